@@ -1,0 +1,3 @@
+#include "app/program.h"
+
+int runProgram(int /*argc*/, char** /*argv*/) { return 0; }

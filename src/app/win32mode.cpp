@@ -1,0 +1,3 @@
+#include "app/win32mode.h"
+
+bool win32Mode = false;

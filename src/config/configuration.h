@@ -1,0 +1,42 @@
+// The loaded configuration: the main section's LogFile and a growable table of profiles.
+#pragma once
+
+#include <cstdint>
+
+#include "config/vocabulary.h"
+
+struct Profile {
+    uint16_t keyMask;     // bit b set: binding b has a scan code
+    uint16_t tpmMask;     // TPM_TAP, TPM_SCROLL, TPM_RIGHT, TPM_LEFT
+    uint8_t updateMode;   // 0 not set, 1 "15FPS", 2 "30FPS", 3 "60FPS"
+    uint8_t scaleMode;    // 0 not set, 1 "Zoom", 2 "Scale", 3 "Jitter"
+    uint8_t scanLow[BINDING_COUNT];
+    uint8_t scanHigh[BINDING_COUNT];  // 0xE0 for an extended key, else 0
+    uint8_t tpmScroll;    // 0 or 1, with TPM_SCROLL
+    uint8_t tpmTap;       // 0 or 1, with TPM_TAP
+    uint8_t tpmRight;     // binding number 0..11, with TPM_RIGHT
+    uint8_t tpmLeft;      // binding number 0..11, with TPM_LEFT
+    char name[PROFILE_NAME_MAX + 1];
+};
+
+struct Configuration {
+    uint16_t profileCount;
+    uint16_t profileCapacity;  // slots in the table, a multiple of PROFILE_GROWTH
+    Profile** profiles;        // profileCapacity slots; slots from profileCount on are empty
+    char logFile[LOG_FILE_MAX + 1];
+    // Slots actually allocated under the table. The table grows geometrically beneath
+    // the capacity above, so that adding n profiles costs O(n) copies in all.
+    uint32_t storageSlots;
+};
+
+// A new configuration with no profiles, or nullptr when memory is exhausted.
+Configuration* newConfiguration();
+// Releases every profile, the table and the record; nullptr is ignored.
+void freeConfiguration(Configuration* configuration);
+// Appends a profile with every field zero, or answers nullptr when memory is exhausted
+// or the table cannot grow within its 16-bit capacity.
+Profile* addProfile(Configuration* configuration);
+// The first profile whose name equals name exactly, or nullptr.
+Profile* findProfile(const Configuration* configuration, const char* name);
+// Removes and releases the profile in slot index; an index out of range does nothing.
+void removeProfile(Configuration* configuration, int index);

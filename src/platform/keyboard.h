@@ -1,0 +1,37 @@
+// The keyboard as DOS gives it: readKey answers an ordinary character, or 0 and then
+// the key's PC scan code at the next call for an extended key (arrows, F-keys, ...).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+struct DosKey {
+    uint8_t code;   // the character, or the scan code of an extended key
+    bool extended;  // true: readKey gives 0 first, then code
+};
+
+// Extended scan codes as a DOS keyboard read gives them.
+inline constexpr uint8_t SCAN_F1 = 0x3B;  // F1..F10 are 0x3B..0x44
+inline constexpr uint8_t SCAN_HOME = 0x47;
+inline constexpr uint8_t SCAN_UP = 0x48;
+inline constexpr uint8_t SCAN_PGUP = 0x49;
+inline constexpr uint8_t SCAN_LEFT = 0x4B;
+inline constexpr uint8_t SCAN_RIGHT = 0x4D;
+inline constexpr uint8_t SCAN_END = 0x4F;
+inline constexpr uint8_t SCAN_DOWN = 0x50;
+inline constexpr uint8_t SCAN_PGDN = 0x51;
+inline constexpr uint8_t SCAN_INSERT = 0x52;
+inline constexpr uint8_t SCAN_DELETE = 0x53;
+inline constexpr uint8_t SCAN_F11 = 0x85;
+inline constexpr uint8_t SCAN_F12 = 0x86;
+
+// Where keys come from: the terminal while the program runs, a script in tests.
+// The source blocks until a key is there.
+using KeySource = std::function<DosKey()>;
+void setKeySource(KeySource source);
+
+// One key, no echo.
+int readKey();
+
+// Forgets the scan code still owed after a 0 (used when the key source changes).
+void discardPendingKey();

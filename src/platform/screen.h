@@ -1,0 +1,63 @@
+// The text screen: 80 columns by 25 rows of code page 437 characters, each with a
+// DOS colour attribute, one cursor and one current attribute. Everything the program
+// shows is drawn here; the terminal layer only presents this model.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int SCREEN_COLUMNS = 80;
+inline constexpr int SCREEN_ROWS = 25;
+// Bytes of a saved rectangle covering the whole screen: character, attribute per cell.
+inline constexpr int SCREEN_BUFFER_BYTES = SCREEN_COLUMNS * SCREEN_ROWS * 2;
+
+// The cursor shape the video BIOS reports for the normal underline cursor.
+inline constexpr uint16_t CURSOR_SHAPE_UNDERLINE = 0x0607;
+
+struct ScreenCell {
+    uint8_t character;
+    uint8_t attribute;  // bits 0-3 foreground, 4-6 background, 7 blink
+};
+
+struct Screen {
+    ScreenCell cells[SCREEN_ROWS][SCREEN_COLUMNS];
+    int column;         // 1-based
+    int row;            // 1-based
+    uint8_t attribute;  // current attribute for output and clearing
+    uint16_t cursorShape;
+    unsigned pendingBells;  // beeps written but not yet sounded by the terminal
+    uint64_t changeCount;   // bumped on every change, so the terminal can skip idle presents
+};
+
+// The one process-wide screen.
+Screen& screen();
+
+// Back to the state at start: blanks in light grey on black, cursor at (1,1),
+// the underline cursor shape. Tests call it before each case.
+void resetScreen();
+
+void clearScreen();
+void setTextColor(int colour);
+void setTextBackground(int colour);
+void moveCursor(int column, int row);
+int cursorColumn();
+int cursorRow();
+
+// Writes formatted text at the cursor and answers the number of characters written.
+// "\r" goes to column 1, "\n" one row down in the same column, 7 beeps, 8 steps left;
+// every other byte is a glyph. Output wraps after column 80 and scrolls past row 25.
+int consolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int consoleWrite(std::string_view text);
+
+// Copy cells off or onto the screen, two bytes a cell, row by row.
+// Answer 0 for a rectangle that is not on the screen, else 1.
+int readScreenRect(int left, int top, int right, int bottom, uint8_t* buffer);
+int writeScreenRect(int left, int top, int right, int bottom, const uint8_t* buffer);
+
+// The video BIOS cursor services: the shape word, start line in the high byte.
+// Bit 5 of the start line (0x2000) hides the cursor.
+uint16_t readCursorShape();
+void writeCursorShape(uint16_t shape);
+
+// The 80 characters of a row (1-based), for tests and for the text left behind at exit.
+std::string_view screenRowText(int row);

@@ -1,0 +1,27 @@
+// The real terminal: ncursesw shows the screen model, the key bytes are read from the
+// terminal directly and decoded here, and every way out puts the terminal back.
+#pragma once
+
+#include "platform/termkeys.h"
+
+// Takes over the terminal. On failure (not a terminal, unknown terminal type) it writes
+// one line on stderr saying why and answers 0; nothing is changed then.
+int terminalStart();
+// Puts the terminal back as it was found, then writes the text of the screen model
+// onto it so that the run's console output stays visible. Safe to call more than once.
+void terminalStop();
+// Shows the screen model now (it is shown anyway whenever a key is awaited).
+void presentScreen();
+
+// Presents the screen and waits for the next terminal key; a resize meanwhile redraws.
+// timeoutMs < 0 waits for ever. Answers false when the time ran out.
+bool readTerminalKey(TermKey* key, int timeoutMs);
+// The terminal's file descriptors, for the key capture's own reading and writing.
+int terminalInputFd();
+int terminalOutputFd();
+
+// Actions run when the terminal is put back, from terminalStop and from the handlers
+// of termination and fatal signals; they must be async-signal-safe. Later entries run
+// first. Answers an id for unregisterTerminalRestore.
+int registerTerminalRestore(void (*action)());
+void unregisterTerminalRestore(int id);

@@ -1,0 +1,50 @@
+// Decoding the bytes a terminal sends for its keys: UTF-8 characters, control
+// characters, and the escape sequences of cursor, editing and function keys in their
+// common forms (CSI and SS3, with or without xterm's modifier parameter). Pure code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class TermKeyType : uint8_t {
+    Character,  // `character` holds the code point; control characters included (Enter 13, ...)
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    Function,  // `function` holds 1..20
+    BackTab,   // Shift-Tab
+    Begin,     // keypad 5 without Num Lock
+    Unknown,   // a complete escape sequence the table does not know; see `bytes`
+};
+
+// xterm's modifier bits (the modifier parameter minus 1).
+inline constexpr uint8_t TERM_MOD_SHIFT = 1;
+inline constexpr uint8_t TERM_MOD_ALT = 2;
+inline constexpr uint8_t TERM_MOD_CTRL = 4;
+inline constexpr uint8_t TERM_MOD_META = 8;
+
+inline constexpr std::size_t TERM_KEY_MAX_BYTES = 64;
+
+struct TermKey {
+    TermKeyType type;
+    char32_t character;
+    uint8_t function;
+    uint8_t modifiers;
+    bool keypad;  // from the keypad's application-mode SS3 form
+    // The bytes of the key as received (cut at TERM_KEY_MAX_BYTES).
+    uint8_t length;
+    char bytes[TERM_KEY_MAX_BYTES];
+};
+
+// Decodes the key at the start of data. Answers the number of bytes it takes (at least
+// 1 when length > 0), or 0 when data holds only the beginning of a sequence that more
+// bytes may complete; with `final` set (no more bytes came in time) it never answers 0
+// and a lone Escape is the Escape key.
+std::size_t decodeTermKey(const uint8_t* data, std::size_t length, bool final, TermKey* key);

@@ -1,0 +1,36 @@
+// Buffered text files with DOS line ends: "\n" is written as CR LF; reading drops
+// every CR and ends at the first 0x1A byte. Failures leave errno as the last error.
+#pragma once
+
+#include <cstdio>
+
+struct TextFile {
+    std::FILE* stream;
+    bool ended;  // a 0x1A byte was read: the file ends there
+};
+
+// mode "r" opens an existing file for reading, "w" creates or empties one for writing.
+// Answers nullptr on failure.
+TextFile* openTextFile(const char* path, const char* mode);
+
+// Reads at most size - 1 characters of one line into buffer, the "\n" kept, and adds a
+// terminator. Answers buffer, or nullptr at the end of the file or on a read error.
+char* readTextLine(TextFile* file, char* buffer, int size);
+
+// Writes a string. Answers a non-negative number, or a negative one on failure.
+int writeText(TextFile* file, const char* text);
+// Formatted write: the number of characters formatted, or a negative number on failure.
+int printText(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Nonzero once a read or a write has failed; stays set.
+int textFileError(const TextFile* file);
+
+// Writes out what is buffered and makes it durable on disk. 0 on success.
+int syncTextFile(TextFile* file);
+
+// Writes out what is buffered and closes. 0 on success, nonzero when the last write
+// fails. The file is closed either way.
+int closeTextFile(TextFile* file);
+
+// Deletes a file. 0 on success, nonzero on failure.
+int deleteFile(const char* path);
