@@ -1,5 +1,7 @@
 #include "config/writer.h"
 
+#include <cstddef>
+
 #include "platform/errorreport.h"
 #include "platform/screen.h"
 #include "platform/signalhold.h"
@@ -36,24 +38,71 @@ constexpr TouchPadLine touchPadLines[] = {
     {TPM_LEFT, "TPMLeft", &Profile::tpmLeft, bindingKeyNames},
 };
 
-// Scan codes of ordinary keys take two digits, extended ones four, high byte first.
-int writeBinding(TextFile* file, const Profile& profile, int binding) {
-    const unsigned high = profile.scanHigh[binding];
-    const unsigned low = profile.scanLow[binding];
-    if (high != 0) {
-        return printText(file, "%s=%.2X%.2X\n", bindingKeyNames[binding], high, low);
+// One line of a profile, composed in place and written with one write. A profile line
+// is short and there are many of them: composing them here costs a fraction of what
+// a printf-style format costs per line, and needs no heap.
+struct Line {
+    char text[48];  // the longest is "TPMRight=KEY_SELECT"
+    std::size_t length;
+};
+
+// Appends at most maximum characters of part, and never more than the line holds.
+void append(Line& line, const char* part, std::size_t maximum) {
+    const std::size_t room = sizeof line.text - 2 - line.length;  // the "\n" and the terminator stay free
+    const std::size_t limit = maximum < room ? maximum : room;
+    for (std::size_t i = 0; i < limit && part[i] != '\0'; ++i) {
+        line.text[line.length++] = part[i];
     }
-    return printText(file, "%s=%.2X\n", bindingKeyNames[binding], low);
 }
 
-// One formatted write per line; false at the first one that fails.
+void append(Line& line, const char* part) { append(line, part, sizeof line.text); }
+
+// Two upper-case hexadecimal digits.
+void appendHex(Line& line, uint8_t byte) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const char pair[3] = {digits[byte >> 4], digits[byte & 0x0F], '\0'};
+    append(line, pair);
+}
+
+// Ends the line and writes it: a negative answer when the write fails.
+int writeLine(TextFile* file, Line& line) {
+    line.text[line.length++] = '\n';
+    line.text[line.length] = '\0';
+    return writeText(file, line.text);
+}
+
+int writeKeyValue(TextFile* file, const char* key, const char* value) {
+    Line line{};
+    append(line, key);
+    append(line, "=");
+    append(line, value);
+    return writeLine(file, line);
+}
+
+// Scan codes of ordinary keys take two digits, extended ones four, high byte first.
+int writeBinding(TextFile* file, const Profile& profile, int binding) {
+    Line line{};
+    append(line, bindingKeyNames[binding]);
+    append(line, "=");
+    if (profile.scanHigh[binding] != 0) {
+        appendHex(line, profile.scanHigh[binding]);
+    }
+    appendHex(line, profile.scanLow[binding]);
+    return writeLine(file, line);
+}
+
+// One write per line; false at the first one that fails.
 bool writeProfile(TextFile* file, const Profile& profile) {
-    if (printText(file, "[%s]\n", profile.name) < 0) {
+    Line header{};
+    append(header, "[");
+    append(header, profile.name, sizeof profile.name);
+    append(header, "]");
+    if (writeLine(file, header) < 0) {
         return false;
     }
     for (const ModeLine& line : modeLines) {
         const uint8_t mode = profile.*line.field;
-        if (mode != 0 && printText(file, "%s=%s\n", line.key, line.words[mode]) < 0) {
+        if (mode != 0 && writeKeyValue(file, line.key, line.words[mode]) < 0) {
             return false;
         }
     }
@@ -63,12 +112,11 @@ bool writeProfile(TextFile* file, const Profile& profile) {
         }
     }
     for (const TouchPadLine& line : touchPadLines) {
-        if ((profile.tpmMask & line.bit) != 0 &&
-            printText(file, "%s=%s\n", line.key, line.words[profile.*line.field]) < 0) {
+        if ((profile.tpmMask & line.bit) != 0 && writeKeyValue(file, line.key, line.words[profile.*line.field]) < 0) {
             return false;
         }
     }
-    return printText(file, "\n") >= 0;
+    return writeText(file, "\n") >= 0;
 }
 
 bool writeSections(TextFile* file, const Configuration& configuration) {
