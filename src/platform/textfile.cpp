@@ -50,8 +50,12 @@ TextFile* openTextFile(const char* path, const char* mode) {
 }
 
 char* readTextLine(TextFile* file, char* buffer, int size) {
+    return readTextChars(file, buffer, size) > 0 ? buffer : nullptr;
+}
+
+int readTextChars(TextFile* file, char* buffer, int size) {
     if (file->ended || size < 2) {
-        return nullptr;
+        return 0;
     }
     std::FILE* stream = file->stream;
     int count = 0;
@@ -73,11 +77,13 @@ char* readTextLine(TextFile* file, char* buffer, int size) {
         }
     }
     buffer[count] = '\0';
-    return count > 0 ? buffer : nullptr;
+    return count;
 }
 
-int writeText(TextFile* file, const char* text) {
-    return putTranslated(file->stream, text, std::strlen(text)) ? 0 : -1;
+int writeText(TextFile* file, const char* text) { return writeTextChars(file, text, std::strlen(text)); }
+
+int writeTextChars(TextFile* file, const char* text, std::size_t length) {
+    return putTranslated(file->stream, text, length) ? 0 : -1;
 }
 
 int printText(TextFile* file, const char* format, ...) {
