@@ -5,9 +5,17 @@
 #include <cstddef>
 #include <cstdio>
 
+// Bytes a reading file takes from the system at a time.
+inline constexpr std::size_t TEXT_READ_BLOCK = 16384;
+
 struct TextFile {
     std::FILE* stream;
     bool ended;  // a 0x1A byte was read: the file ends there
+    // Reading goes through this block rather than character by character through the
+    // stream, which keeps a large file's lines cheap.
+    std::size_t readNext;    // the first byte of readBlock not handed out yet
+    std::size_t readFilled;  // the bytes in readBlock
+    char readBlock[TEXT_READ_BLOCK];
 };
 
 // mode "r" opens an existing file for reading, "w" creates or empties one for writing.
