@@ -48,7 +48,7 @@ struct Line {
 
 // Appends at most maximum characters of part, and never more than the line holds.
 void append(Line& line, const char* part, std::size_t maximum) {
-    const std::size_t room = sizeof line.text - 2 - line.length;  // the "\n" and the terminator stay free
+    const std::size_t room = sizeof line.text - 1 - line.length;  // the "\n" stays free
     const std::size_t limit = maximum < room ? maximum : room;
     for (std::size_t i = 0; i < limit && part[i] != '\0'; ++i) {
         line.text[line.length++] = part[i];
@@ -67,8 +67,7 @@ void appendHex(Line& line, uint8_t byte) {
 // Ends the line and writes it: a negative answer when the write fails.
 int writeLine(TextFile* file, Line& line) {
     line.text[line.length++] = '\n';
-    line.text[line.length] = '\0';
-    return writeText(file, line.text);
+    return writeTextChars(file, line.text, line.length);
 }
 
 int writeKeyValue(TextFile* file, const char* key, const char* value) {
