@@ -240,4 +240,11 @@ TEST_F(KittyCapture, ASignalDuringTheCapturePopsTheFlags) {
     EXPECT_EQ(atSignal, PUSH + "\x1b[<u");
 }
 
+TEST_F(KittyCapture, AnExceptionOnTheWayStillPopsTheFlags) {
+    TermKeyScript script{FLAGS_ANSWER};
+    EXPECT_THROW(capture(script), TermKeyScriptExhausted);
+    EXPECT_EQ(written(), PUSH + "\x1b[<u");
+    EXPECT_EQ(registry.unregistrations, 1);
+}
+
 }  // namespace

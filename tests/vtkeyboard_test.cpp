@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,15 @@ TEST_F(ConsoleCapture, AFailedInputPutsTheConsoleBackAndGivesUp) {
     console.duringRead = [] { console.inputFails = console.reads > 1; };
     uint16_t value = 0;
     EXPECT_FALSE(capture(false, &value));
+    EXPECT_EQ(console.mode, K_UNICODE);
+    EXPECT_TRUE(sameAttributes(console.attributes, cookedAttributes()));
+    EXPECT_EQ(console.unregistrations, 1);
+}
+
+TEST_F(ConsoleCapture, AnExceptionOnTheWayStillPutsTheConsoleBack) {
+    console.duringRead = [] { throw std::runtime_error("read"); };
+    uint16_t value = 0;
+    EXPECT_THROW(capture(false, &value), std::runtime_error);
     EXPECT_EQ(console.mode, K_UNICODE);
     EXPECT_TRUE(sameAttributes(console.attributes, cookedAttributes()));
     EXPECT_EQ(console.unregistrations, 1);

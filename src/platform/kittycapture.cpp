@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "platform/captureloop.h"
 #include "platform/kittykeys.h"
@@ -72,15 +73,40 @@ void awaitFence(const KittyCaptureIo& io) {
     }
 }
 
-}  // namespace
-
-uint16_t captureFromKittyTerminal(const KittyCaptureIo& io, bool win32) {
+int pushCaptureFlags(const KittyCaptureIo& io) {
     holdTerminationSignals();
     writeAll(io.outputFd, KITTY_PUSH_CAPTURE_FLAGS, sizeof KITTY_PUSH_CAPTURE_FLAGS - 1);
     flagsFd = io.outputFd;
     flagsPushed = 1;
     const int restoreId = io.registerRestore(popFlagsOnExit);
     releaseTerminationSignals();
+    return restoreId;
+}
+
+void popCaptureFlags(const KittyCaptureIo& io, int restoreId, const char* sequence) {
+    holdTerminationSignals();
+    writeAll(io.outputFd, sequence, std::strlen(sequence));
+    flagsPushed = 0;
+    io.unregisterRestore(restoreId);
+    releaseTerminationSignals();
+}
+
+// Pops the flags when the capture is left by an exception.
+struct PoppedOnUnwind {
+    const KittyCaptureIo& io;
+    int restoreId;
+    bool popped;
+    ~PoppedOnUnwind() {
+        if (!popped) {
+            popCaptureFlags(io, restoreId, KITTY_POP_FLAGS);
+        }
+    }
+};
+
+}  // namespace
+
+uint16_t captureFromKittyTerminal(const KittyCaptureIo& io, bool win32) {
+    PoppedOnUnwind pushed = {io, pushCaptureFlags(io), false};
 
     bool releasesReported = true;  // unless the terminal says it kept other flags
     bool lastWasKittyEvent = false;
@@ -118,11 +144,8 @@ uint16_t captureFromKittyTerminal(const KittyCaptureIo& io, bool win32) {
     if (lastWasKittyEvent && releasesReported) {
         awaitRelease(io, last);
     }
-    holdTerminationSignals();
-    writeAll(io.outputFd, KITTY_POP_FLAGS_AND_FENCE, sizeof KITTY_POP_FLAGS_AND_FENCE - 1);
-    flagsPushed = 0;
-    io.unregisterRestore(restoreId);
-    releaseTerminationSignals();
+    popCaptureFlags(io, pushed.restoreId, KITTY_POP_FLAGS_AND_FENCE);
+    pushed.popped = true;
     awaitFence(io);
     return value;
 }

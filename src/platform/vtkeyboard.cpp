@@ -173,6 +173,9 @@ bool captureFromConsole(const ConsoleKeyboardOps& ops, int fd, bool win32, uint1
         !enterRawMode(ops, fd, mode, attributes)) {
         return false;
     }
+    struct LeftOnEveryWayOut {
+        ~LeftOnEveryWayOut() { leaveRawMode(); }
+    } leave;
     const bool captured = runCaptureLoop(
         scanRing, win32,
         [fd](ScanRing& ring) {
@@ -188,6 +191,5 @@ bool captureFromConsole(const ConsoleKeyboardOps& ops, int fd, bool win32, uint1
     if (captured) {
         awaitRelease(fd, *value);
     }
-    leaveRawMode();
     return captured;
 }
