@@ -1,0 +1,16 @@
+// Fields: a text in a fixed-width cell run at a screen position, in one of the two
+// looks every editor screen uses. An empty text is how a screen clears a field.
+#pragma once
+
+#include <cstdint>
+
+// Both looks write white text; the highlighted one puts it on cyan.
+inline constexpr int FIELD_TEXT_COLOUR = 15;
+inline constexpr int FIELD_NORMAL_BACKGROUND = 0;
+inline constexpr int FIELD_HIGHLIGHTED_BACKGROUND = 3;
+
+// Writes text at (column, row) and pads it with blanks in the same look up to width.
+// A text as long as the width or longer is written whole and runs on past the field.
+// Leaves the console's colours at the look used and the cursor behind the last
+// character written.
+void drawField(int16_t column, int16_t row, const char* text, uint16_t width, bool highlighted);

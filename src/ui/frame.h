@@ -1,0 +1,50 @@
+// The editor screen: the title, the main frame with the profile list box and the
+// configuration box, the lower panel in its two forms (key bindings, touch-pad mouse
+// options) and the fields that show a profile's values.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "config/configuration.h"
+
+// The two forms of the lower panel.
+enum EditorPage : uint8_t {
+    PAGE_KEYS = 0,
+    PAGE_TOUCHPAD = 1,
+};
+
+// Focus numbers name a profile's fields: 0 to 2 the upper fields on either page; from 3
+// on the page's own fields: the twelve key bindings (binding b is focus b + 3) or the
+// touch-pad options tap, scroll, left click, right click (3 to 6).
+inline constexpr int16_t FOCUS_NONE = -1;
+inline constexpr int16_t FOCUS_NAME = 0;
+inline constexpr int16_t FOCUS_SCALE_MODE = 1;
+inline constexpr int16_t FOCUS_UPDATE_MODE = 2;
+inline constexpr int16_t FOCUS_FIRST_PAGE_FIELD = 3;
+inline constexpr int16_t TOUCHPAD_FIELD_COUNT = 4;
+
+// The screen texts, code page 437, one entry a screen line. The frame fills rows 2 to
+// 24 from column 1; a panel fills rows 14 to 20 in place of those rows of the frame.
+inline constexpr int MAIN_FRAME_LINES = 23;
+inline constexpr int OPTION_PANEL_LINES = 7;
+inline constexpr int16_t OPTION_PANEL_ROW = 14;
+extern const std::string_view mainFrameText[MAIN_FRAME_LINES];
+extern const std::string_view keyBindingsPanelText[OPTION_PANEL_LINES];
+extern const std::string_view touchPadPanelText[OPTION_PANEL_LINES];
+
+// Where binding b's field stands: three columns of four inside the key-bindings panel.
+inline constexpr int16_t keyFieldColumns[BINDING_COUNT] = {12, 12, 12, 12, 21, 21, 21, 21, 35, 35, 35, 35};
+inline constexpr int16_t keyFieldRows[BINDING_COUNT] = {16, 17, 18, 19, 16, 17, 18, 19, 16, 17, 18, 19};
+
+// Draws the title, the frame and the lower panel for page, white on black.
+void drawMainFrame(EditorPage page);
+
+// Draws the touch-pad panel for PAGE_TOUCHPAD and the key-bindings panel for any other
+// page, wiping the other page's fields with it.
+void drawOptionPanel(EditorPage page);
+
+// Draws the name, the two screen modes and the page's fields of profile, the field whose
+// focus number equals focus highlighted. With no profile those fields are blanked in
+// the normal look. Nothing else is drawn.
+void drawProfileFields(const Profile* profile, int16_t focus, EditorPage page);

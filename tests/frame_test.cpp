@@ -1,0 +1,277 @@
+#include "ui/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/screen_probe.h"
+
+namespace {
+
+// The expected screen rows, drawn as they look; the box-drawing characters are
+// translated into the code page 437 bytes the screen holds.
+std::string cp437(const std::string& drawn) {
+    struct Glyph {
+        const char* utf8;
+        char cp437;
+    };
+    const Glyph glyphs[] = {{"┌", '\xDA'}, {"┐", '\xBF'}, {"└", '\xC0'}, {"┘", '\xD9'}, {"─", '\xC4'}, {"│", '\xB3'}};
+    std::string out;
+    for (std::size_t i = 0; i < drawn.size();) {
+        bool translated = false;
+        for (const Glyph& glyph : glyphs) {
+            const std::size_t length = std::strlen(glyph.utf8);
+            if (drawn.compare(i, length, glyph.utf8) == 0) {
+                out += glyph.cp437;
+                i += length;
+                translated = true;
+                break;
+            }
+        }
+        if (!translated) {
+            out += drawn[i++];
+        }
+    }
+    return out;
+}
+
+// clang-format off
+const char* const expectedFrame[] = {
+    " ┌───────────────────────────────────────┐ ",  // row 2
+    " │                                       │ ",
+    " │  Profiles:      Configuration:        │ ",
+    " │ ┌───────────┐  ┌────────────────────┐ │ ",
+    " │ │           │  │Name:               │ │ ",
+    " │ │           │  │                    │ │ ",
+    " │ │           │  │                    │ │ ",
+    " │ │           │  │                    │ │ ",
+    " │ │           │  │Scale  Mode:        │ │ ",
+    " │ │           │  │Update Mode:        │ │ ",
+    " │ └───────────┘  └────────────────────┘ │ ",
+    " │                                       │ ",  // row 13
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // rows 14 to 20: the panel
+    " │                                       │ ",  // row 21
+    " │                                       │ ",
+    " │                                       │ ",
+    " └───────────────────────────────────────┘",  // row 24
+};
+
+const char* const expectedKeyPanel[] = {
+    " │  Key Bindings:                        │ ",
+    " │ ┌───────────────────────────────────┐ │ ",
+    " │ │Up   :       A:       L     :      │ │ ",
+    " │ │Down :       B:       R     :      │ │ ",
+    " │ │Left :       X:       Start :      │ │ ",
+    " │ │Right:       Y:       Select:      │ │ ",
+    " │ └───────────────────────────────────┘ │ ",
+};
+
+const char* const expectedTouchPadPanel[] = {
+    " │  Touch Pad Mouse Options:             │ ",
+    " │ ┌───────────────────────────────────┐ │ ",
+    " │ │Enable Stylus Tap   :              │ │ ",
+    " │ │Enable Stylus Scroll:              │ │ ",
+    " │ │Left  Click         :              │ │ ",
+    " │ │Right Click         :              │ │ ",
+    " │ └───────────────────────────────────┘ │ ",
+};
+// clang-format on
+
+const char* const* expectedPanel(EditorPage page) {
+    return page == PAGE_TOUCHPAD ? expectedTouchPadPanel : expectedKeyPanel;
+}
+
+void expectPanelRows(EditorPage page) {
+    for (int row = 14; row <= 20; ++row) {
+        const std::string expected = cp437(expectedPanel(page)[row - 14]);
+        EXPECT_EQ(screenText(1, row, 43), expected) << "row " << row;
+        EXPECT_TRUE(spanHasAttribute(1, row, 43, NORMAL_LOOK)) << "row " << row;
+    }
+}
+
+TEST(EditorFrame, DrawsTitleFrameAndThePagesPanelCellForCell) {
+    for (EditorPage page : {PAGE_KEYS, PAGE_TOUCHPAD}) {
+        SCOPED_TRACE(page == PAGE_KEYS ? "keys page" : "touch-pad page");
+        resetScreen();
+        drawMainFrame(page);
+
+        EXPECT_EQ(screenRowText(1), std::string(5, ' ') + "Pelno Configuration Utility 1.05" + std::string(43, ' '));
+        EXPECT_TRUE(spanHasAttribute(6, 1, 32, NORMAL_LOOK));
+        EXPECT_TRUE(spanHasAttribute(1, 1, 5, RESET_LOOK));
+        for (int row = 2; row <= 24; ++row) {
+            const char* drawn = expectedFrame[row - 2];
+            if (drawn == nullptr) {
+                continue;
+            }
+            const std::string expected = cp437(drawn);
+            EXPECT_EQ(screenText(1, row, 43), expected + std::string(43 - expected.size(), ' ')) << "row " << row;
+            EXPECT_TRUE(spanHasAttribute(1, row, static_cast<int>(expected.size()), NORMAL_LOOK)) << "row " << row;
+        }
+        expectPanelRows(page);
+        // The frame's foot ends at its corner; the rest of the screen is left alone.
+        EXPECT_EQ(cellAt(43, 24).attribute, RESET_LOOK);
+        for (int row = 1; row <= 24; ++row) {
+            EXPECT_TRUE(spanHasAttribute(44, row, 37, RESET_LOOK)) << "row " << row;
+        }
+        EXPECT_EQ(screenRowText(25), std::string(80, ' '));
+        EXPECT_TRUE(spanHasAttribute(1, 25, 80, RESET_LOOK));
+        EXPECT_EQ(cursorColumn(), 1);
+        EXPECT_EQ(cursorRow(), 21);
+    }
+}
+
+Profile sampleProfile() {
+    Profile profile{};
+    std::strcpy(profile.name, "game1");
+    profile.scaleMode = 1;
+    profile.updateMode = 3;
+    // Scan-code values by binding; 0 leaves the binding unbound, its bytes stale.
+    const uint16_t codes[BINDING_COUNT] = {0xE048, 0x001E, 0,      0x0039, 0xE01D, 0x0001,
+                                           0x0010, 0x00FF, 0x0026, 0xE04D, 0,      0x0002};
+    for (int b = 0; b < BINDING_COUNT; ++b) {
+        if (codes[b] != 0) {
+            profile.keyMask = static_cast<uint16_t>(profile.keyMask | (1u << b));
+            profile.scanHigh[b] = static_cast<uint8_t>(codes[b] >> 8);
+            profile.scanLow[b] = static_cast<uint8_t>(codes[b] & 0xFF);
+        } else {
+            profile.scanHigh[b] = 0xE0;
+            profile.scanLow[b] = 0x2C;
+        }
+    }
+    profile.tpmMask = TPM_TAP | TPM_SCROLL | TPM_LEFT;
+    profile.tpmTap = 1;
+    profile.tpmScroll = 0;
+    profile.tpmLeft = 4;
+    profile.tpmRight = 11;  // not shown: TPM_RIGHT is clear
+    return profile;
+}
+
+struct ExpectedField {
+    int focus;
+    int column;
+    int row;
+    int width;
+    const char* sample;  // the text for sampleProfile()
+    const char* zero;    // the text for a profile with every field zero
+};
+
+const ExpectedField upperFields[] = {
+    {0, 32, 6, 8, "game1", ""},
+    {1, 34, 10, 6, "Zoom", "----"},
+    {2, 34, 11, 6, "60FPS", "----"},
+};
+
+const ExpectedField keyFields[] = {
+    {3, 12, 16, 4, "E048", "----"},  {4, 12, 17, 4, "  1E", "----"},  {5, 12, 18, 4, "----", "----"},
+    {6, 12, 19, 4, "  39", "----"},  {7, 21, 16, 4, "E01D", "----"},  {8, 21, 17, 4, "  01", "----"},
+    {9, 21, 18, 4, "  10", "----"},  {10, 21, 19, 4, "  FF", "----"}, {11, 35, 16, 4, "  26", "----"},
+    {12, 35, 17, 4, "E04D", "----"}, {13, 35, 18, 4, "----", "----"}, {14, 35, 19, 4, "  02", "----"},
+};
+
+const ExpectedField touchPadFields[] = {
+    {3, 27, 16, 3, "Yes", "---"},
+    {4, 27, 17, 3, "No", "---"},
+    {5, 27, 18, 12, "Button A", "---"},
+    {6, 27, 19, 12, "---", "---"},
+};
+
+std::vector<ExpectedField> fieldsOf(EditorPage page) {
+    std::vector<ExpectedField> fields(std::begin(upperFields), std::end(upperFields));
+    if (page == PAGE_TOUCHPAD) {
+        fields.insert(fields.end(), std::begin(touchPadFields), std::end(touchPadFields));
+    } else {
+        fields.insert(fields.end(), std::begin(keyFields), std::end(keyFields));
+    }
+    return fields;
+}
+
+std::string padded(const char* text, int width) {
+    std::string s(text);
+    s.resize(static_cast<std::size_t>(width), ' ');
+    return s;
+}
+
+// The reset screen with the given fields painted in: every other cell must stay as it was.
+void expectOnlyFields(const std::vector<ExpectedField>& fields, bool sample, int focus) {
+    Screen expected{};
+    for (auto& row : expected.cells) {
+        for (ScreenCell& cell : row) {
+            cell = ScreenCell{' ', RESET_LOOK};
+        }
+    }
+    for (const ExpectedField& field : fields) {
+        const std::string text = padded(sample ? field.sample : field.zero, field.width);
+        const uint8_t look = field.focus == focus ? HIGHLIGHTED_LOOK : NORMAL_LOOK;
+        for (int i = 0; i < field.width; ++i) {
+            expected.cells[field.row - 1][field.column - 1 + i] =
+                ScreenCell{static_cast<uint8_t>(text[static_cast<std::size_t>(i)]), look};
+        }
+    }
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            const ScreenCell& want = expected.cells[row - 1][column - 1];
+            const ScreenCell& got = cellAt(column, row);
+            if (want.character != got.character || want.attribute != got.attribute) {
+                ADD_FAILURE() << "cell at column " << column << ", row " << row << ": '" << got.character
+                              << "' attribute " << int{got.attribute} << ", expected '" << want.character
+                              << "' attribute " << int{want.attribute};
+                return;
+            }
+        }
+    }
+}
+
+TEST(ProfileFields, ShowEveryValueAndHighlightExactlyTheFocusedField) {
+    const Profile sample = sampleProfile();
+    const Profile zero{};
+    for (EditorPage page : {PAGE_KEYS, PAGE_TOUCHPAD}) {
+        const std::vector<ExpectedField> fields = fieldsOf(page);
+        const int pastLast = static_cast<int>(fields.size());
+        for (bool useSample : {true, false}) {
+            for (int focus = FOCUS_NONE; focus <= pastLast; ++focus) {
+                SCOPED_TRACE(std::string(page == PAGE_KEYS ? "keys page" : "touch-pad page") +
+                             (useSample ? ", sample profile" : ", zero profile") + ", focus " + std::to_string(focus));
+                resetScreen();
+                drawProfileFields(useSample ? &sample : &zero, static_cast<int16_t>(focus), page);
+                expectOnlyFields(fields, useSample, focus);
+            }
+        }
+    }
+}
+
+TEST(ProfileFields, NoProfileBlanksTheFieldsAndIgnoresTheFocus) {
+    for (EditorPage page : {PAGE_KEYS, PAGE_TOUCHPAD}) {
+        SCOPED_TRACE(page == PAGE_KEYS ? "keys page" : "touch-pad page");
+        resetScreen();
+        drawProfileFields(nullptr, 0, page);
+        // Every field blank to its width in the normal look, the rest of the screen untouched.
+        std::vector<ExpectedField> fields = fieldsOf(page);
+        for (ExpectedField& field : fields) {
+            field.zero = "";
+        }
+        expectOnlyFields(fields, false, FOCUS_NONE);
+    }
+}
+
+TEST(OptionPanel, SwitchingPagesLeavesNothingOfTheOther) {
+    const Profile sample = sampleProfile();
+    const EditorPage switches[][2] = {{PAGE_TOUCHPAD, PAGE_KEYS}, {PAGE_KEYS, PAGE_TOUCHPAD}};
+    for (const auto& pages : switches) {
+        resetScreen();
+        drawMainFrame(pages[0]);
+        drawProfileFields(&sample, 5, pages[0]);
+        drawOptionPanel(pages[1]);
+        SCOPED_TRACE(pages[1] == PAGE_KEYS ? "to the keys page" : "to the touch-pad page");
+        expectPanelRows(pages[1]);
+        EXPECT_EQ(cursorColumn(), 1);
+        EXPECT_EQ(cursorRow(), 21);
+    }
+    // Any page but the touch-pad one shows the key bindings.
+    resetScreen();
+    drawOptionPanel(static_cast<EditorPage>(7));
+    expectPanelRows(PAGE_KEYS);
+}
+
+}  // namespace
