@@ -94,6 +94,7 @@ const EventCase EVENT_CASES[] = {
     {"\x1b[57413u", {0x4E}},
     {"\x1b[57414u", {0xE0, 0x1C}},
     {"\x1b[57414;1:3u", {0xE0, 0x9C}},
+    {"\x1b[57416u", {0x53}},  // the separator: the decimal key where it types a comma
     {"\x1b[57419u", {0x48}},
     {"\x1b[57426u", {0x53}},
     // Keys without a code

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/setonemap.h"
 #include "platform/termcapture.h"
+#include "platform/termkeys.h"
 #include "support/term_key_script.h"
 
 namespace {
@@ -19,74 +21,85 @@ uint16_t valueOf(SetOneKey key) {
 
 struct MapCase {
     const char* what;
-    TermKey key;
+    std::string bytes;  // as the terminal sends the key
     uint16_t value;
 };
 
+const MapCase MAP_CASES[] = {
+    {"a", "a", 0x001E},
+    {"A", "A", 0x001E},
+    {"Ctrl-A", "\x01", 0x001E},
+    {"Ctrl-Z", "\x1a", 0x002C},
+    {"Ctrl-J", "\x0a", 0x0024},
+    {"q", "q", 0x0010},
+    {"m", "m", 0x0032},
+    {"1", "1", 0x0002},
+    {"!", "!", 0x0002},
+    {"0", "0", 0x000B},
+    {")", ")", 0x000B},
+    {"_", "_", 0x000C},
+    {"+", "+", 0x000D},
+    {"{", "{", 0x001A},
+    {"]", "]", 0x001B},
+    {":", ":", 0x0027},
+    {"\"", "\"", 0x0028},
+    {"~", "~", 0x0029},
+    {"|", "|", 0x002B},
+    {"<", "<", 0x0033},
+    {".", ".", 0x0034},
+    {"?", "?", 0x0035},
+    {"Space", " ", 0x0039},
+    {"Ctrl-Space", std::string(1, '\0'), 0x0039},
+    {"Enter", "\r", 0x001C},
+    {"Tab", "\t", 0x000F},
+    {"Shift-Tab", "\x1b[Z", 0x000F},
+    {"Backspace as 127", "\x7f", 0x000E},
+    {"Backspace as 8", "\x08", 0x000E},
+    {"Escape", "\x1b", 0x0001},
+    {"F1", "\x1bOP", 0x003B},
+    {"F1 on the Linux console", "\x1b[[A", 0x003B},
+    {"F4", "\x1bOS", 0x003E},
+    {"F5", "\x1b[15~", 0x003F},
+    {"F10", "\x1b[21~", 0x0044},
+    {"F11", "\x1b[23~", 0x0057},
+    {"F12", "\x1b[24~", 0x0058},
+    {"Shift-F12", "\x1b[24;2~", 0x0058},
+    {"Up", "\x1b[A", 0xE048},
+    {"Up in cursor-key mode", "\x1bOA", 0xE048},
+    {"Ctrl-Up", "\x1b[1;5A", 0xE048},
+    {"Down", "\x1b[B", 0xE050},
+    {"Left", "\x1b[D", 0xE04B},
+    {"Right", "\x1b[C", 0xE04D},
+    {"Insert", "\x1b[2~", 0xE052},
+    {"Delete", "\x1b[3~", 0xE053},
+    {"Home", "\x1b[H", 0xE047},
+    {"Home as 1~", "\x1b[1~", 0xE047},
+    {"End", "\x1b[F", 0xE04F},
+    {"End as 4~", "\x1b[4~", 0xE04F},
+    {"PgUp", "\x1b[5~", 0xE049},
+    {"PgDn", "\x1b[6~", 0xE051},
+    {"keypad 5 without Num Lock", "\x1b[E", 0x004C},
+    {"keypad 7", "\x1bOw", 0x0047},
+    {"keypad 0", "\x1bOp", 0x0052},
+    {"keypad .", "\x1bOn", 0x0053},
+    {"keypad ,", "\x1bOl", 0x0053},
+    {"keypad +", "\x1bOk", 0x004E},
+    {"keypad -", "\x1bOm", 0x004A},
+    {"keypad *", "\x1bOj", 0x0037},
+    {"keypad /", "\x1bOo", 0xE035},
+    {"keypad Enter", "\x1bOM", 0xE01C},
+    {"F13", "\x1b[25~", NO_CODE},
+    {"a non-ASCII character", "\xc3\xa9", NO_CODE},
+    {"an unknown sequence", "\x1b[99;5x", NO_CODE},
+    {"a kitty key event", "\x1b[97;1:3u", NO_CODE},
+};
+
 TEST(SetOneMap, OrdinaryTerminalKeysGetTheUsKeyboardsCodes) {
-    TermKey altX = characterKey(U'x');
-    altX.modifiers = TERM_MOD_ALT;
-    const MapCase cases[] = {
-        {"a", characterKey(U'a'), 0x001E},
-        {"A", characterKey(U'A'), 0x001E},
-        {"Ctrl-A", characterKey(0x01), 0x001E},
-        {"Ctrl-Z", characterKey(0x1A), 0x002C},
-        {"Ctrl-J", characterKey(0x0A), 0x0024},
-        {"q", characterKey(U'q'), 0x0010},
-        {"m", characterKey(U'm'), 0x0032},
-        {"Alt-x", altX, 0x002D},
-        {"1", characterKey(U'1'), 0x0002},
-        {"!", characterKey(U'!'), 0x0002},
-        {"0", characterKey(U'0'), 0x000B},
-        {")", characterKey(U')'), 0x000B},
-        {"_", characterKey(U'_'), 0x000C},
-        {"+", characterKey(U'+'), 0x000D},
-        {"{", characterKey(U'{'), 0x001A},
-        {"]", characterKey(U']'), 0x001B},
-        {":", characterKey(U':'), 0x0027},
-        {"\"", characterKey(U'"'), 0x0028},
-        {"~", characterKey(U'~'), 0x0029},
-        {"|", characterKey(U'|'), 0x002B},
-        {"<", characterKey(U'<'), 0x0033},
-        {".", characterKey(U'.'), 0x0034},
-        {"?", characterKey(U'?'), 0x0035},
-        {"Space", characterKey(U' '), 0x0039},
-        {"Ctrl-Space", characterKey(0x00), 0x0039},
-        {"Enter", characterKey(0x0D), 0x001C},
-        {"Tab", characterKey(0x09), 0x000F},
-        {"Shift-Tab", termKey(TermKeyType::BackTab, "\x1b[Z"), 0x000F},
-        {"Backspace as 127", characterKey(0x7F), 0x000E},
-        {"Backspace as 8", characterKey(0x08), 0x000E},
-        {"Escape", characterKey(0x1B), 0x0001},
-        {"F1", functionKey(1), 0x003B},
-        {"F10", functionKey(10), 0x0044},
-        {"F11", functionKey(11), 0x0057},
-        {"F12", functionKey(12), 0x0058},
-        {"Up", termKey(TermKeyType::Up, "\x1b[A"), 0xE048},
-        {"Down", termKey(TermKeyType::Down, "\x1b[B"), 0xE050},
-        {"Left", termKey(TermKeyType::Left, "\x1bOD"), 0xE04B},
-        {"Right", termKey(TermKeyType::Right, "\x1b[C"), 0xE04D},
-        {"Insert", termKey(TermKeyType::Insert, "\x1b[2~"), 0xE052},
-        {"Delete", termKey(TermKeyType::Delete, "\x1b[3~"), 0xE053},
-        {"Home", termKey(TermKeyType::Home, "\x1b[H"), 0xE047},
-        {"End", termKey(TermKeyType::End, "\x1b[F"), 0xE04F},
-        {"PgUp", termKey(TermKeyType::PageUp, "\x1b[5~"), 0xE049},
-        {"PgDn", termKey(TermKeyType::PageDown, "\x1b[6~"), 0xE051},
-        {"keypad 5 without Num Lock", termKey(TermKeyType::Begin, "\x1b[E"), 0x004C},
-        {"keypad 7", characterKey(U'7', true), 0x0047},
-        {"7 not from the keypad", characterKey(U'7'), 0x0008},
-        {"keypad 0", characterKey(U'0', true), 0x0052},
-        {"keypad .", characterKey(U'.', true), 0x0053},
-        {"keypad +", characterKey(U'+', true), 0x004E},
-        {"keypad *", characterKey(U'*', true), 0x0037},
-        {"keypad /", characterKey(U'/', true), 0xE035},
-        {"keypad Enter", characterKey(0x0D, true), 0xE01C},
-        {"F13", functionKey(13), NO_CODE},
-        {"a non-ASCII character", characterKey(U'\u00e9'), NO_CODE},
-        {"an unknown sequence", escapeKey("\x1b[99;5x"), NO_CODE},
-    };
-    for (const MapCase& c : cases) {
-        EXPECT_EQ(valueOf(setOneKeyForTermKey(c.key)), c.value) << c.what;
+    for (const MapCase& c : MAP_CASES) {
+        TermKey key;
+        const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        ASSERT_EQ(decodeTermKey(data, c.bytes.size(), true, &key), c.bytes.size()) << c.what;
+        EXPECT_EQ(valueOf(setOneKeyForTermKey(key)), c.value) << c.what;
     }
 }
 

@@ -27,7 +27,7 @@ constexpr NumberedKey FUNCTIONAL_KEYS[] = {
     {57408, {0x49, false}}, {57409, {0x53, false}},                          // keypad 9, decimal point
     {57410, {0x35, true}},  {57411, {0x37, false}}, {57412, {0x4A, false}},  // keypad /, *, -
     {57413, {0x4E, false}}, {57414, {0x1C, true}},                           // keypad +, Enter
-    {57415, {0x59, false}}, {57416, {0x7E, false}},                          // keypad =, separator
+    {57415, {0x59, false}}, {57416, {0x53, false}},                          // keypad =, separator (a decimal comma)
     {57417, {0x4B, false}}, {57418, {0x4D, false}},                          // keypad Left, Right (Num Lock off)
     {57419, {0x48, false}}, {57420, {0x50, false}},                          // keypad Up, Down
     {57421, {0x49, false}}, {57422, {0x51, false}},                          // keypad PgUp, PgDn

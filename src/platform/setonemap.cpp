@@ -54,11 +54,12 @@ struct KeypadKey {
 };
 
 // The keypad's keys, where the terminal tells them apart (keypad application mode).
+// The separator is the decimal key of layouts that type a comma there.
 constexpr KeypadKey KEYPAD_KEYS[] = {
     {U'0', {0x52, false}}, {U'1', {0x4F, false}}, {U'2', {0x50, false}}, {U'3', {0x51, false}}, {U'4', {0x4B, false}},
     {U'5', {0x4C, false}}, {U'6', {0x4D, false}}, {U'7', {0x47, false}}, {U'8', {0x48, false}}, {U'9', {0x49, false}},
     {U'.', {0x53, false}}, {U'+', {0x4E, false}}, {U'-', {0x4A, false}}, {U'*', {0x37, false}}, {U'=', {0x59, false}},
-    {U'/', {0x35, true}},  {U'\r', {0x1C, true}},
+    {U',', {0x53, false}}, {U'/', {0x35, true}},  {U'\r', {0x1C, true}},
 };
 
 }  // namespace
