@@ -7,6 +7,7 @@
 // The screen model first: curses declares a struct of the same name as its accessor.
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/kittyprobe.h"
 #include "platform/screen.h"
 
 #include <curses.h>
@@ -407,6 +408,8 @@ int terminalStart() {
 
     // Our handlers first: curses leaves signals alone that already have one.
     installSignalHandlers();
+    // Asked right before curses starts, so that a late answer cannot be echoed meanwhile.
+    detectKittyKeyboard(tty.inFd, tty.outFd);
     tty.curses = newterm(nullptr, stdout, stdin);
     if (tty.curses == nullptr) {
         restoreDefaultSignalHandlers();
