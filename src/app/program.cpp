@@ -1,3 +1,106 @@
 #include "app/program.h"
 
-int runProgram(int /*argc*/, char** /*argv*/) { return 0; }
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "app/cursorshape.h"
+#include "app/editkey.h"
+#include "app/win32mode.h"
+#include "config/reader.h"
+#include "config/vocabulary.h"
+#include "platform/errorreport.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "platform/textfile.h"
+
+namespace {
+
+constexpr int LIGHT_GREY = 7;
+
+constexpr const char* BANNER_TITLE = "Pelno Configuration Utility 1.05";
+constexpr const char* BANNER_AUTHORS = "(c) 2026 the pelnocfg authors";
+constexpr const char* BANNER_WARNING =
+    "\r\nWARNING:\r\nThis Program is still in beta\r\nstate and may contain errors.\r\nIt is recommended to "
+    "backup\r\nyour files before using this\r\nprogram.\r\n\r\n[ENTER ] Run PelnoCfg\r\n[ESCAPE] Exit\r\n";
+
+// Loads, edits and saves. Answers the outcome: 1 when the backup can go, 0 when it must
+// stay because saving failed.
+int editConfiguration(Configuration* configuration) {
+    // The profile list screen and the writer take their places here; until then a
+    // load that succeeded goes on as "Don't Save".
+    (void)configuration;
+    return 1;
+}
+
+}  // namespace
+
+void takeCommandLine(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "-win32") == 0) {
+        win32Mode = true;
+    }
+}
+
+int showBanner() {
+    consolePrint("%s\r\n", BANNER_TITLE);
+    consolePrint("%s\r\n", BANNER_AUTHORS);
+    if (win32Mode) {
+        consolePrint("\r\nWin32 Compatibility Mode enabled.\r\n");
+    }
+    consolePrint("%s", BANNER_WARNING);
+    for (;;) {
+        const EditKey key = readEditKey();
+        if (key == EDIT_ENTER) {
+            return 1;
+        }
+        if (key == EDIT_ESCAPE) {
+            return 0;
+        }
+    }
+}
+
+void removeBackup() {
+    if (deleteFile(BACKUP_FILE_NAME) != 0) {
+        reportError("\r\nError Removing Temp File:\r\n");
+    }
+}
+
+void runSession() {
+    saveCursorShape();
+    setCursorShape(CURSOR_HIDDEN);
+    clearScreen();
+    setTextColor(LIGHT_GREY);
+    if (showBanner() == 1) {
+        Configuration* configuration = loadConfiguration();
+        if (configuration != nullptr) {
+            const int outcome = editConfiguration(configuration);
+            freeConfiguration(configuration);
+            if (outcome == 1) {
+                removeBackup();
+            } else {
+                consolePrint("\r\n\r\nPrevious contents of Config File are\r\nbacked up in %s.", BACKUP_FILE_NAME);
+            }
+        }
+    }
+    setCursorShape(0);
+    setTextColor(LIGHT_GREY);
+    consolePrint("\r\n\r\nPress any key to continue...\r\n");
+    readKey();
+}
+
+int runProgram(int argc, char** argv) {
+    takeCommandLine(argc, argv);
+    if (terminalStart() == 0) {
+        return 1;
+    }
+    try {
+        runSession();
+    } catch (const std::exception& failure) {
+        terminalStop();
+        std::fprintf(stderr, "pelnocfg: %s\n", failure.what());
+        return 1;
+    }
+    terminalStop();
+    return 0;
+}

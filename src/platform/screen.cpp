@@ -9,6 +9,7 @@ namespace {
 
 Screen theScreen;
 std::string rowScratch;
+std::string* transcriptSink = nullptr;
 
 constexpr uint8_t BLANK = ' ';
 constexpr uint8_t INITIAL_ATTRIBUTE = 0x07;
@@ -87,7 +88,12 @@ void moveCursor(int column, int row) {
 int cursorColumn() { return theScreen.column; }
 int cursorRow() { return theScreen.row; }
 
+void setConsoleTranscript(std::string* transcript) { transcriptSink = transcript; }
+
 int consoleWrite(std::string_view text) {
+    if (transcriptSink != nullptr) {
+        transcriptSink->append(text);
+    }
     Screen& s = theScreen;
     for (char c : text) {
         const auto byte = static_cast<uint8_t>(c);

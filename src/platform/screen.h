@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 inline constexpr int SCREEN_COLUMNS = 80;
@@ -48,6 +49,10 @@ int cursorRow();
 // every other byte is a glyph. Output wraps after column 80 and scrolls past row 25.
 int consolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int consoleWrite(std::string_view text);
+
+// Test hook: while a transcript is set, consoleWrite also appends every byte it is given
+// to it, control characters included. nullptr (the start state) turns it off.
+void setConsoleTranscript(std::string* transcript);
 
 // Copy cells off or onto the screen, two bytes a cell, row by row.
 // Answer 0 for a rectangle that is not on the screen, else 1.

@@ -2,11 +2,20 @@
 // every CR and ends at the first 0x1A byte. Failures leave errno as the last error.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+
+// Bytes a reading file takes from the system at a time.
+inline constexpr std::size_t TEXT_READ_BLOCK = 16384;
 
 struct TextFile {
     std::FILE* stream;
     bool ended;  // a 0x1A byte was read: the file ends there
+    // Reading goes through this block rather than character by character through the
+    // stream, which keeps a large file's lines cheap.
+    std::size_t readNext;    // the first byte of readBlock not handed out yet
+    std::size_t readFilled;  // the bytes in readBlock
+    char readBlock[TEXT_READ_BLOCK];
 };
 
 // mode "r" opens an existing file for reading, "w" creates or empties one for writing.
@@ -16,9 +25,14 @@ TextFile* openTextFile(const char* path, const char* mode);
 // Reads at most size - 1 characters of one line into buffer, the "\n" kept, and adds a
 // terminator. Answers buffer, or nullptr at the end of the file or on a read error.
 char* readTextLine(TextFile* file, char* buffer, int size);
+// The same read, answering the number of characters stored (0 at the end of the file or
+// on a read error), so that a line holding NUL bytes can be measured.
+int readTextChars(TextFile* file, char* buffer, int size);
 
 // Writes a string. Answers a non-negative number, or a negative one on failure.
 int writeText(TextFile* file, const char* text);
+// Writes length characters, NUL bytes included. Answers as writeText does.
+int writeTextChars(TextFile* file, const char* text, std::size_t length);
 // Formatted write: the number of characters formatted, or a negative number on failure.
 int printText(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -1,0 +1,453 @@
+#include "config/reader.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+
+#include "config/textcompare.h"
+#include "platform/errorreport.h"
+#include "platform/screen.h"
+#include "platform/textfile.h"
+
+namespace {
+
+// One read takes at most 79 characters, its line feed included, and a terminator; so a
+// line holds at most 78 characters before its line feed.
+constexpr int LINE_BUFFER_BYTES = 80;
+constexpr int TEXT_BYTES = 81;
+
+constexpr const char* READ_ERROR_HEAD = "\r\n\r\nError reading Config File:\r\n";
+constexpr const char* OUT_OF_MEMORY = "\r\n\r\nError: Out of Memory!\r\n\r\n";
+constexpr const char* KEY_VALUE_EXPECTED = "<Key>=<Value> expected!";
+constexpr const char* MAIN_SECTION_HEADER = "[Pelno]";
+constexpr std::size_t MAIN_SECTION_HEADER_LENGTH = 7;
+constexpr const char* LOG_FILE_KEY = "LogFile";
+
+enum SectionState { SECTION_NONE, SECTION_MAIN, SECTION_PROFILE };
+
+struct Reading {
+    Configuration* configuration;
+    SectionState state;
+    // 32 bits, so that an error past line 65535 of a large file names its true line.
+    uint32_t lineNumber;
+    bool unrecognisedSeen;
+    char keyText[TEXT_BYTES];
+    char valueText[TEXT_BYTES];
+};
+
+// One line as read: the bytes stored by the read (NUL bytes among them are kept) and the
+// offsets the grammar needs.
+struct Line {
+    const char* bytes;
+    int end;         // the line feed, or the end of what was read
+    int contentEnd;  // before the comment's ';', trailing blanks and tabs removed
+    int first;       // the first character after leading spaces
+    int equals;      // the first '=', or -1
+    bool holdsNul;   // a NUL byte, which ends a text early, stands in the line
+};
+
+// ---- Error forms ----
+
+void printSyntaxHead(const Reading& reading) {
+    consolePrint("%sSyntax Error on Line %u:\r\n", READ_ERROR_HEAD, reading.lineNumber);
+}
+
+void printLineHead(const Reading& reading) { consolePrint("%sLine %u:\r\n", READ_ERROR_HEAD, reading.lineNumber); }
+
+bool syntaxError(const Reading& reading, const char* message) {
+    printSyntaxHead(reading);
+    consolePrint("%s", message);
+    return false;
+}
+
+bool unknownValue(const Reading& reading) {
+    printSyntaxHead(reading);
+    consolePrint("Unknown Value \"%s\"!", reading.valueText);
+    return false;
+}
+
+// ---- Profile keys ----
+
+// A key whose value is one word of a vocabulary table, stored as the word's index.
+struct WordKey {
+    const char* key;
+    const char* const* words;
+    int firstWord;  // the accepted entries of words, first to last
+    int lastWord;
+    void (*store)(Profile& profile, int word);
+};
+
+constexpr int UPDATE_MODE_30FPS = 2;
+constexpr int UPDATE_MODE_DIRECT = 4;  // read as a synonym of "30FPS", never stored
+
+// In the order in which a key is compared, after the twelve bindings.
+const WordKey wordKeys[] = {
+    {"ScreenScale", scaleModeNames, 1, SCALE_MODE_COUNT - 1,
+     [](Profile& p, int word) { p.scaleMode = static_cast<uint8_t>(word); }},
+    {"ScreenUpdate", updateModeNames, 1, UPDATE_MODE_COUNT - 1,
+     [](Profile& p, int word) {
+         p.updateMode = static_cast<uint8_t>(word == UPDATE_MODE_DIRECT ? UPDATE_MODE_30FPS : word);
+     }},
+    {"TPMScroll", booleanNames, 0, 1,
+     [](Profile& p, int word) {
+         p.tpmScroll = static_cast<uint8_t>(word);
+         p.tpmMask |= TPM_SCROLL;
+     }},
+    {"TPMTap", booleanNames, 0, 1,
+     [](Profile& p, int word) {
+         p.tpmTap = static_cast<uint8_t>(word);
+         p.tpmMask |= TPM_TAP;
+     }},
+    {"TPMLeft", bindingKeyNames, 0, BINDING_COUNT - 1,
+     [](Profile& p, int word) {
+         p.tpmLeft = static_cast<uint8_t>(word);
+         p.tpmMask |= TPM_LEFT;
+     }},
+    {"TPMRight", bindingKeyNames, 0, BINDING_COUNT - 1,
+     [](Profile& p, int word) {
+         p.tpmRight = static_cast<uint8_t>(word);
+         p.tpmMask |= TPM_RIGHT;
+     }},
+};
+
+Profile& currentProfile(const Reading& reading) {
+    const Configuration* configuration = reading.configuration;
+    return *configuration->profiles[configuration->profileCount - 1];
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A word of the INI vocabulary prepared for lookup: a text can be equal to it only when
+// it has the same length and the same last letter, so compareNoCase runs only then.
+struct Word {
+    const char* text;
+    std::size_t length;
+    char lastLower;  // the last character in small letters
+};
+
+Word prepareWord(const char* text) {
+    const std::size_t length = std::strlen(text);
+    return Word{text, length, length > 0 ? lowerAscii(text[length - 1]) : '\0'};
+}
+
+// Whether text, of length characters, equals word without regard to the case of letters.
+bool equalsWord(const Word& word, const char* text, std::size_t length) {
+    return word.length == length && (length == 0 || word.lastLower == lowerAscii(text[length - 1])) &&
+           compareNoCase(text, word.text) == 0;
+}
+
+constexpr int MOST_VALUE_WORDS = BINDING_COUNT;  // the longest value table: the binding names
+
+// A profile key as the lookup uses it: its name and, for a word key, its value table.
+struct ProfileKey {
+    Word name;
+    int binding;                    // the binding number, or -1 for a word key
+    const WordKey* wordKey;         // for a word key
+    Word values[MOST_VALUE_WORDS];  // the entries of the word key's table, at their index
+};
+
+constexpr std::size_t PROFILE_KEY_COUNT = BINDING_COUNT + std::size(wordKeys);
+
+// The profile keys in the order in which a key is compared: the twelve bindings, then the
+// word keys.
+std::array<ProfileKey, PROFILE_KEY_COUNT> prepareProfileKeys() {
+    std::array<ProfileKey, PROFILE_KEY_COUNT> keys{};
+    std::size_t next = 0;
+    for (int binding = 0; binding < BINDING_COUNT; ++binding) {
+        keys[next++] = ProfileKey{prepareWord(bindingKeyNames[binding]), binding, nullptr, {}};
+    }
+    for (const WordKey& wordKey : wordKeys) {
+        ProfileKey& key = keys[next++];
+        key = ProfileKey{prepareWord(wordKey.key), -1, &wordKey, {}};
+        for (int word = wordKey.firstWord; word <= wordKey.lastWord; ++word) {
+            key.values[word] = prepareWord(wordKey.words[word]);
+        }
+    }
+    return keys;
+}
+
+const std::array<ProfileKey, PROFILE_KEY_COUNT> profileKeys = prepareProfileKeys();
+
+const ProfileKey* findProfileKey(const char* key, std::size_t length) {
+    for (const ProfileKey& candidate : profileKeys) {
+        if (equalsWord(candidate.name, key, length)) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+bool storeBinding(const Reading& reading, int binding) {
+    uint16_t scanCode = 0;
+    if (parseHex16(reading.valueText, &scanCode) == 0) {
+        return syntaxError(reading, "Hexandezimal Value expected\r\nor Value to large!");
+    }
+    Profile& profile = currentProfile(reading);
+    profile.keyMask = static_cast<uint16_t>(profile.keyMask | (1u << binding));
+    profile.scanLow[binding] = static_cast<uint8_t>(scanCode & 0xFF);
+    profile.scanHigh[binding] = static_cast<uint8_t>(scanCode >> 8);
+    return true;
+}
+
+bool storeWord(const Reading& reading, const ProfileKey& key, std::size_t valueLength) {
+    const WordKey& wordKey = *key.wordKey;
+    for (int word = wordKey.firstWord; word <= wordKey.lastWord; ++word) {
+        if (equalsWord(key.values[word], reading.valueText, valueLength)) {
+            wordKey.store(currentProfile(reading), word);
+            return true;
+        }
+    }
+    return unknownValue(reading);
+}
+
+// Lengths are those of keyText and valueText. A key that matches none of the profile keys
+// is passed over.
+bool judgeProfileKey(Reading& reading, std::size_t keyLength, std::size_t valueLength) {
+    const ProfileKey* key = findProfileKey(reading.keyText, keyLength);
+    if (key == nullptr) {
+        reading.unrecognisedSeen = true;
+        return true;
+    }
+    return key->wordKey == nullptr ? storeBinding(reading, key->binding) : storeWord(reading, *key, valueLength);
+}
+
+// ---- Lines ----
+
+// Copies length bytes as a text and answers the text's length, which a NUL among the
+// bytes cuts short.
+std::size_t copyText(char* target, const char* from, int length, bool holdsNul) {
+    const auto bytes = static_cast<std::size_t>(length);
+    std::memcpy(target, from, bytes);
+    target[bytes] = '\0';
+    return holdsNul ? std::strlen(target) : bytes;
+}
+
+bool judgeKeyLine(Reading& reading, const Line& line) {
+    if (reading.state == SECTION_NONE) {
+        return syntaxError(reading, "Encountered Key outside Section!");
+    }
+    // The first '=' of the line is the first from the first character on: only spaces
+    // stand before that. One that stands in the comment leaves no value before the
+    // content's end.
+    const int equals = line.equals;
+    if (equals < 0 || equals >= line.contentEnd) {
+        return syntaxError(reading, KEY_VALUE_EXPECTED);
+    }
+    const std::size_t keyLength =
+        copyText(reading.keyText, line.bytes + line.first, equals - line.first, line.holdsNul);
+    const std::size_t valueLength =
+        copyText(reading.valueText, line.bytes + equals + 1, line.contentEnd - equals - 1, line.holdsNul);
+
+    if (reading.state == SECTION_PROFILE) {
+        return judgeProfileKey(reading, keyLength, valueLength);
+    }
+    if (compareNoCase(reading.keyText, LOG_FILE_KEY) != 0) {
+        printLineHead(reading);
+        consolePrint("Unknown Key \"%s\"!", reading.keyText);
+        return false;
+    }
+    static_assert(sizeof reading.configuration->logFile >= TEXT_BYTES);
+    std::strcpy(reading.configuration->logFile, reading.valueText);
+    return true;
+}
+
+bool judgeSectionHeader(Reading& reading, const Line& line) {
+    // The ']' is looked for in the whole line, the comment included.
+    const char* open = line.bytes + line.first;
+    const void* found = std::memchr(open + 1, ']', static_cast<std::size_t>(line.end - line.first - 1));
+    if (found == nullptr) {
+        return syntaxError(reading, "Missing ']' in Section Header!");
+    }
+    const int nameLength = static_cast<int>(static_cast<const char*>(found) - open - 1);
+    if (nameLength > PROFILE_NAME_MAX) {
+        return syntaxError(reading, "Section Name too long!");
+    }
+    if (reading.state == SECTION_NONE) {
+        if (compareNoCaseN(open, MAIN_SECTION_HEADER, MAIN_SECTION_HEADER_LENGTH) != 0) {
+            printLineHead(reading);
+            consolePrint("First Section must be [Pelno] !");
+            return false;
+        }
+        reading.state = SECTION_MAIN;
+        return true;
+    }
+    Profile* profile = addProfile(reading.configuration);
+    if (profile == nullptr) {
+        consolePrint("%s", OUT_OF_MEMORY);
+        return false;
+    }
+    copyText(profile->name, open + 1, nameLength, false);
+    reading.state = SECTION_PROFILE;
+    return true;
+}
+
+// Finds the marks of a line whose line end is at end, in one pass.
+Line splitLine(const char* bytes, int end) {
+    Line line{bytes, end, end, 0, -1, false};
+    for (int i = 0; i < end; ++i) {
+        switch (bytes[i]) {
+        case ';':
+            line.contentEnd = i;  // the last one counts
+            break;
+        case '=':
+            if (line.equals < 0) {
+                line.equals = i;
+            }
+            break;
+        case '\0':
+            line.holdsNul = true;
+            break;
+        default:
+            break;
+        }
+    }
+    while (line.contentEnd > 0 && (bytes[line.contentEnd - 1] == ' ' || bytes[line.contentEnd - 1] == '\t')) {
+        --line.contentEnd;
+    }
+    while (line.first < end && bytes[line.first] == ' ') {
+        ++line.first;
+    }
+    return line;
+}
+
+bool judgeLine(Reading& reading, const Line& line) {
+    if (line.first == line.end || line.bytes[line.first] == ';') {
+        return true;
+    }
+    if (line.bytes[line.first] == '[') {
+        return judgeSectionHeader(reading, line);
+    }
+    return judgeKeyLine(reading, line);
+}
+
+// Reads, copies and judges every line. False after a printed error.
+bool readLines(Reading& reading, TextFile* iniFile, TextFile* backupFile) {
+    char buffer[LINE_BUFFER_BYTES];
+    for (;;) {
+        const int length = readTextChars(iniFile, buffer, LINE_BUFFER_BYTES);
+        if (length == 0) {
+            return true;
+        }
+        ++reading.lineNumber;
+        // Text mode has already dropped every carriage return, and a read stops after a
+        // line feed, so a line feed can only be the last character read.
+        const bool lineFeed = buffer[length - 1] == '\n';
+        if (!lineFeed && length == LINE_BUFFER_BYTES - 1) {
+            consolePrint("%sInput Line too Long!", READ_ERROR_HEAD);
+            return false;
+        }
+        const int end = lineFeed ? length - 1 : length;
+        const Line line = splitLine(buffer, end);
+        // Write errors are looked at once, when the backup is closed.
+        writeTextChars(backupFile, buffer, static_cast<std::size_t>(length));
+        if (!judgeLine(reading, line)) {
+            return false;
+        }
+    }
+}
+
+// Makes the backup durable and closes it. False, after the report, when a write to it
+// failed, or writing it out or closing it fails.
+bool finishBackup(TextFile* backupFile) {
+    const bool writeFailed = syncTextFile(backupFile) != 0 || textFileError(backupFile) != 0;
+    const int writeErrno = errno;
+    const bool closeFailed = closeTextFile(backupFile) != 0;
+    if (!writeFailed && !closeFailed) {
+        return true;
+    }
+    if (writeFailed) {
+        errno = writeErrno;
+    }
+    reportError("\r\n\r\nError writing Temp File:\r\n");
+    return false;
+}
+
+bool hasDefaultProfile(const Configuration* configuration) {
+    for (uint32_t slot = 0; slot < configuration->profileCount; ++slot) {
+        if (compareNoCase(configuration->profiles[slot]->name, DEFAULT_PROFILE_NAME) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The end-of-input tests, in order. The backup is closed here on every path.
+bool finishReading(const Reading& reading, TextFile* iniFile, TextFile* backupFile) {
+    if (textFileError(iniFile) != 0) {
+        reportError(READ_ERROR_HEAD);
+        closeTextFile(backupFile);
+        return false;
+    }
+    if (!finishBackup(backupFile)) {
+        return false;
+    }
+    if (reading.state == SECTION_NONE) {
+        consolePrint("\r\n\r\nError: Missing [Pelno] Section!\r\n");
+        return false;
+    }
+    if (!hasDefaultProfile(reading.configuration)) {
+        consolePrint("\r\n\r\nError: Missing [default] Section!\r\n");
+        return false;
+    }
+    consolePrint("OK!\r\n");
+    if (reading.unrecognisedSeen) {
+        consolePrint("Warning: Ignored unknown Options.\r\n");
+    }
+    return true;
+}
+
+TextFile* openConfigFile() {
+    for (int index = 0; index < CONFIG_SEARCH_PATH_COUNT; ++index) {
+        consolePrint("\r\nTrying %s...", configSearchPaths[index]);
+        TextFile* file = openTextFile(configSearchPaths[index], "r");
+        if (file != nullptr) {
+            configPathIndex = static_cast<uint16_t>(index);
+            return file;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Configuration* loadConfiguration() {
+    consolePrint("\r\nOpening Config File");
+    TextFile* iniFile = openConfigFile();
+    if (iniFile == nullptr) {
+        consolePrint(
+            "\r\n\r\nError: Cannot find/open Config File!\r\nPut pelno.ini into one of the places\r\n"
+            "above and restart.\r\n");
+        return nullptr;
+    }
+    TextFile* backupFile = openTextFile(BACKUP_FILE_NAME, "w");
+    if (backupFile == nullptr) {
+        reportError("\r\n\r\nError creating Temp File:\r\n");
+        closeTextFile(iniFile);
+        return nullptr;
+    }
+    consolePrint("OK!\r\nParsing File...");
+
+    Reading reading{};
+    reading.configuration = newConfiguration();
+    if (reading.configuration == nullptr) {
+        consolePrint("%s", OUT_OF_MEMORY);
+        closeTextFile(backupFile);
+        closeTextFile(iniFile);
+        return nullptr;
+    }
+    reading.state = SECTION_NONE;
+
+    bool loaded = false;
+    if (readLines(reading, iniFile, backupFile)) {
+        loaded = finishReading(reading, iniFile, backupFile);
+    } else {
+        closeTextFile(backupFile);
+    }
+    closeTextFile(iniFile);
+    if (!loaded) {
+        freeConfiguration(reading.configuration);
+        return nullptr;
+    }
+    return reading.configuration;
+}

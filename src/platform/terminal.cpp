@@ -1,0 +1,542 @@
+// The terminal layer. Output: ncursesw shows the screen model; curses sends only the
+// cells that changed. Input: the bytes are read from the terminal here and decoded by
+// decodeTermKey, so that the key capture can see the raw sequences too. Every way out
+// (normal end, termination signals, fatal signals) puts the terminal back.
+#include "platform/terminal.h"
+
+// The screen model first: curses declares a struct of the same name as its accessor.
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int ESCAPE_DELAY_MS = 25;
+constexpr std::size_t INPUT_BUFFER_SIZE = 512;
+constexpr int MAX_RESTORE_ACTIONS = 8;
+
+// DOS colour numbers in ANSI order: DOS 1 is blue, ANSI 1 is red.
+constexpr short dosToAnsiColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+struct TerminalState {
+    bool active = false;
+    int inFd = STDIN_FILENO;
+    int outFd = STDOUT_FILENO;
+    SCREEN* curses = nullptr;
+    termios originalTermios{};
+    bool haveOriginalTermios = false;
+    // What puts the terminal's modes back, ready for a signal handler to write.
+    char restoreSequence[128] = {};
+    std::size_t restoreLength = 0;
+
+    // Colours: 16 foreground colours on 8 backgrounds when the terminal has them,
+    // else 8 and bold for the bright half; no colours at all: reverse for a background.
+    bool colours = false;
+    bool brightColours = false;
+    bool pairReady[129] = {};
+
+    // What the terminal shows now, so that only changed cells go to curses.
+    ScreenCell shown[SCREEN_ROWS][SCREEN_COLUMNS] = {};
+    bool shownValid = false;
+    bool cursorVisible = false;
+    uint64_t presentedChange = ~uint64_t{0};
+    bool tooSmall = false;
+
+    uint8_t input[INPUT_BUFFER_SIZE] = {};
+    std::size_t inputLength = 0;
+    int wakePipe[2] = {-1, -1};
+};
+
+TerminalState tty;
+
+using RestoreAction = void (*)();
+RestoreAction restoreActions[MAX_RESTORE_ACTIONS] = {};
+volatile sig_atomic_t resizePending = 0;
+
+constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+void runRestoreActions() {
+    for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
+        RestoreAction action = restoreActions[i];
+        if (action != nullptr) {
+            restoreActions[i] = nullptr;
+            action();
+        }
+    }
+}
+
+// Only async-signal-safe calls: the modes the program set are taken back by writing the
+// prepared sequence and restoring the terminal's original settings.
+void emergencyRestore() {
+    runRestoreActions();
+    if (tty.active) {
+        if (tty.restoreLength > 0) {
+            ssize_t ignored = write(tty.outFd, tty.restoreSequence, tty.restoreLength);
+            (void)ignored;
+        }
+        if (tty.haveOriginalTermios) {
+            tcsetattr(tty.inFd, TCSAFLUSH, &tty.originalTermios);
+        }
+        tty.active = false;
+    }
+}
+
+void onDeadlySignal(int signalNumber) {
+    const int savedErrno = errno;
+    emergencyRestore();
+    // The handler was reset to the default on entry: raising again ends the process
+    // with the signal's own status (and core dump, for the fatal ones).
+    errno = savedErrno;
+    raise(signalNumber);
+}
+
+void onResize(int /*signalNumber*/) {
+    const int savedErrno = errno;
+    resizePending = 1;
+    if (tty.wakePipe[1] >= 0) {
+        const char byte = 'r';
+        ssize_t ignored = write(tty.wakePipe[1], &byte, 1);
+        (void)ignored;
+    }
+    errno = savedErrno;
+}
+
+void installSignalHandlers() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = onDeadlySignal;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int signalNumber : terminationSignals) {
+        sigaction(signalNumber, &action, nullptr);
+    }
+    for (int signalNumber : fatalSignals) {
+        sigaction(signalNumber, &action, nullptr);
+    }
+    struct sigaction resize {};
+    sigemptyset(&resize.sa_mask);
+    resize.sa_handler = onResize;
+    resize.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &resize, nullptr);
+}
+
+void restoreDefaultSignalHandlers() {
+    for (int signalNumber : terminationSignals) {
+        signal(signalNumber, SIG_DFL);
+    }
+    for (int signalNumber : fatalSignals) {
+        signal(signalNumber, SIG_DFL);
+    }
+    signal(SIGWINCH, SIG_DFL);
+}
+
+void appendCapability(const char* name) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+        return;
+    }
+    const std::size_t length = std::strlen(value);
+    if (tty.restoreLength + length < sizeof tty.restoreSequence) {
+        std::memcpy(tty.restoreSequence + tty.restoreLength, value, length);
+        tty.restoreLength += length;
+    }
+}
+
+void prepareRestoreSequence() {
+    tty.restoreLength = 0;
+    appendCapability("sgr0");
+    appendCapability("cnorm");
+    appendCapability("rmkx");
+    appendCapability("rmcup");
+}
+
+short pairFor(uint8_t attribute, attr_t* extra) {
+    const int foreground = attribute & 0x0F;
+    const int background = (attribute >> 4) & 0x07;
+    *extra = A_NORMAL;
+    if (!tty.colours) {
+        if (background != 0) {
+            *extra |= A_REVERSE;
+        }
+        if ((foreground & 8) != 0) {
+            *extra |= A_BOLD;
+        }
+        return 0;
+    }
+    if (tty.brightColours) {
+        const auto pair = static_cast<short>(1 + foreground + background * 16);
+        if (!tty.pairReady[pair]) {
+            const auto ansiForeground = static_cast<short>(dosToAnsiColour[foreground & 7] + (foreground & 8));
+            init_pair(pair, ansiForeground, dosToAnsiColour[background]);
+            tty.pairReady[pair] = true;
+        }
+        return pair;
+    }
+    if ((foreground & 8) != 0) {
+        *extra |= A_BOLD;
+    }
+    const int basic = foreground & 7;
+    if (basic == 0 && background == 0) {
+        return 0;  // black on black: nothing shows either way
+    }
+    const auto pair = static_cast<short>(basic + background * 8);
+    if (!tty.pairReady[pair]) {
+        init_pair(pair, dosToAnsiColour[basic], dosToAnsiColour[background]);
+        tty.pairReady[pair] = true;
+    }
+    return pair;
+}
+
+void setupColours() {
+    tty.colours = false;
+    tty.brightColours = false;
+    if (!has_colors() || start_color() == ERR) {
+        return;
+    }
+    tty.colours = true;
+    tty.brightColours = COLORS >= 16 && COLOR_PAIRS > 128;
+    std::memset(tty.pairReady, 0, sizeof tty.pairReady);
+}
+
+void drawCell(int row, int column, ScreenCell cell) {
+    attr_t extra = A_NORMAL;
+    const short pair = pairFor(cell.attribute, &extra);
+    wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode[cell.character]), L'\0'};
+    cchar_t shown;
+    setcchar(&shown, glyph, extra, pair, nullptr);
+    mvadd_wch(row, column, &shown);
+}
+
+void showSizeNotice() {
+    erase();
+    attrset(A_NORMAL);
+    const std::string notice = "pelnocfg needs a terminal of at least " + std::to_string(SCREEN_COLUMNS) + "x" +
+                               std::to_string(SCREEN_ROWS) + " characters; this one is " + std::to_string(COLS) + "x" +
+                               std::to_string(LINES) + ". Please make it larger.";
+    int row = 0;
+    for (std::size_t start = 0; start < notice.size() && row < LINES; ++row) {
+        const auto width = static_cast<std::size_t>(COLS > 0 ? COLS : 1);
+        mvaddnstr(row, 0, notice.c_str() + start, static_cast<int>(std::min(width, notice.size() - start)));
+        start += width;
+    }
+    curs_set(0);
+    tty.cursorVisible = false;
+    refresh();
+}
+
+void handleResize() {
+    resizePending = 0;
+    winsize size{};
+    if (ioctl(tty.outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resize_term(size.ws_row, size.ws_col);
+    }
+    tty.shownValid = false;
+    tty.presentedChange = ~uint64_t{0};
+    clearok(curscr, TRUE);
+}
+
+void drainWakePipe() {
+    char scratch[64];
+    while (read(tty.wakePipe[0], scratch, sizeof scratch) > 0) {
+    }
+}
+
+int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// Waits for input bytes (or a resize). Answers false when the time ran out.
+bool waitForInput(int timeoutMs) {
+    pollfd fds[2] = {{tty.inFd, POLLIN, 0}, {tty.wakePipe[0], POLLIN, 0}};
+    const int ready = poll(fds, 2, timeoutMs);
+    if (ready <= 0) {
+        return ready < 0 && errno == EINTR;
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+        drainWakePipe();
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && tty.inputLength < INPUT_BUFFER_SIZE) {
+        const ssize_t count = read(tty.inFd, tty.input + tty.inputLength, INPUT_BUFFER_SIZE - tty.inputLength);
+        if (count > 0) {
+            tty.inputLength += static_cast<std::size_t>(count);
+        } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+            // The terminal is gone (hang-up): nobody can answer any more.
+            emergencyRestore();
+            _exit(1);
+        }
+    }
+    return true;
+}
+
+bool takeDecodedKey(bool final, TermKey* key) {
+    const std::size_t used = decodeTermKey(tty.input, tty.inputLength, final, key);
+    if (used == 0) {
+        return false;
+    }
+    std::memmove(tty.input, tty.input + used, tty.inputLength - used);
+    tty.inputLength -= used;
+    return true;
+}
+
+// The DOS key for a terminal key, or false for a key DOS has no code for.
+struct ExtendedKey {
+    TermKeyType type;
+    uint8_t scanCode;
+};
+
+constexpr ExtendedKey extendedKeys[] = {
+    {TermKeyType::Up, SCAN_UP},         {TermKeyType::Down, SCAN_DOWN},     {TermKeyType::Left, SCAN_LEFT},
+    {TermKeyType::Right, SCAN_RIGHT},   {TermKeyType::Home, SCAN_HOME},     {TermKeyType::End, SCAN_END},
+    {TermKeyType::PageUp, SCAN_PGUP},   {TermKeyType::PageDown, SCAN_PGDN}, {TermKeyType::Insert, SCAN_INSERT},
+    {TermKeyType::Delete, SCAN_DELETE}, {TermKeyType::BackTab, 0x0F},
+};
+
+constexpr uint8_t functionScanCodes[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F,     0x40,
+                                         0x41, 0x42, 0x43, 0x44, SCAN_F11, SCAN_F12};
+
+bool dosKeyFor(const TermKey& key, DosKey* out) {
+    if (key.type == TermKeyType::Character) {
+        if (key.character == 127) {
+            *out = DosKey{8, false};  // Backspace, whichever byte the terminal sends
+            return true;
+        }
+        if (key.character < 0x80) {
+            *out = DosKey{static_cast<uint8_t>(key.character), false};
+            return true;
+        }
+        const int byte = unicodeToCp437(key.character);
+        if (byte < 0) {
+            return false;
+        }
+        *out = DosKey{static_cast<uint8_t>(byte), false};
+        return true;
+    }
+    if (key.type == TermKeyType::Function) {
+        if (key.function < 1 || key.function > sizeof functionScanCodes) {
+            return false;
+        }
+        *out = DosKey{functionScanCodes[key.function - 1], true};
+        return true;
+    }
+    for (const ExtendedKey& entry : extendedKeys) {
+        if (entry.type == key.type) {
+            *out = DosKey{entry.scanCode, true};
+            return true;
+        }
+    }
+    return false;
+}
+
+DosKey readTerminalDosKey() {
+    for (;;) {
+        TermKey key{};
+        readTerminalKey(&key, -1);
+        DosKey dos{};
+        if (dosKeyFor(key, &dos)) {
+            return dos;
+        }
+    }
+}
+
+void writeScreenTextBehind() {
+    int lastRow = 0;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        const std::string_view text = screenRowText(row);
+        if (text.find_first_not_of(' ') != std::string_view::npos) {
+            lastRow = row;
+        }
+    }
+    std::string out;
+    for (int row = 1; row <= lastRow; ++row) {
+        const std::string_view text = screenRowText(row);
+        const std::size_t end = text.find_last_not_of(' ');
+        if (end != std::string_view::npos) {
+            for (std::size_t i = 0; i <= end; ++i) {
+                appendUtf8(out, cp437ToUnicode[static_cast<uint8_t>(text[i])]);
+            }
+        }
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int terminalStart() {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+        std::fprintf(stderr, "pelnocfg: standard input and output must be a terminal\n");
+        return 0;
+    }
+    int setupError = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &setupError) != OK) {
+        const char* type = std::getenv("TERM");
+        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" is not known to terminfo\n",
+                     type != nullptr ? type : "");
+        return 0;
+    }
+    if (pipe(tty.wakePipe) != 0) {
+        std::fprintf(stderr, "pelnocfg: cannot set up the terminal: %s\n", std::strerror(errno));
+        return 0;
+    }
+    for (int fd : tty.wakePipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    tty.haveOriginalTermios = tcgetattr(tty.inFd, &tty.originalTermios) == 0;
+
+    // Our handlers first: curses leaves signals alone that already have one.
+    installSignalHandlers();
+    tty.curses = newterm(nullptr, stdout, stdin);
+    if (tty.curses == nullptr) {
+        restoreDefaultSignalHandlers();
+        std::fprintf(stderr, "pelnocfg: cannot set up the terminal\n");
+        return 0;
+    }
+    prepareRestoreSequence();
+    tty.active = true;
+    raw();  // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);  // key sequences are decoded here, not by curses
+    typeahead(-1);          // never cut a screen update short because a key is waiting
+    leaveok(stdscr, FALSE);
+    curs_set(0);
+    tty.cursorVisible = false;
+    setupColours();
+    tty.shownValid = false;
+    setKeySource(readTerminalDosKey);
+    return 1;
+}
+
+void terminalStop() {
+    if (!tty.active) {
+        return;
+    }
+    runRestoreActions();
+    presentScreen();
+    endwin();
+    if (tty.curses != nullptr) {
+        delscreen(tty.curses);
+        tty.curses = nullptr;
+    }
+    if (tty.haveOriginalTermios) {
+        tcsetattr(tty.inFd, TCSAFLUSH, &tty.originalTermios);
+    }
+    tty.active = false;
+    restoreDefaultSignalHandlers();
+    writeScreenTextBehind();
+}
+
+void presentScreen() {
+    if (!tty.active) {
+        return;
+    }
+    if (resizePending != 0) {
+        handleResize();
+    }
+    const Screen& model = screen();
+    const bool tooSmall = LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS;
+    if (tooSmall) {
+        if (!tty.tooSmall || !tty.shownValid) {
+            showSizeNotice();
+        }
+        tty.tooSmall = true;
+        tty.shownValid = true;
+        return;
+    }
+    if (tty.tooSmall) {
+        tty.tooSmall = false;
+        tty.shownValid = false;
+        erase();
+    }
+    if (tty.shownValid && tty.presentedChange == model.changeCount && model.pendingBells == 0) {
+        return;
+    }
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+            const ScreenCell cell = model.cells[row][column];
+            ScreenCell& shown = tty.shown[row][column];
+            if (!tty.shownValid || shown.character != cell.character || shown.attribute != cell.attribute) {
+                drawCell(row, column, cell);
+                shown = cell;
+            }
+        }
+    }
+    tty.shownValid = true;
+    tty.presentedChange = model.changeCount;
+    const bool visible = (model.cursorShape & 0x2000) == 0;
+    move(model.row - 1, model.column - 1);
+    if (visible != tty.cursorVisible) {
+        curs_set(visible ? 1 : 0);
+        tty.cursorVisible = visible;
+    }
+    if (model.pendingBells > 0) {
+        beep();
+        screen().pendingBells = 0;
+    }
+    refresh();
+}
+
+bool readTerminalKey(TermKey* key, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        presentScreen();
+        if (takeDecodedKey(false, key)) {
+            return true;
+        }
+        // A partial sequence is complete after the escape delay, or it was a lone Escape.
+        int wait = tty.inputLength > 0 ? ESCAPE_DELAY_MS : -1;
+        if (timeoutMs >= 0) {
+            const int left = millisecondsLeft(deadline);
+            wait = wait < 0 ? left : std::min(wait, left);
+        }
+        if (!waitForInput(wait)) {
+            if (tty.inputLength > 0 && takeDecodedKey(true, key)) {
+                return true;
+            }
+            if (timeoutMs >= 0 && millisecondsLeft(deadline) == 0) {
+                return false;
+            }
+        }
+    }
+}
+
+int terminalInputFd() { return tty.inFd; }
+int terminalOutputFd() { return tty.outFd; }
+
+int registerTerminalRestore(void (*action)()) {
+    for (int i = 0; i < MAX_RESTORE_ACTIONS; ++i) {
+        if (restoreActions[i] == nullptr) {
+            restoreActions[i] = action;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void unregisterTerminalRestore(int id) {
+    if (id >= 0 && id < MAX_RESTORE_ACTIONS) {
+        restoreActions[id] = nullptr;
+    }
+}

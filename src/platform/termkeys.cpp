@@ -1,0 +1,262 @@
+#include "platform/termkeys.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t ESC = 0x1B;
+
+// CSI and SS3 sequences that end in a letter: the letter names the key.
+struct LetterKey {
+    char letter;
+    TermKeyType type;
+    uint8_t function;
+};
+
+constexpr LetterKey letterKeys[] = {
+    {'A', TermKeyType::Up, 0},       {'B', TermKeyType::Down, 0},     {'C', TermKeyType::Right, 0},
+    {'D', TermKeyType::Left, 0},     {'H', TermKeyType::Home, 0},     {'F', TermKeyType::End, 0},
+    {'E', TermKeyType::Begin, 0},    {'Z', TermKeyType::BackTab, 0},  {'P', TermKeyType::Function, 1},
+    {'Q', TermKeyType::Function, 2}, {'R', TermKeyType::Function, 3}, {'S', TermKeyType::Function, 4},
+};
+
+// CSI number ~ sequences (vt220 style): the number names the key.
+struct TildeKey {
+    unsigned number;
+    TermKeyType type;
+    uint8_t function;
+};
+
+constexpr TildeKey tildeKeys[] = {
+    {1, TermKeyType::Home, 0},       {2, TermKeyType::Insert, 0},     {3, TermKeyType::Delete, 0},
+    {4, TermKeyType::End, 0},        {5, TermKeyType::PageUp, 0},     {6, TermKeyType::PageDown, 0},
+    {7, TermKeyType::Home, 0},       {8, TermKeyType::End, 0},        {11, TermKeyType::Function, 1},
+    {12, TermKeyType::Function, 2},  {13, TermKeyType::Function, 3},  {14, TermKeyType::Function, 4},
+    {15, TermKeyType::Function, 5},  {17, TermKeyType::Function, 6},  {18, TermKeyType::Function, 7},
+    {19, TermKeyType::Function, 8},  {20, TermKeyType::Function, 9},  {21, TermKeyType::Function, 10},
+    {23, TermKeyType::Function, 11}, {24, TermKeyType::Function, 12}, {25, TermKeyType::Function, 13},
+    {26, TermKeyType::Function, 14}, {28, TermKeyType::Function, 15}, {29, TermKeyType::Function, 16},
+    {31, TermKeyType::Function, 17}, {32, TermKeyType::Function, 18}, {33, TermKeyType::Function, 19},
+    {34, TermKeyType::Function, 20},
+};
+
+// The keypad in application mode (SS3 and a letter): the character each key types.
+struct KeypadKey {
+    char letter;
+    char character;
+};
+
+constexpr KeypadKey keypadKeys[] = {
+    {'M', '\r'}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'p', '0'},
+    {'q', '1'},  {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+};
+
+// The Linux console's F1 to F5: CSI [ A to CSI [ E.
+constexpr char linuxConsoleFunctionLetters[] = "ABCDE";
+
+std::size_t finish(TermKey* key, const uint8_t* data, std::size_t consumed) {
+    key->length = static_cast<uint8_t>(std::min(consumed, TERM_KEY_MAX_BYTES));
+    std::memcpy(key->bytes, data, key->length);
+    return consumed;
+}
+
+void clear(TermKey* key, TermKeyType type) {
+    key->type = type;
+    key->character = 0;
+    key->function = 0;
+    key->modifiers = 0;
+    key->keypad = false;
+    key->length = 0;
+}
+
+std::size_t lone(TermKey* key, const uint8_t* data, char32_t character) {
+    clear(key, TermKeyType::Character);
+    key->character = character;
+    return finish(key, data, 1);
+}
+
+// Reads decimal parameters separated by ';' (sub-parameters after ':' are skipped).
+// Answers the count; each parameter is capped so that overlong numbers cannot overflow.
+int readParameters(const uint8_t* begin, const uint8_t* end, unsigned* values, int capacity) {
+    int count = 0;
+    unsigned current = 0;
+    bool inSub = false;
+    for (const uint8_t* p = begin; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (!inSub) {
+                current = std::min(current * 10 + (*p - '0'), 100000U);
+            }
+        } else if (*p == ';') {
+            if (count < capacity) {
+                values[count] = current;
+            }
+            ++count;
+            current = 0;
+            inSub = false;
+        } else if (*p == ':') {
+            inSub = true;
+        }
+    }
+    if (count < capacity) {
+        values[count] = current;
+    }
+    return count + 1;
+}
+
+uint8_t modifierBits(unsigned parameter) { return parameter > 1 ? static_cast<uint8_t>((parameter - 1) & 0xFF) : 0; }
+
+std::size_t decodeCsi(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
+    // data[0] is ESC, data[1] is '['.
+    if (length >= 3 && data[2] == '[') {
+        // The Linux console's function keys: ESC [ [ letter.
+        if (length < 4) {
+            return final ? lone(key, data, ESC) : 0;
+        }
+        clear(key, TermKeyType::Unknown);
+        const char* found = std::strchr(linuxConsoleFunctionLetters, data[3]);
+        if (found != nullptr && data[3] != '\0') {
+            key->type = TermKeyType::Function;
+            key->function = static_cast<uint8_t>(found - linuxConsoleFunctionLetters + 1);
+        }
+        return finish(key, data, 4);
+    }
+    std::size_t i = 2;
+    const std::size_t parametersStart = i;
+    while (i < length && data[i] >= 0x30 && data[i] <= 0x3F) {
+        ++i;
+    }
+    const std::size_t parametersEnd = i;
+    while (i < length && data[i] >= 0x20 && data[i] <= 0x2F) {
+        ++i;
+    }
+    if (i == length) {
+        return final ? lone(key, data, ESC) : 0;
+    }
+    const uint8_t last = data[i];
+    clear(key, TermKeyType::Unknown);
+    if (last < 0x40 || last > 0x7E) {
+        // Not a well-formed sequence: give up on it up to the offending byte.
+        return finish(key, data, i);
+    }
+    const std::size_t consumed = i + 1;
+    const bool privateParameters = parametersEnd > parametersStart && data[parametersStart] >= 0x3C;
+    if (privateParameters || parametersEnd != i) {
+        return finish(key, data, consumed);  // answers to queries, kitty's forms and the like
+    }
+    unsigned parameters[4] = {0, 0, 0, 0};
+    const int count = readParameters(data + parametersStart, data + parametersEnd, parameters, 4);
+    if (last == '~') {
+        for (const TildeKey& entry : tildeKeys) {
+            if (entry.number == parameters[0]) {
+                key->type = entry.type;
+                key->function = entry.function;
+                break;
+            }
+        }
+        if (count >= 2) {
+            key->modifiers = modifierBits(parameters[1]);
+        }
+        return finish(key, data, consumed);
+    }
+    for (const LetterKey& entry : letterKeys) {
+        if (entry.letter == static_cast<char>(last)) {
+            key->type = entry.type;
+            key->function = entry.function;
+            if (count >= 2) {
+                key->modifiers = modifierBits(parameters[1]);
+            }
+            if (entry.type == TermKeyType::BackTab) {
+                key->modifiers |= TERM_MOD_SHIFT;
+            }
+            break;
+        }
+    }
+    return finish(key, data, consumed);
+}
+
+std::size_t decodeSs3(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
+    // data[0] is ESC, data[1] is 'O'.
+    if (length < 3) {
+        return final ? lone(key, data, ESC) : 0;
+    }
+    const char letter = static_cast<char>(data[2]);
+    clear(key, TermKeyType::Unknown);
+    for (const LetterKey& entry : letterKeys) {
+        if (entry.letter == letter) {
+            key->type = entry.type;
+            key->function = entry.function;
+            return finish(key, data, 3);
+        }
+    }
+    for (const KeypadKey& entry : keypadKeys) {
+        if (entry.letter == letter) {
+            key->type = TermKeyType::Character;
+            key->character = static_cast<unsigned char>(entry.character);
+            key->keypad = true;
+            return finish(key, data, 3);
+        }
+    }
+    return finish(key, data, 3);
+}
+
+// The length of a UTF-8 sequence from its lead byte, 0 for a byte that cannot lead one.
+std::size_t utf8Length(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return 4;
+    }
+    return 0;
+}
+
+std::size_t decodeUtf8(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
+    const std::size_t need = utf8Length(data[0]);
+    if (need == 0) {
+        return lone(key, data, 0xFFFD);
+    }
+    const std::size_t available = std::min(need, length);
+    for (std::size_t i = 1; i < available; ++i) {
+        if ((data[i] & 0xC0) != 0x80) {
+            return lone(key, data, 0xFFFD);
+        }
+    }
+    if (length < need) {
+        return final ? lone(key, data, 0xFFFD) : 0;
+    }
+    char32_t c = data[0] & (0x7F >> need);
+    for (std::size_t i = 1; i < need; ++i) {
+        c = (c << 6) | (data[i] & 0x3F);
+    }
+    clear(key, TermKeyType::Character);
+    key->character = c;
+    return finish(key, data, need);
+}
+
+}  // namespace
+
+std::size_t decodeTermKey(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
+    if (length == 0) {
+        return 0;
+    }
+    if (data[0] == ESC) {
+        if (length == 1) {
+            return final ? lone(key, data, ESC) : 0;
+        }
+        if (data[1] == '[') {
+            return decodeCsi(data, length, final, key);
+        }
+        if (data[1] == 'O') {
+            return decodeSs3(data, length, final, key);
+        }
+        return lone(key, data, ESC);  // Escape, and whatever follows is a key of its own
+    }
+    if (data[0] >= 0x80) {
+        return decodeUtf8(data, length, final, key);
+    }
+    return lone(key, data, data[0]);
+}

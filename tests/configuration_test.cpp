@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "config/configuration.h"
+#include "platform/heap.h"
+
+namespace {
+
+using ConfigurationPtr = std::unique_ptr<Configuration, void (*)(Configuration*)>;
+
+ConfigurationPtr makeConfiguration() { return ConfigurationPtr(newConfiguration(), freeConfiguration); }
+
+// Names the profiles so that the table order can be read back.
+Profile* addNamed(Configuration* configuration, const char* name) {
+    Profile* profile = addProfile(configuration);
+    if (profile != nullptr) {
+        std::snprintf(profile->name, sizeof profile->name, "%s", name);
+    }
+    return profile;
+}
+
+std::vector<std::string> names(const Configuration& configuration) {
+    std::vector<std::string> result;
+    for (int slot = 0; slot < configuration.profileCount; ++slot) {
+        result.emplace_back(configuration.profiles[slot]->name);
+    }
+    return result;
+}
+
+void expectSlotsEmptyFromCount(const Configuration& configuration) {
+    for (int slot = configuration.profileCount; slot < configuration.profileCapacity; ++slot) {
+        EXPECT_EQ(configuration.profiles[slot], nullptr) << "slot " << slot;
+    }
+}
+
+TEST(Configuration, StartsEmpty) {
+    const ConfigurationPtr configuration = makeConfiguration();
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_EQ(configuration->profileCount, 0);
+    EXPECT_EQ(configuration->profileCapacity, 0);
+    EXPECT_EQ(configuration->profiles, nullptr);
+    EXPECT_STREQ(configuration->logFile, "");
+    EXPECT_EQ(findProfile(configuration.get(), ""), nullptr);
+}
+
+TEST(Configuration, GrowsByFourSlots) {
+    const ConfigurationPtr configuration = makeConfiguration();
+    const Profile zero{};
+    for (int added = 1; added <= 13; ++added) {
+        Profile* profile = addProfile(configuration.get());
+        ASSERT_NE(profile, nullptr);
+        EXPECT_EQ(std::memcmp(profile, &zero, sizeof zero), 0) << "a new profile has every field zero";
+        EXPECT_EQ(configuration->profiles[added - 1], profile);
+        EXPECT_EQ(configuration->profileCount, added);
+        EXPECT_EQ(configuration->profileCapacity, (added + 3) / 4 * 4) << "after " << added;
+        expectSlotsEmptyFromCount(*configuration);
+    }
+}
+
+TEST(Configuration, RemoveKeepsOrderAndCapacity) {
+    const ConfigurationPtr configuration = makeConfiguration();
+    for (const char* name : {"a", "b", "c"}) {
+        addNamed(configuration.get(), name);
+    }
+
+    removeProfile(configuration.get(), 3);  // out of range: nothing happens
+    removeProfile(configuration.get(), -1);
+    EXPECT_EQ(names(*configuration), (std::vector<std::string>{"a", "b", "c"}));
+
+    removeProfile(configuration.get(), 0);
+    EXPECT_EQ(names(*configuration), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(configuration->profileCapacity, 4);
+    expectSlotsEmptyFromCount(*configuration);
+
+    removeProfile(configuration.get(), 1);  // the last one
+    EXPECT_EQ(names(*configuration), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(configuration->profileCapacity, 4);
+    expectSlotsEmptyFromCount(*configuration);
+
+    // The freed slots are used again; the table does not grow before it is full.
+    for (const char* name : {"d", "e", "f"}) {
+        addNamed(configuration.get(), name);
+    }
+    EXPECT_EQ(names(*configuration), (std::vector<std::string>{"b", "d", "e", "f"}));
+    EXPECT_EQ(configuration->profileCapacity, 4);
+    // freeConfiguration releases what is left; the leak checker of the sanitizer build
+    // catches a profile it misses, and a double release fails there at once.
+}
+
+TEST(Configuration, FreeAcceptsNothing) { freeConfiguration(nullptr); }
+
+TEST(Configuration, FindComparesNamesExactly) {
+    const ConfigurationPtr configuration = makeConfiguration();
+    addNamed(configuration.get(), "game");
+    Profile* first = addNamed(configuration.get(), "default");
+    Profile* second = addNamed(configuration.get(), "default");
+    addNamed(configuration.get(), "defaults");
+
+    EXPECT_EQ(findProfile(configuration.get(), "default"), first);
+    EXPECT_NE(findProfile(configuration.get(), "default"), second);
+    EXPECT_EQ(findProfile(configuration.get(), "Default"), nullptr);
+    EXPECT_EQ(findProfile(configuration.get(), "DEFAULT"), nullptr);
+    EXPECT_EQ(findProfile(configuration.get(), "defaul"), nullptr);
+    EXPECT_EQ(findProfile(configuration.get(), "defaults")->name, std::string("defaults"));
+}
+
+TEST(Configuration, OutOfMemoryLeavesTheTableAsItWas) {
+    failHeapRequestAt(1);
+    EXPECT_EQ(newConfiguration(), nullptr);
+
+    const ConfigurationPtr configuration = makeConfiguration();
+    ASSERT_NE(configuration, nullptr);
+
+    // The first table cannot be made.
+    failHeapRequestAt(1);
+    EXPECT_EQ(addProfile(configuration.get()), nullptr);
+    EXPECT_EQ(configuration->profileCount, 0);
+    EXPECT_EQ(configuration->profileCapacity, 0);
+    EXPECT_EQ(configuration->profiles, nullptr);
+
+    // The table grows, the profile cannot be made: the growth stays, its slots empty.
+    failHeapRequestAt(2);
+    EXPECT_EQ(addProfile(configuration.get()), nullptr);
+    EXPECT_EQ(configuration->profileCount, 0);
+    EXPECT_EQ(configuration->profileCapacity, 4);
+    expectSlotsEmptyFromCount(*configuration);
+
+    for (const char* name : {"a", "b", "c", "d"}) {
+        ASSERT_NE(addNamed(configuration.get(), name), nullptr);
+    }
+    Profile** const table = configuration->profiles;
+    failHeapRequestAt(1);  // the second table
+    EXPECT_EQ(addProfile(configuration.get()), nullptr);
+    EXPECT_EQ(configuration->profileCapacity, 4);
+    EXPECT_EQ(configuration->profiles, table);
+    EXPECT_EQ(names(*configuration), (std::vector<std::string>{"a", "b", "c", "d"}));
+
+    failHeapRequestAt(0);
+    ASSERT_NE(addNamed(configuration.get(), "e"), nullptr);
+    EXPECT_EQ(names(*configuration), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(configuration->profileCapacity, 8);
+}
+
+TEST(Configuration, CapacityStopsAtSixteenBits) {
+    const ConfigurationPtr configuration = makeConfiguration();
+    constexpr int LARGEST_CAPACITY = 65532;  // the largest multiple of 4 that 16 bits hold
+    for (int added = 0; added < LARGEST_CAPACITY; ++added) {
+        ASSERT_NE(addProfile(configuration.get()), nullptr) << "profile " << added;
+    }
+    EXPECT_EQ(configuration->profileCount, LARGEST_CAPACITY);
+    EXPECT_EQ(configuration->profileCapacity, LARGEST_CAPACITY);
+
+    EXPECT_EQ(addProfile(configuration.get()), nullptr);
+    EXPECT_EQ(configuration->profileCount, LARGEST_CAPACITY);
+    EXPECT_EQ(configuration->profileCapacity, LARGEST_CAPACITY);
+
+    // Room made by a removal is used again.
+    removeProfile(configuration.get(), 0);
+    EXPECT_NE(addProfile(configuration.get()), nullptr);
+    EXPECT_EQ(configuration->profileCount, LARGEST_CAPACITY);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The built program in a real terminal (tmux at 80x25): the banner, the reader's texts
+// on the real screen, and the terminal as sane as before after the last key.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+// Runs the program, then records its exit status and the terminal's settings.
+std::string programCommand(const std::string& arguments = "") {
+    return std::string(PELNOCFG_BINARY) + " " + arguments +
+           "; echo \"status=$?\" > status.txt; stty -a > stty.txt; sleep 600";
+}
+
+bool waitForFile(const TempDir& dir, const std::string& name) {
+    for (int i = 0; i < 500; ++i) {
+        if (dir.exists(name) && dir.read(name).find('\n') != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void expectSaneTerminal(const TempDir& dir) {
+    ASSERT_TRUE(waitForFile(dir, "stty.txt"));
+    std::string settings = " " + dir.read("stty.txt");
+    for (char& c : settings) {
+        c = c == '\n' ? ' ' : c;
+    }
+    for (const char* flag : {" icanon", " echo", " isig", " icrnl", " opost"}) {
+        EXPECT_NE(settings.find(flag), std::string::npos) << flag << " missing in" << settings;
+    }
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) {
+            GTEST_SKIP() << "tmux is not installed";
+        }
+    }
+};
+
+TEST_F(EndToEnd, BannerLoadAndASaneTerminalAfterTheLastKey) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("sample.ini"));
+    TmuxSession session(programCommand(), dir.path().string());
+    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+    const std::string banner = session.capture();
+    EXPECT_EQ(banner.rfind("Pelno Configuration Utility 1.05\n", 0), 0U) << banner;
+    EXPECT_NE(banner.find("This Program is still in beta\nstate and may contain errors."), std::string::npos);
+
+    session.sendKeys({"x", "Up", "Enter"});
+    ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
+    const std::string loaded = session.capture();
+    EXPECT_NE(loaded.find("[ESCAPE] Exit\n\nOpening Config File\nTrying C:\\data\\pelno\\pelno.ini...\n"
+                          "Trying pelno.ini...OK!\nParsing File...OK!\n"),
+              std::string::npos)
+        << loaded;
+
+    session.sendKeys({"q"});
+    ASSERT_TRUE(waitForFile(dir, "status.txt"));
+    EXPECT_EQ(dir.read("status.txt"), "status=0\n");
+    expectSaneTerminal(dir);
+    // The run's console text stays on the terminal after the program has gone.
+    EXPECT_NE(session.capture().find("Press any key to continue..."), std::string::npos);
+}
+
+TEST_F(EndToEnd, ATooSmallTerminalIsToldTheSizeAndTheScreenComesBackWhenResized) {
+    TempDir dir;
+    TmuxSession session(programCommand(), dir.path().string(), 60, 20);
+    ASSERT_TRUE(session.waitFor("at least 80x25")) << session.capture();
+    EXPECT_NE(session.capture().find("60x20"), std::string::npos) << session.capture();
+    session.resize(80, 25);
+    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+    session.sendKeys({"Escape"});
+    ASSERT_TRUE(session.waitFor("Press any key to continue..."));
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(waitForFile(dir, "status.txt"));
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+    expectSaneTerminal(dir);
+}
+
+TEST_F(EndToEnd, WithoutATerminalItSaysWhyAndTouchesNothing) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("sample.ini"));
+    const std::string command = std::string(PELNOCFG_BINARY) + " </dev/null >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(dir.read("err.txt").find("must be a terminal"), std::string::npos) << dir.read("err.txt");
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+    EXPECT_EQ(dir.read("pelno.ini"), readFixture("sample.ini"));
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "app/editkey.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_keys.h"
+
+namespace {
+
+TEST(ReadEditKey, TranslatesTheFiveExtendedKeysAndPassesCharactersThrough) {
+    struct Case {
+        DosKey key;
+        EditKey expected;
+    };
+    const Case cases[] = {
+        {KEY_UP_ARROW, EDIT_UP},
+        {KEY_DOWN_ARROW, EDIT_DOWN},
+        {KEY_LEFT_ARROW, EDIT_LEFT},
+        {KEY_RIGHT_ARROW, EDIT_RIGHT},
+        {KEY_DELETE_KEY, EDIT_DELETE},
+        {keyExtended(SCAN_F1), EDIT_NONE},
+        {keyExtended(SCAN_HOME), EDIT_NONE},
+        {keyExtended(SCAN_F12), EDIT_NONE},
+        {keyExtended(0x0F), EDIT_NONE},
+        // The control characters 1 to 5 are the arrows and Delete, untranslated.
+        {keyChar('\x01'), EDIT_UP},
+        {keyChar('\x02'), EDIT_DOWN},
+        {keyChar('\x03'), EDIT_LEFT},
+        {keyChar('\x04'), EDIT_RIGHT},
+        {keyChar('\x05'), EDIT_DELETE},
+        {KEY_TAB_KEY, EDIT_TAB},
+        {KEY_ENTER_KEY, EDIT_ENTER},
+        {KEY_ESCAPE_KEY, EDIT_ESCAPE},
+        {keyChar('a'), 'a'},
+        {keyChar('\x06'), 6},
+        {keyChar('\x48'), 0x48},
+    };
+    for (const Case& c : cases) {
+        ScriptedKeys keys{c.key};
+        EXPECT_EQ(readEditKey(), c.expected) << int{c.key.code} << (c.key.extended ? " extended" : "");
+        EXPECT_EQ(keys.remaining(), 0U);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "support/tmux_session.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        throw std::runtime_error("popen failed: " + command);
+    }
+    std::array<char, 4096> chunk{};
+    std::size_t count = 0;
+    while ((count = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
+        output.append(chunk.data(), count);
+    }
+    pclose(pipe);
+    return output;
+}
+
+std::atomic<int> sessionCounter{0};
+
+}  // namespace
+
+std::string shellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+bool TmuxSession::available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+TmuxSession::TmuxSession(const std::string& command, const std::string& directory, int columns, int rows)
+    : socket_("pelnocfg-test-" + std::to_string(getpid()) + "-" + std::to_string(sessionCounter++)) {
+    tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
+         shellQuote(directory) + " " + shellQuote(command));
+    tmux("set-option -g status off");
+    tmux("set-option -g remain-on-exit on");
+    // The session was made before the status line went off: give the window its full size.
+    resize(columns, rows);
+}
+
+TmuxSession::~TmuxSession() { tmux("kill-server"); }
+
+std::string TmuxSession::tmux(const std::string& arguments) const {
+    return run("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+}
+
+void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        tmux("send-keys -t main " + shellQuote(key));
+    }
+}
+
+void TmuxSession::typeText(const std::string& text) { tmux("send-keys -t main -l " + shellQuote(text)); }
+
+std::string TmuxSession::capture(bool withColours) const {
+    return tmux(std::string("capture-pane -p -t main") + (withColours ? " -e" : ""));
+}
+
+bool TmuxSession::waitFor(const std::string& text, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (capture().find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool TmuxSession::waitForGone(const std::string& text, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (capture().find(text) == std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void TmuxSession::resize(int columns, int rows) {
+    tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+int TmuxSession::panePid() const { return std::atoi(tmux("display-message -p -t main '#{pane_pid}'").c_str()); }

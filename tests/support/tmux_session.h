@@ -1,0 +1,38 @@
+// Runs a command in a real terminal emulator (tmux, on a private server) for end-to-end
+// tests: keys are typed with send-keys and the screen read back with capture-pane.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+class TmuxSession {
+public:
+    // Starts `command` (run by sh in directory `directory`) in a detached session.
+    TmuxSession(const std::string& command, const std::string& directory, int columns = 80, int rows = 25);
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    static bool available();
+
+    // tmux key names ("Enter", "Escape", "Down", "C-c") or literal text with `literal`.
+    void sendKeys(const std::vector<std::string>& keys);
+    void typeText(const std::string& text);
+    // The visible screen as text, one line per row; with colours as escape sequences.
+    std::string capture(bool withColours = false) const;
+    // Polls the screen until it contains text; answers false after the timeout.
+    bool waitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Polls until the screen no longer contains text.
+    bool waitForGone(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    void resize(int columns, int rows);
+    // The process id of the program in the pane.
+    int panePid() const;
+
+private:
+    std::string tmux(const std::string& arguments) const;
+    std::string socket_;
+};
+
+// Quotes a string for sh.
+std::string shellQuote(const std::string& text);

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/textfile.h"
+#include "support/temp_dir.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// Every read of a file, as (count, text) pairs, with a buffer of size bytes.
+std::vector<std::string> readAll(const char* path, int size) {
+    TextFile* file = openTextFile(path, "r");
+    EXPECT_NE(file, nullptr);
+    std::vector<std::string> reads;
+    std::vector<char> buffer(static_cast<std::size_t>(size));
+    for (;;) {
+        const int count = readTextChars(file, buffer.data(), size);
+        if (count == 0) {
+            break;
+        }
+        EXPECT_EQ(buffer[static_cast<std::size_t>(count)], '\0') << "a terminator follows what was read";
+        reads.emplace_back(buffer.data(), static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(textFileError(file), 0);
+    closeTextFile(file);
+    return reads;
+}
+
+TEST(TextFile, ReadsLinesAsTextMode) {
+    TempDir dir;
+    dir.write("f", "ab\r\ncd\n\r\r\ne\0f\nlast"s);
+    EXPECT_EQ(readAll("f", 80), (std::vector<std::string>{"ab\n", "cd\n", "\n", "e\0f\n"s, "last"}));
+
+    // The size counts characters after the CRs are dropped, so a CR at the limit is free.
+    dir.write("f", "abc\r\ndefg\n");
+    EXPECT_EQ(readAll("f", 5), (std::vector<std::string>{"abc\n", "defg", "\n"}));
+
+    // Reading ends at the first 0x1A, also when it starts a read.
+    dir.write("f",
+              "ab\x1A"
+              "cd\n");
+    EXPECT_EQ(readAll("f", 80), (std::vector<std::string>{"ab"}));
+    dir.write("f",
+              "ab\n\x1A"
+              "cd\n");
+    EXPECT_EQ(readAll("f", 80), (std::vector<std::string>{"ab\n"}));
+}
+
+TEST(TextFile, ReadsLinesAcrossReadBlocks) {
+    TempDir dir;
+    std::string content;
+    std::vector<std::string> expected;
+    for (int i = 0; content.size() < 3 * TEXT_READ_BLOCK; ++i) {
+        const std::string line = std::string(static_cast<std::size_t>(i % 70), static_cast<char>('a' + i % 26));
+        content += line + "\r\n";
+        expected.push_back(line + "\n");
+    }
+    dir.write("f", content);
+    EXPECT_EQ(readAll("f", 80), expected);
+}
+
+TEST(TextFile, WritesLineFeedsAsCarriageReturnLineFeed) {
+    const std::string texts[] = {
+        "",
+        "no line end",
+        "a\nb\n",
+        "\0x\n"s,
+        std::string(300, '\n'),
+        std::string(1000, 'x') + "\n" + std::string(200, 'y'),
+        []() {
+            std::string text;
+            for (int i = 0; i < 200; ++i) {
+                text += std::string(static_cast<std::size_t>(i), 'z') + "\n";
+            }
+            return text;
+        }(),
+    };
+    for (const std::string& text : texts) {
+        TempDir dir;
+        TextFile* file = openTextFile("f", "w");
+        ASSERT_NE(file, nullptr);
+        EXPECT_GE(writeTextChars(file, text.data(), text.size()), 0);
+        EXPECT_EQ(closeTextFile(file), 0);
+        std::string expected;
+        for (char c : text) {
+            expected += c == '\n' ? "\r\n"s : std::string(1, c);
+        }
+        EXPECT_EQ(dir.read("f"), expected) << text.size() << " characters";
+    }
+}
+
+}  // namespace
