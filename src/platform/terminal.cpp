@@ -393,6 +393,8 @@ int terminalStart() {
                      type != nullptr ? type : "");
         return 0;
     }
+    // That was only the question whether terminfo knows the terminal; curses sets up its own.
+    del_curterm(cur_term);
     if (pipe(tty.wakePipe) != 0) {
         std::fprintf(stderr, "pelnocfg: cannot set up the terminal: %s\n", std::strerror(errno));
         return 0;

@@ -1,0 +1,171 @@
+#include "config/writer.h"
+
+#include <cstddef>
+
+#include "platform/errorreport.h"
+#include "platform/screen.h"
+#include "platform/signalhold.h"
+#include "platform/textfile.h"
+
+namespace {
+
+constexpr const char* WRITE_FAILED = "\r\n\r\nError writing Config File:\r\n";
+
+// A line written when its field is not 0; the field indexes the line's word table.
+struct ModeLine {
+    const char* key;
+    uint8_t Profile::*field;
+    const char* const* words;
+};
+
+constexpr ModeLine modeLines[] = {
+    {"ScreenScale", &Profile::scaleMode, scaleModeNames},
+    {"ScreenUpdate", &Profile::updateMode, updateModeNames},
+};
+
+// A touch-pad line, written when its bit is set in tpmMask. Right comes before left.
+struct TouchPadLine {
+    uint16_t bit;
+    const char* key;
+    uint8_t Profile::*field;
+    const char* const* words;
+};
+
+constexpr TouchPadLine touchPadLines[] = {
+    {TPM_SCROLL, "TPMScroll", &Profile::tpmScroll, booleanNames},
+    {TPM_TAP, "TPMTap", &Profile::tpmTap, booleanNames},
+    {TPM_RIGHT, "TPMRight", &Profile::tpmRight, bindingKeyNames},
+    {TPM_LEFT, "TPMLeft", &Profile::tpmLeft, bindingKeyNames},
+};
+
+// One line of a profile, composed in place and written with one write. A profile line
+// is short and there are many of them: composing them here costs a fraction of what
+// a printf-style format costs per line, and needs no heap.
+struct Line {
+    char text[48];  // the longest is "TPMRight=KEY_SELECT"
+    std::size_t length;
+};
+
+// Appends at most maximum characters of part, and never more than the line holds.
+void append(Line& line, const char* part, std::size_t maximum) {
+    const std::size_t room = sizeof line.text - 1 - line.length;  // the "\n" stays free
+    const std::size_t limit = maximum < room ? maximum : room;
+    for (std::size_t i = 0; i < limit && part[i] != '\0'; ++i) {
+        line.text[line.length++] = part[i];
+    }
+}
+
+void append(Line& line, const char* part) { append(line, part, sizeof line.text); }
+
+// Two upper-case hexadecimal digits.
+void appendHex(Line& line, uint8_t byte) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const char pair[3] = {digits[byte >> 4], digits[byte & 0x0F], '\0'};
+    append(line, pair);
+}
+
+// Ends the line and writes it: a negative answer when the write fails.
+int writeLine(TextFile* file, Line& line) {
+    line.text[line.length++] = '\n';
+    return writeTextChars(file, line.text, line.length);
+}
+
+int writeKeyValue(TextFile* file, const char* key, const char* value) {
+    Line line{};
+    append(line, key);
+    append(line, "=");
+    append(line, value);
+    return writeLine(file, line);
+}
+
+// Scan codes of ordinary keys take two digits, extended ones four, high byte first.
+int writeBinding(TextFile* file, const Profile& profile, int binding) {
+    Line line{};
+    append(line, bindingKeyNames[binding]);
+    append(line, "=");
+    if (profile.scanHigh[binding] != 0) {
+        appendHex(line, profile.scanHigh[binding]);
+    }
+    appendHex(line, profile.scanLow[binding]);
+    return writeLine(file, line);
+}
+
+// One write per line; false at the first one that fails.
+bool writeProfile(TextFile* file, const Profile& profile) {
+    Line header{};
+    append(header, "[");
+    append(header, profile.name, sizeof profile.name);
+    append(header, "]");
+    if (writeLine(file, header) < 0) {
+        return false;
+    }
+    for (const ModeLine& line : modeLines) {
+        const uint8_t mode = profile.*line.field;
+        if (mode != 0 && writeKeyValue(file, line.key, line.words[mode]) < 0) {
+            return false;
+        }
+    }
+    for (int binding = 0; binding < BINDING_COUNT; ++binding) {
+        if ((profile.keyMask & (1U << binding)) != 0 && writeBinding(file, profile, binding) < 0) {
+            return false;
+        }
+    }
+    for (const TouchPadLine& line : touchPadLines) {
+        if ((profile.tpmMask & line.bit) != 0 && writeKeyValue(file, line.key, line.words[profile.*line.field]) < 0) {
+            return false;
+        }
+    }
+    return writeText(file, "\n") >= 0;
+}
+
+bool writeSections(TextFile* file, const Configuration& configuration) {
+    if (printText(file, "[Pelno]\nLogFile=%s\n\n", configuration.logFile) < 0) {
+        return false;
+    }
+    for (uint32_t slot = 0; slot < configuration.profileCount; ++slot) {
+        if (!writeProfile(file, *configuration.profiles[slot])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Deletes the file and writes it anew. Each failure is reported here.
+int replaceFile(const Configuration& configuration, const char* path) {
+    if (deleteFile(path) != 0) {
+        reportError("\r\nError removin Config File:\r\n");
+        return 0;
+    }
+    TextFile* file = openTextFile(path, "w");
+    if (file == nullptr) {
+        reportError("\r\n\r\nError opening Config File:\r\n");
+        return 0;
+    }
+    // The save only counts once the text is on the disk itself, not in a cache that a
+    // power cut would lose; the backup is deleted on the strength of it.
+    if (!writeSections(file, configuration) || syncTextFile(file) != 0) {
+        reportError(WRITE_FAILED);
+        closeTextFile(file);
+        return 0;
+    }
+    if (closeTextFile(file) != 0) {
+        reportError(WRITE_FAILED);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int saveConfiguration(const Configuration* configuration) {
+    consolePrint("\r\nSaving configuration...");
+    // Between the delete and the close the only whole copy is the backup: a kill in
+    // that stretch waits until the new file is complete (or the failure is known).
+    holdTerminationSignals();
+    const int saved = replaceFile(*configuration, configSearchPaths[configPathIndex]);
+    releaseTerminationSignals();
+    if (saved != 0) {
+        consolePrint("OK!\r\n");
+    }
+    return saved;
+}

@@ -1,0 +1,25 @@
+// Capturing a key binding: captureScanCode waits for one key to go down and answers its
+// PC scan code (set 1): the make code, with 0xE000 added for an extended key (0x0000 to
+// 0x007F, 0xE000 to 0xE07F). The pressed key is consumed by the capture alone.
+//
+// The raw bytes come from the best source there is, chosen anew for each capture:
+// the Linux console's raw keyboard mode, else a terminal that speaks the kitty
+// keyboard protocol (found at start-up by detectKittyKeyboard), else the keys an
+// ordinary terminal reports, mapped to the codes of a US PC keyboard.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+uint16_t captureScanCode();
+
+// Tests: while a source is set, captureScanCode takes its set-1 bytes from it, one per
+// call, instead of from the keyboard. A negative answer means the source ran dry:
+// captureScanCode then throws RawByteSourceExhausted. Passing {} clears it.
+using RawByteSource = std::function<int()>;
+void setRawByteSourceForTesting(RawByteSource source);
+
+struct RawByteSourceExhausted : std::runtime_error {
+    RawByteSourceExhausted() : std::runtime_error("the raw byte source ran dry during a capture") {}
+};

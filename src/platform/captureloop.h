@@ -1,0 +1,25 @@
+// The capture loop: takes set-1 bytes from the ring until one is the make code of a key
+// going down. Whatever the raw-key source, the same rules hold: 0xE0 marks the next
+// code as extended, codes with bit 7 set (releases, controller replies) clear the mark
+// and are dropped, in win32Mode the extra 0x2A that some extended keys send after 0xE0
+// is dropped, and the first other byte ends the capture.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/scanring.h"
+
+// Called whenever the ring is empty; stores the bytes that have come from the keyboard
+// since (none is fine) as the keyboard interrupt did, with pushScanByte. Answers false
+// when the source has failed and can give no more.
+using ScanByteDelivery = std::function<bool(ScanRing& ring)>;
+
+// Resets the ring, then runs the loop. Answers true with the scan-code value (the make
+// code, 0xE000 added for an extended key) in *value, or false if the source failed
+// first. Bytes that came after the one that ended the capture stay unread in the ring.
+bool runCaptureLoop(ScanRing& ring, bool win32, const ScanByteDelivery& deliver, uint16_t* value);
+
+// After the press, sources that see releases wait for the captured key's release, so
+// that neither it nor the key's repeats reach the editor; this long at most.
+inline constexpr int CAPTURE_RELEASE_WAIT_MS = 3000;

@@ -1,0 +1,151 @@
+#include "platform/kittycapture.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/captureloop.h"
+#include "platform/kittykeys.h"
+#include "platform/kittyprobe.h"
+#include "platform/setonemap.h"
+#include "platform/signalhold.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the restore action needs; set only while termination signals are held.
+int flagsFd = -1;
+volatile sig_atomic_t flagsPushed = 0;
+
+void writeAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(fd, data, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+// Runs from signal handlers: one write, nothing else.
+void popFlagsOnExit() {
+    if (flagsPushed) {
+        flagsPushed = 0;
+        const ssize_t ignored = write(flagsFd, KITTY_POP_FLAGS, sizeof KITTY_POP_FLAGS - 1);
+        (void)ignored;
+    }
+}
+
+int msLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// The events that follow the press until the key's release; all dropped.
+void awaitRelease(const KittyCaptureIo& io, const KittyKeyEvent& pressed) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CAPTURE_RELEASE_WAIT_MS);
+    TermKey key;
+    KittyKeyEvent event;
+    for (int left = msLeft(deadline); left > 0 && io.readKey(&key, left); left = msLeft(deadline)) {
+        if (parseKittyKeyEvent(key.bytes, key.length, &event) && event.type == KittyEventType::Release &&
+            sameKittyKey(event, pressed)) {
+            return;
+        }
+    }
+}
+
+// Everything up to the device attributes answer that follows the pop; all dropped.
+void awaitFence(const KittyCaptureIo& io) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(KITTY_FENCE_TIMEOUT_MS);
+    TermKey key;
+    for (int left = msLeft(deadline); left > 0 && io.readKey(&key, left); left = msLeft(deadline)) {
+        if (isDeviceAttributesAnswer(key.bytes, key.length)) {
+            return;
+        }
+    }
+}
+
+int pushCaptureFlags(const KittyCaptureIo& io) {
+    holdTerminationSignals();
+    writeAll(io.outputFd, KITTY_PUSH_CAPTURE_FLAGS, sizeof KITTY_PUSH_CAPTURE_FLAGS - 1);
+    flagsFd = io.outputFd;
+    flagsPushed = 1;
+    const int restoreId = io.registerRestore(popFlagsOnExit);
+    releaseTerminationSignals();
+    return restoreId;
+}
+
+void popCaptureFlags(const KittyCaptureIo& io, int restoreId, const char* sequence) {
+    holdTerminationSignals();
+    writeAll(io.outputFd, sequence, std::strlen(sequence));
+    flagsPushed = 0;
+    io.unregisterRestore(restoreId);
+    releaseTerminationSignals();
+}
+
+// Pops the flags when the capture is left by an exception.
+struct PoppedOnUnwind {
+    const KittyCaptureIo& io;
+    int restoreId;
+    bool popped;
+    ~PoppedOnUnwind() {
+        if (!popped) {
+            popCaptureFlags(io, restoreId, KITTY_POP_FLAGS);
+        }
+    }
+};
+
+}  // namespace
+
+uint16_t captureFromKittyTerminal(const KittyCaptureIo& io, bool win32) {
+    PoppedOnUnwind pushed = {io, pushCaptureFlags(io), false};
+
+    bool releasesReported = true;  // unless the terminal says it kept other flags
+    bool lastWasKittyEvent = false;
+    KittyKeyEvent last = {};
+    uint16_t value = 0;
+    runCaptureLoop(
+        scanRing, win32,
+        [&](ScanRing& ring) {
+            TermKey key;
+            if (!io.readKey(&key, -1)) {
+                return true;
+            }
+            int flags = 0;
+            if (parseKittyFlagsAnswer(key.bytes, key.length, &flags)) {
+                releasesReported = (flags & KITTY_EVENT_TYPES) != 0;
+                return true;
+            }
+            uint8_t bytes[SET_ONE_MAX_BYTES];
+            std::size_t count = 0;
+            lastWasKittyEvent = parseKittyKeyEvent(key.bytes, key.length, &last);
+            if (lastWasKittyEvent) {
+                count = kittyEventSetOneBytes(last, bytes);
+            } else {
+                // Sent before the terminal took the flags: its usual encoding.
+                count = setOneMakeBytes(setOneKeyForTermKey(key), bytes);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                pushScanByte(ring, bytes[i]);
+            }
+            return true;
+        },
+        &value);
+
+    // The loop ended on the bytes of the last event read: the captured key's.
+    if (lastWasKittyEvent && releasesReported) {
+        awaitRelease(io, last);
+    }
+    popCaptureFlags(io, pushed.restoreId, KITTY_POP_FLAGS_AND_FENCE);
+    pushed.popped = true;
+    awaitFence(io);
+    return value;
+}

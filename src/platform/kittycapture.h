@@ -1,0 +1,30 @@
+// Capturing from a terminal that speaks the kitty keyboard protocol. For the capture
+// the terminal is asked to report every key, modifiers alone included, as an escape
+// code with its press, repeat and release; afterwards its flags are popped again.
+//
+// Keeping the captured key away from the editor: after the press, the capture reads on
+// until that key's release (at most CAPTURE_RELEASE_WAIT_MS), so its repeats go too.
+// Then it pops the flags and asks for the device attributes, and drops everything
+// that comes before their answer (at most KITTY_FENCE_TIMEOUT_MS): those events were
+// sent under the capture's flags, and readKey would not understand them. What comes
+// after the answer is in the terminal's usual encoding again.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/termcapture.h"
+
+inline constexpr char KITTY_PUSH_CAPTURE_FLAGS[] = "\x1b[>15u\x1b[?u";  // and ask which flags hold
+inline constexpr char KITTY_POP_FLAGS[] = "\x1b[<u";
+inline constexpr char KITTY_POP_FLAGS_AND_FENCE[] = "\x1b[<u\x1b[c";
+inline constexpr int KITTY_FENCE_TIMEOUT_MS = 200;
+
+struct KittyCaptureIo {
+    TermKeyReader readKey;
+    int outputFd;  // where the flags are pushed and popped
+    // The terminal's restore actions: popping the flags is one while a capture runs.
+    int (*registerRestore)(void (*action)());
+    void (*unregisterRestore)(int id);
+};
+
+uint16_t captureFromKittyTerminal(const KittyCaptureIo& io, bool win32);

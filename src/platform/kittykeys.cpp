@@ -1,0 +1,200 @@
+#include "platform/kittykeys.h"
+
+#include <cstring>
+
+#include "platform/setonemap.h"
+
+namespace {
+
+constexpr uint32_t KEY_NUMBER_LIMIT = 0x10FFFF;
+constexpr uint32_t PRINT_SCREEN = 57361;
+constexpr uint32_t PAUSE = 57362;
+constexpr uint32_t FIRST_PRIVATE_USE = 57344;
+
+struct NumberedKey {
+    uint32_t number;
+    SetOneKey key;
+};
+
+// The functional keys that have numbers of their own ("CSI number u").
+// clang-format off
+constexpr NumberedKey FUNCTIONAL_KEYS[] = {
+    {57358, {0x3A, false}}, {57359, {0x46, false}}, {57360, {0x45, false}},  // Caps, Scroll, Num Lock
+    {57363, {0x5D, true}},                                                    // Menu
+    {57399, {0x52, false}}, {57400, {0x4F, false}}, {57401, {0x50, false}},  // keypad 0, 1, 2
+    {57402, {0x51, false}}, {57403, {0x4B, false}}, {57404, {0x4C, false}},  // keypad 3, 4, 5
+    {57405, {0x4D, false}}, {57406, {0x47, false}}, {57407, {0x48, false}},  // keypad 6, 7, 8
+    {57408, {0x49, false}}, {57409, {0x53, false}},                          // keypad 9, decimal point
+    {57410, {0x35, true}},  {57411, {0x37, false}}, {57412, {0x4A, false}},  // keypad /, *, -
+    {57413, {0x4E, false}}, {57414, {0x1C, true}},                           // keypad +, Enter
+    {57415, {0x59, false}}, {57416, {0x53, false}},                          // keypad =, separator (a decimal comma)
+    {57417, {0x4B, false}}, {57418, {0x4D, false}},                          // keypad Left, Right (Num Lock off)
+    {57419, {0x48, false}}, {57420, {0x50, false}},                          // keypad Up, Down
+    {57421, {0x49, false}}, {57422, {0x51, false}},                          // keypad PgUp, PgDn
+    {57423, {0x47, false}}, {57424, {0x4F, false}},                          // keypad Home, End
+    {57425, {0x52, false}}, {57426, {0x53, false}}, {57427, {0x4C, false}},  // keypad Insert, Delete, Begin
+    {57430, {0x22, true}},  {57432, {0x24, true}},                           // media Play/Pause, Stop
+    {57435, {0x19, true}},  {57436, {0x10, true}},                           // media Next, Previous
+    {57438, {0x2E, true}},  {57439, {0x30, true}},  {57440, {0x20, true}},   // volume down, up, mute
+    {57441, {0x2A, false}}, {57442, {0x1D, false}},                          // left Shift, Ctrl
+    {57443, {0x38, false}}, {57444, {0x5B, true}},                           // left Alt, Super
+    {57447, {0x36, false}}, {57448, {0x1D, true}},                           // right Shift, Ctrl
+    {57449, {0x38, true}},  {57450, {0x5C, true}},                           // right Alt, Super
+    {57453, {0x38, true}},                                                    // AltGr (ISO level 3 shift)
+};
+// clang-format on
+
+// "CSI number ~".
+constexpr NumberedKey TILDE_KEYS[] = {
+    {2, {0x52, true}},   {3, {0x53, true}},   {5, {0x49, true}},   {6, {0x51, true}},   {7, {0x47, true}},
+    {8, {0x4F, true}},   {11, {0x3B, false}}, {12, {0x3C, false}}, {13, {0x3D, false}}, {14, {0x3E, false}},
+    {15, {0x3F, false}}, {17, {0x40, false}}, {18, {0x41, false}}, {19, {0x42, false}}, {20, {0x43, false}},
+    {21, {0x44, false}}, {23, {0x57, false}}, {24, {0x58, false}},
+};
+
+struct LetterKey {
+    char final;
+    SetOneKey key;
+};
+
+// "CSI 1 ; mods X" (and "CSI X" without modifiers); Z is the legacy Shift-Tab.
+constexpr LetterKey LETTER_KEYS[] = {
+    {'A', {0x48, true}},  {'B', {0x50, true}},  {'C', {0x4D, true}},  {'D', {0x4B, true}},
+    {'E', {0x4C, false}}, {'F', {0x4F, true}},  {'H', {0x47, true}},  {'P', {0x3B, false}},
+    {'Q', {0x3C, false}}, {'R', {0x3D, false}}, {'S', {0x3E, false}}, {'Z', {0x0F, false}},
+};
+
+// Print Screen and Pause send sequences of their own on a PC keyboard.
+constexpr uint8_t PRINT_SCREEN_MAKE[] = {0xE0, 0x2A, 0xE0, 0x37};
+constexpr uint8_t PRINT_SCREEN_BREAK[] = {0xE0, 0xB7, 0xE0, 0xAA};
+constexpr uint8_t PAUSE_MAKE[] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};  // and nothing on release
+
+template <std::size_t N>
+SetOneKey findNumbered(const NumberedKey (&table)[N], uint32_t number) {
+    for (const NumberedKey& entry : table) {
+        if (entry.number == number) {
+            return entry.key;
+        }
+    }
+    return NO_SET_ONE_KEY;
+}
+
+SetOneKey setOneKeyForEvent(const KittyKeyEvent& event) {
+    if (event.final == 'u' || (event.final == '~' && event.key >= FIRST_PRIVATE_USE)) {
+        const uint32_t key = event.baseKey != 0 ? event.baseKey : event.key;
+        if (key < 0x80) {
+            return usKeyForCharacter(key);
+        }
+        return findNumbered(FUNCTIONAL_KEYS, key);
+    }
+    if (event.final == '~') {
+        return findNumbered(TILDE_KEYS, event.key);
+    }
+    for (const LetterKey& entry : LETTER_KEYS) {
+        if (entry.final == event.final) {
+            return entry.key;
+        }
+    }
+    return NO_SET_ONE_KEY;
+}
+
+// Up to `limit` colon-separated numbers of one field; an empty one stays 0. Answers
+// false for anything but digits and colons, or a number out of range.
+bool parseField(const char* begin, const char* end, uint32_t* numbers, std::size_t limit) {
+    std::size_t index = 0;
+    for (const char* p = begin; p != end; ++p) {
+        if (*p == ':') {
+            if (++index >= limit) {
+                return false;
+            }
+        } else if (*p >= '0' && *p <= '9') {
+            numbers[index] = numbers[index] * 10 + static_cast<uint32_t>(*p - '0');
+            if (numbers[index] > KEY_NUMBER_LIMIT) {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isKittyFinal(char final) {
+    if (final == 'u' || final == '~') {
+        return true;
+    }
+    for (const LetterKey& entry : LETTER_KEYS) {
+        if (entry.final == final) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool parseKittyKeyEvent(const char* bytes, std::size_t length, KittyKeyEvent* event) {
+    if (length < 3 || bytes[0] != '\x1b' || bytes[1] != '[' || !isKittyFinal(bytes[length - 1])) {
+        return false;
+    }
+    const char* const end = bytes + length - 1;
+    // Fields: key[:shifted[:base]] ; modifiers[:event] ; text
+    uint32_t keys[3] = {0, 0, 0};
+    uint32_t modifiers[2] = {0, 0};
+    const char* fieldStart = bytes + 2;
+    int field = 0;
+    for (const char* p = fieldStart;; ++p) {
+        if (p == end || *p == ';') {
+            bool ok = true;
+            if (field == 0) {
+                ok = parseField(fieldStart, p, keys, 3);
+            } else if (field == 1) {
+                ok = parseField(fieldStart, p, modifiers, 2);
+            }  // the text field is not looked at
+            if (!ok || field > 2) {
+                return false;
+            }
+            if (p == end) {
+                break;
+            }
+            ++field;
+            fieldStart = p + 1;
+        }
+    }
+    const char final = *end;
+    if (final == 'u' && keys[0] == 0) {
+        return false;  // text without a key
+    }
+    if (final != 'u' && final != '~' && keys[0] > 1) {
+        return false;  // the letter forms carry only 1
+    }
+    if (modifiers[0] > 256 || modifiers[1] > 3) {
+        return false;
+    }
+    event->final = final;
+    event->key = final == 'u' || final == '~' ? keys[0] : 1;
+    event->shiftedKey = keys[1];
+    event->baseKey = keys[2];
+    event->modifiers = static_cast<uint8_t>(modifiers[0] > 0 ? modifiers[0] - 1 : 0);
+    event->type = modifiers[1] == 0 ? KittyEventType::Press : static_cast<KittyEventType>(modifiers[1]);
+    return true;
+}
+
+bool sameKittyKey(const KittyKeyEvent& a, const KittyKeyEvent& b) { return a.final == b.final && a.key == b.key; }
+
+std::size_t kittyEventSetOneBytes(const KittyKeyEvent& event, uint8_t* out) {
+    const bool release = event.type == KittyEventType::Release;
+    if (event.final == 'u' && event.key == PRINT_SCREEN) {
+        std::memcpy(out, release ? PRINT_SCREEN_BREAK : PRINT_SCREEN_MAKE, sizeof PRINT_SCREEN_MAKE);
+        return sizeof PRINT_SCREEN_MAKE;
+    }
+    if (event.final == 'u' && event.key == PAUSE) {
+        if (release) {
+            return 0;
+        }
+        std::memcpy(out, PAUSE_MAKE, sizeof PAUSE_MAKE);
+        return sizeof PAUSE_MAKE;
+    }
+    const SetOneKey key = setOneKeyForEvent(event);
+    return release ? setOneBreakBytes(key, out) : setOneMakeBytes(key, out);
+}

@@ -1,0 +1,3 @@
+#include "platform/scanring.h"
+
+ScanRing scanRing;

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/kittyprobe.h"
+
+namespace {
+
+struct ProbeCase {
+    const char* what;
+    std::string answers;
+    KittyProbeResult result;
+};
+
+const ProbeCase PROBE_CASES[] = {
+    {"flags, then attributes", "\x1b[?0u\x1b[?62;22c", KittyProbeResult::Supported},
+    {"with flags set", "\x1b[?15u\x1b[?64;1;2;6;9;15;18;21;22c", KittyProbeResult::Supported},
+    {"after typed keys", "ab\x1b[A\r\x1b[?1u\x1b[?1;2c", KittyProbeResult::Supported},
+    {"attributes only", "\x1b[?62;22c", KittyProbeResult::NotSupported},
+    {"flags after the attributes", "\x1b[?62;22c\x1b[?0u", KittyProbeResult::NotSupported},
+    {"flags without a number", "\x1b[?u\x1b[?62c", KittyProbeResult::NotSupported},
+    {"not a private answer", "\x1b[0u\x1b[?62c", KittyProbeResult::NotSupported},
+    {"flags, no attributes yet", "\x1b[?0u", KittyProbeResult::Waiting},
+    {"the query echoed back", "\x1b[?u\x1b[c", KittyProbeResult::Waiting},
+    {"a broken sequence", "\x1b[?0\x01u\x1b[?62c", KittyProbeResult::NotSupported},
+    {"nothing", "", KittyProbeResult::Waiting},
+};
+
+TEST(KittyProbe, OnlyAFlagsAnswerBeforeTheAttributesCounts) {
+    for (const ProbeCase& c : PROBE_CASES) {
+        const auto* data = reinterpret_cast<const uint8_t*>(c.answers.data());
+        KittyProbe whole;
+        startKittyProbe(whole);
+        EXPECT_EQ(feedKittyProbe(whole, data, c.answers.size()), c.result) << c.what;
+        KittyProbe piecemeal;  // one byte per read
+        startKittyProbe(piecemeal);
+        for (std::size_t i = 0; i < c.answers.size(); ++i) {
+            feedKittyProbe(piecemeal, data + i, 1);
+        }
+        EXPECT_EQ(piecemeal.result, c.result) << c.what << ", byte by byte";
+    }
+}
+
+TEST(KittyProbe, SingleAnswersAreRecognised) {
+    int flags = -1;
+    const std::string answer = "\x1b[?15u";
+    EXPECT_TRUE(parseKittyFlagsAnswer(answer.data(), answer.size(), &flags));
+    EXPECT_EQ(flags, 15);
+    for (const std::string other : {"\x1b[?u", "\x1b[15u", "\x1b[?1;2u", "\x1b[?15c"}) {
+        EXPECT_FALSE(parseKittyFlagsAnswer(other.data(), other.size(), &flags)) << other.substr(1);
+    }
+    for (const std::string attributes : {"\x1b[?62;22c", "\x1b[?6c"}) {
+        EXPECT_TRUE(isDeviceAttributesAnswer(attributes.data(), attributes.size())) << attributes.substr(1);
+    }
+    for (const std::string other : {"\x1b[c", "\x1b[>1;2c", "\x1b[?15u", "\x1b[?6;xc"}) {
+        EXPECT_FALSE(isDeviceAttributesAnswer(other.data(), other.size())) << other.substr(1);
+    }
+}
+
+// A pseudo-terminal whose far end plays the terminal.
+class FakeTerminal {
+public:
+    FakeTerminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
+            slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        }
+    }
+    ~FakeTerminal() {
+        close(slave_);
+        close(master_);
+    }
+    FakeTerminal(const FakeTerminal&) = delete;
+    FakeTerminal& operator=(const FakeTerminal&) = delete;
+
+    bool ready() const { return slave_ >= 0; }
+    int programFd() const { return slave_; }
+
+    // What the program wrote, up to and including `text` (waits at most 2 s).
+    std::string readUntil(const std::string& text) {
+        std::string seen;
+        while (seen.find(text) == std::string::npos) {
+            pollfd output = {master_, POLLIN, 0};
+            char buffer[64];
+            if (poll(&output, 1, 2000) <= 0) {
+                break;
+            }
+            const ssize_t count = read(master_, buffer, sizeof buffer);
+            if (count <= 0) {
+                break;
+            }
+            seen.append(buffer, static_cast<std::size_t>(count));
+        }
+        return seen;
+    }
+    // Whatever else the program wrote (or its terminal echoed) so far.
+    std::string readWaiting() {
+        std::string seen;
+        pollfd output = {master_, POLLIN, 0};
+        char buffer[64];
+        while (poll(&output, 1, 20) > 0) {
+            const ssize_t count = read(master_, buffer, sizeof buffer);
+            if (count <= 0) {
+                break;
+            }
+            seen.append(buffer, static_cast<std::size_t>(count));
+        }
+        return seen;
+    }
+    void send(const std::string& bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+struct DetectCase {
+    const char* what;
+    std::string answers;
+    int answerDelayMs;
+    bool detected;
+};
+
+TEST(KittyProbe, DetectsTheProtocolOnATerminal) {
+    const DetectCase cases[] = {
+        {"answered", "\x1b[?0u\x1b[?62;22c", 0, true},
+        {"attributes only", "\x1b[?62;22c", 0, false},
+        {"flags answered after the attributes", "\x1b[?62;22c\x1b[?0u", 0, false},
+        {"no answer", "", 0, false},
+        {"answered too late", "\x1b[?0u\x1b[?62;22c", 400, false},
+    };
+    for (const DetectCase& c : cases) {
+        FakeTerminal terminal;
+        ASSERT_TRUE(terminal.ready());
+        termios before;
+        ASSERT_EQ(tcgetattr(terminal.programFd(), &before), 0);
+        setKittyKeyboardDetected(!c.detected);
+        std::string query;
+        std::thread answering([&] {
+            query = terminal.readUntil("\x1b[c");
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.answerDelayMs));
+            terminal.send(c.answers);
+        });
+        const bool detected = detectKittyKeyboard(terminal.programFd(), terminal.programFd(), 100);
+        answering.join();
+        EXPECT_EQ(detected, c.detected) << c.what;
+        EXPECT_EQ(kittyKeyboardDetected(), c.detected) << c.what;
+        EXPECT_EQ(query, "\x1b[?u\x1b[c") << c.what;
+        if (c.answerDelayMs == 0) {
+            EXPECT_EQ(terminal.readWaiting(), "") << c.what << ": the answers were not echoed";
+        }
+        termios after;
+        ASSERT_EQ(tcgetattr(terminal.programFd(), &after), 0);
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << c.what << ": echo and line editing put back";
+        EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]) << c.what;
+    }
+}
+
+TEST(KittyProbe, SendsNothingWhenNotOnATerminal) {
+    int in[2];
+    int out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    setKittyKeyboardDetected(true);
+    EXPECT_FALSE(detectKittyKeyboard(in[0], out[1], 100));
+    EXPECT_FALSE(kittyKeyboardDetected());
+    close(out[1]);
+    char byte;
+    EXPECT_EQ(read(out[0], &byte, 1), 0);
+    for (const int fd : {in[0], in[1], out[0]}) {
+        close(fd);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/setonemap.h"
+#include "platform/termcapture.h"
+#include "platform/termkeys.h"
+#include "support/term_key_script.h"
+
+namespace {
+
+constexpr uint16_t NO_CODE = 0xFFFF;
+
+uint16_t valueOf(SetOneKey key) {
+    if (key.code == 0) {
+        return NO_CODE;
+    }
+    return static_cast<uint16_t>(key.extended ? 0xE000 | key.code : key.code);
+}
+
+struct MapCase {
+    const char* what;
+    std::string bytes;  // as the terminal sends the key
+    uint16_t value;
+};
+
+const MapCase MAP_CASES[] = {
+    {"a", "a", 0x001E},
+    {"A", "A", 0x001E},
+    {"Ctrl-A", "\x01", 0x001E},
+    {"Ctrl-Z", "\x1a", 0x002C},
+    {"Ctrl-J", "\x0a", 0x0024},
+    {"q", "q", 0x0010},
+    {"m", "m", 0x0032},
+    {"1", "1", 0x0002},
+    {"!", "!", 0x0002},
+    {"0", "0", 0x000B},
+    {")", ")", 0x000B},
+    {"_", "_", 0x000C},
+    {"+", "+", 0x000D},
+    {"{", "{", 0x001A},
+    {"]", "]", 0x001B},
+    {":", ":", 0x0027},
+    {"\"", "\"", 0x0028},
+    {"~", "~", 0x0029},
+    {"|", "|", 0x002B},
+    {"<", "<", 0x0033},
+    {".", ".", 0x0034},
+    {"?", "?", 0x0035},
+    {"Space", " ", 0x0039},
+    {"Ctrl-Space", std::string(1, '\0'), 0x0039},
+    {"Enter", "\r", 0x001C},
+    {"Tab", "\t", 0x000F},
+    {"Shift-Tab", "\x1b[Z", 0x000F},
+    {"Backspace as 127", "\x7f", 0x000E},
+    {"Backspace as 8", "\x08", 0x000E},
+    {"Escape", "\x1b", 0x0001},
+    {"F1", "\x1bOP", 0x003B},
+    {"F1 on the Linux console", "\x1b[[A", 0x003B},
+    {"F4", "\x1bOS", 0x003E},
+    {"F5", "\x1b[15~", 0x003F},
+    {"F10", "\x1b[21~", 0x0044},
+    {"F11", "\x1b[23~", 0x0057},
+    {"F12", "\x1b[24~", 0x0058},
+    {"Shift-F12", "\x1b[24;2~", 0x0058},
+    {"Up", "\x1b[A", 0xE048},
+    {"Up in cursor-key mode", "\x1bOA", 0xE048},
+    {"Ctrl-Up", "\x1b[1;5A", 0xE048},
+    {"Down", "\x1b[B", 0xE050},
+    {"Left", "\x1b[D", 0xE04B},
+    {"Right", "\x1b[C", 0xE04D},
+    {"Insert", "\x1b[2~", 0xE052},
+    {"Delete", "\x1b[3~", 0xE053},
+    {"Home", "\x1b[H", 0xE047},
+    {"Home as 1~", "\x1b[1~", 0xE047},
+    {"End", "\x1b[F", 0xE04F},
+    {"End as 4~", "\x1b[4~", 0xE04F},
+    {"PgUp", "\x1b[5~", 0xE049},
+    {"PgDn", "\x1b[6~", 0xE051},
+    {"keypad 5 without Num Lock", "\x1b[E", 0x004C},
+    {"keypad 7", "\x1bOw", 0x0047},
+    {"keypad 0", "\x1bOp", 0x0052},
+    {"keypad .", "\x1bOn", 0x0053},
+    {"keypad ,", "\x1bOl", 0x0053},
+    {"keypad +", "\x1bOk", 0x004E},
+    {"keypad -", "\x1bOm", 0x004A},
+    {"keypad *", "\x1bOj", 0x0037},
+    {"keypad /", "\x1bOo", 0xE035},
+    {"keypad Enter", "\x1bOM", 0xE01C},
+    {"F13", "\x1b[25~", NO_CODE},
+    {"a non-ASCII character", "\xc3\xa9", NO_CODE},
+    {"an unknown sequence", "\x1b[99;5x", NO_CODE},
+    {"a kitty key event", "\x1b[97;1:3u", NO_CODE},
+};
+
+TEST(SetOneMap, OrdinaryTerminalKeysGetTheUsKeyboardsCodes) {
+    for (const MapCase& c : MAP_CASES) {
+        TermKey key;
+        const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        ASSERT_EQ(decodeTermKey(data, c.bytes.size(), true, &key), c.bytes.size()) << c.what;
+        EXPECT_EQ(valueOf(setOneKeyForTermKey(key)), c.value) << c.what;
+    }
+}
+
+TEST(SetOneMap, BreakBytesSetBitSevenOfTheLastByte) {
+    uint8_t bytes[SET_ONE_MAX_BYTES];
+    ASSERT_EQ(setOneBreakBytes({0x48, true}, bytes), 2u);
+    EXPECT_EQ(bytes[0], 0xE0);
+    EXPECT_EQ(bytes[1], 0xC8);
+    ASSERT_EQ(setOneBreakBytes({0x1E, false}, bytes), 1u);
+    EXPECT_EQ(bytes[0], 0x9E);
+    EXPECT_EQ(setOneMakeBytes(NO_SET_ONE_KEY, bytes), 0u);
+}
+
+TEST(TermCapture, PassesOverKeysWithoutACode) {
+    TermKeyScript script{characterKey(U'\u00e9'), functionKey(20), escapeKey("\x1b[200~"),
+                         termKey(TermKeyType::Up, "\x1b[A"), characterKey(U'z')};
+    EXPECT_EQ(captureFromTerminalKeys(script.reader(), false), 0xE048);
+    EXPECT_EQ(script.remaining(), 1u);  // the next key stays for the editor
+}
+
+TEST(TermCapture, EscapeIsCapturedLikeAnyKey) {
+    TermKeyScript script{characterKey(0x1B)};
+    EXPECT_EQ(captureFromTerminalKeys(script.reader(), true), 0x0001);
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "config/configuration.h"
+#include "config/writer.h"
+#include "platform/screen.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using ConfigurationPtr = std::unique_ptr<Configuration, decltype(&freeConfiguration)>;
+
+constexpr const char* INI_FILE = "pelno.ini";  // configSearchPaths[1], in the test's directory
+constexpr const char* BACKUP_TEXT = "[Pelno]\r\nLogFile=old\r\n\r\n[default]\r\n\r\n";
+
+ConfigurationPtr makeConfiguration(const char* logFile) {
+    ConfigurationPtr configuration(newConfiguration(), &freeConfiguration);
+    std::snprintf(configuration->logFile, sizeof configuration->logFile, "%s", logFile);
+    return configuration;
+}
+
+Profile& addNamed(Configuration& configuration, const char* name) {
+    Profile* profile = addProfile(&configuration);
+    std::snprintf(profile->name, sizeof profile->name, "%s", name);
+    return *profile;
+}
+
+void bind(Profile& profile, int binding, unsigned scanCode) {
+    profile.keyMask = static_cast<uint16_t>(profile.keyMask | (1U << binding));
+    profile.scanLow[binding] = static_cast<uint8_t>(scanCode & 0xFF);
+    profile.scanHigh[binding] = static_cast<uint8_t>(scanCode >> 8);
+}
+
+ConfigurationPtr workedExample() {
+    ConfigurationPtr configuration = makeConfiguration("");
+    Profile& profile = addNamed(*configuration, "default");
+    profile.scaleMode = 1;
+    profile.updateMode = 2;
+    bind(profile, 0, 0xE048);
+    bind(profile, 4, 0x1E);
+    profile.tpmMask = TPM_TAP | TPM_LEFT;
+    profile.tpmTap = 1;
+    profile.tpmLeft = 8;
+    return configuration;
+}
+
+// count profiles with every key set: 19 lines each.
+ConfigurationPtr fullProfiles(int count) {
+    ConfigurationPtr configuration = makeConfiguration("pelno.log");
+    for (int i = 0; i < count; ++i) {
+        const std::string name = i == 0 ? "default" : "p" + std::to_string(i);
+        Profile& profile = addNamed(*configuration, name.c_str());
+        profile.scaleMode = static_cast<uint8_t>(1 + i % 3);
+        profile.updateMode = static_cast<uint8_t>(1 + i % 3);
+        for (int b = 0; b < BINDING_COUNT; ++b) {
+            bind(profile, b, (b % 2 == 0 ? 0xE000U : 0U) | static_cast<unsigned>((i + b) & 0xFF));
+        }
+        profile.tpmMask = TPM_TAP | TPM_SCROLL | TPM_RIGHT | TPM_LEFT;
+        profile.tpmScroll = static_cast<uint8_t>(i % 2);
+        profile.tpmTap = 1;
+        profile.tpmRight = static_cast<uint8_t>(i % BINDING_COUNT);
+        profile.tpmLeft = static_cast<uint8_t>((i + 5) % BINDING_COUNT);
+    }
+    return configuration;
+}
+
+// The console rows, blanks at their ends cut, joined with "\n"; empty rows at the end go.
+std::string consoleText() {
+    std::string text;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        std::string line(screenRowText(row));
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\n";
+    }
+    text.erase(text.find_last_not_of('\n') + 1);
+    return text;
+}
+
+bool terminationSignalsBlocked() {
+    sigset_t current;
+    sigprocmask(SIG_BLOCK, nullptr, &current);
+    return sigismember(&current, SIGTERM) == 1 || sigismember(&current, SIGINT) == 1;
+}
+
+struct ChildRun {
+    int result = -1;
+    std::string console;
+};
+
+// Runs body in a forked child, so that resource limits and signal settings stay there.
+// The child's answer and its console text come back through a pipe.
+ChildRun runInChild(const std::function<int()>& body) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const int result = body();
+        const std::string report = std::to_string(result) + "\n" + consoleText();
+        const ssize_t ignored = write(channel[1], report.data(), report.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    ChildRun run;
+    const std::size_t newline = report.find('\n');
+    if (newline == std::string::npos) {
+        ADD_FAILURE() << "child sent no report";
+        return run;
+    }
+    run.result = std::stoi(report.substr(0, newline));
+    run.console = report.substr(newline + 1);
+    return run;
+}
+
+class SaveConfiguration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetScreen();
+        configPathIndex = 1;
+        dir.write("pelnocfg.tmp", BACKUP_TEXT);
+        dir.write(INI_FILE, "[Pelno]\r\nLogFile=previous\r\n");
+    }
+
+    // The text a successful save writes for the configuration.
+    std::string savedText(const Configuration& configuration) {
+        EXPECT_EQ(saveConfiguration(&configuration), 1);
+        return dir.read(INI_FILE);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(SaveConfiguration, WritesTheWorkedExampleByteForByte) {
+    ConfigurationPtr configuration = workedExample();
+    EXPECT_EQ(saveConfiguration(configuration.get()), 1);
+    EXPECT_EQ(dir.read(INI_FILE), readFixture("writer/worked-example.expected"));
+    EXPECT_EQ(consoleText(), "\nSaving configuration...OK!");
+    EXPECT_EQ(dir.read("pelnocfg.tmp"), BACKUP_TEXT);
+    EXPECT_FALSE(terminationSignalsBlocked());
+}
+
+// Every line a profile can have, in its order; an empty profile; stale values behind
+// cleared mask bits, which are not written; and no "default", which the writer allows.
+TEST_F(SaveConfiguration, WritesEveryLineInTheFixedOrderAndNothingUnset) {
+    ConfigurationPtr configuration = makeConfiguration("pelno.log");
+    Profile& all = addNamed(*configuration, "all");
+    all.scaleMode = 3;
+    all.updateMode = 3;
+    const unsigned codes[BINDING_COUNT] = {0xE048, 0xE050, 0x00, 0xE01D, 0x1E, 0x30,
+                                           0x2D,   0x15,   0x26, 0x13,   0x1C, 0x39};
+    for (int b = 0; b < BINDING_COUNT; ++b) {
+        bind(all, b, codes[b]);
+    }
+    all.tpmMask = TPM_TAP | TPM_SCROLL | TPM_RIGHT | TPM_LEFT;
+    all.tpmScroll = 0;
+    all.tpmTap = 1;
+    all.tpmRight = 11;
+    all.tpmLeft = 0;
+    addNamed(*configuration, "");
+    Profile& game = addNamed(*configuration, "Game 1");
+    game.scaleMode = 2;
+    game.updateMode = 1;
+    bind(game, 5, 0x0F);
+    game.scanLow[0] = 0x48;  // binding 0 not present: its old value stays unwritten
+    game.scanHigh[0] = 0xE0;
+    game.tpmRight = 5;  // TPM_RIGHT not set
+    game.tpmTap = 1;
+
+    EXPECT_EQ(savedText(*configuration), readFixture("writer/every-line.expected"));
+}
+
+TEST_F(SaveConfiguration, IniFileThatVanishedIsNotCreatedAgain) {
+    std::remove(INI_FILE);
+    ConfigurationPtr configuration = workedExample();
+
+    EXPECT_EQ(saveConfiguration(configuration.get()), 0);
+    EXPECT_EQ(consoleText(), "\nSaving configuration...\nError removin Config File:\n: No such file or directory");
+    EXPECT_FALSE(dir.exists(INI_FILE));
+    EXPECT_EQ(dir.read("pelnocfg.tmp"), BACKUP_TEXT);
+    EXPECT_FALSE(terminationSignalsBlocked());
+}
+
+TEST_F(SaveConfiguration, OpenFailureLeavesNoIniFile) {
+    ConfigurationPtr configuration = workedExample();
+    const ChildRun run = runInChild([&] {
+        // Leave no descriptor free: the delete still works, the open cannot.
+        const int lowestFree = dup(0);
+        close(lowestFree);
+        const rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        return saveConfiguration(configuration.get());
+    });
+
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.console, "\nSaving configuration...\n\nError opening Config File:\n: Too many open files");
+    EXPECT_FALSE(dir.exists(INI_FILE));
+    EXPECT_EQ(dir.read("pelnocfg.tmp"), BACKUP_TEXT);
+}
+
+// A full disk, made real with a file size limit (SIGXFSZ ignored, so writes fail with
+// EFBIG). A big configuration overflows the stdio buffer and fails in the middle of the
+// writes; a small one fits the buffer and fails when it is written out at the end.
+TEST_F(SaveConfiguration, WriteFailureIsReportedAndKeepsTheBackup) {
+    struct Case {
+        const char* what;
+        int profiles;
+        rlim_t sizeLimit;
+    };
+    const Case cases[] = {
+        {"failing during the writes", 200, 1000},
+        {"failing when the buffer is written out", 1, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetScreen();
+        dir.write(INI_FILE, "[Pelno]\r\nLogFile=previous\r\n");
+        ConfigurationPtr configuration = fullProfiles(c.profiles);
+        const ChildRun run = runInChild([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = c.sizeLimit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            return saveConfiguration(configuration.get());
+        });
+        const std::string written = dir.read(INI_FILE);
+
+        EXPECT_EQ(run.result, 0);
+        EXPECT_EQ(run.console, "\nSaving configuration...\n\nError writing Config File:\n: File too large");
+        EXPECT_EQ(dir.read("pelnocfg.tmp"), BACKUP_TEXT);
+        const std::string complete = savedText(*configuration);
+        ASSERT_GT(complete.size(), c.sizeLimit);
+        EXPECT_EQ(written, complete.substr(0, c.sizeLimit)) << "the file holds what reached the disk";
+    }
+}
+
+// A kill that comes while the file is being rewritten waits until the file is complete,
+// then takes effect. The child is stopped while its new file is still partial, sent
+// SIGTERM, and let go on.
+TEST_F(SaveConfiguration, TerminationSignalWaitsUntilTheFileIsComplete) {
+    ConfigurationPtr configuration = fullProfiles(5000);
+    const std::string complete = savedText(*configuration);
+    const auto completeSize = static_cast<off_t>(complete.size());
+    const auto partialSize = [&] {
+        struct stat info {};
+        return stat(INI_FILE, &info) == 0 && info.st_size > 0 && info.st_size < completeSize;
+    };
+
+    bool interrupted = false;
+    for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
+        // The old file is longer than the new one: a shorter file is the new one, partial.
+        dir.write(INI_FILE, std::string(complete.size() + 1, 'x'));
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGTERM, SIG_DFL);
+            saveConfiguration(configuration.get());
+            _exit(0);
+        }
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (!partialSize()) {
+                continue;
+            }
+            kill(child, SIGSTOP);
+            waitpid(child, &status, WUNTRACED);
+            if (!WIFSTOPPED(status)) {
+                break;  // it finished first; try again
+            }
+            interrupted = partialSize();
+            if (interrupted) {
+                kill(child, SIGTERM);
+            }
+            kill(child, SIGCONT);
+            waitpid(child, &status, 0);
+            break;
+        }
+        if (interrupted) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+            EXPECT_TRUE(dir.read(INI_FILE) == complete) << "the file was left incomplete";
+        }
+    }
+    EXPECT_TRUE(interrupted) << "the save always finished before it could be stopped";
+}
+
+}  // namespace
