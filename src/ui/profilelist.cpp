@@ -1,0 +1,245 @@
+#include "ui/profilelist.h"
+
+#include <cstring>
+
+#include "app/editkey.h"
+#include "platform/screen.h"
+#include "ui/dialogs.h"
+#include "ui/field.h"
+#include "ui/frame.h"
+#include "ui/profileeditor.h"
+#include "ui/profilename.h"
+#include "ui/protectedprofile.h"
+#include "ui/snapshot.h"
+
+namespace {
+
+constexpr int16_t LIST_FIRST_ROW = 6;
+constexpr int16_t LIST_BAR_COLUMN = 5;  // the bar covers columns 5 to 14
+constexpr int16_t LIST_TEXT_COLUMN = 6;
+constexpr int16_t LIST_SCROLL_COLUMN = 15;
+constexpr const char* LIST_BAR_BLANKS = "          ";
+constexpr const char* NEW_ENTRY_TEXT = "<New>";
+
+constexpr const char* SCROLL_UP_MARK = "\x1e";    // code page 437 triangle pointing up
+constexpr const char* SCROLL_DOWN_MARK = "\x1f";  // and down
+constexpr const char* SCROLL_POSITION_MARK = "|";
+constexpr int16_t SCROLL_POSITION_ROWS = 4;  // rows 7 to 10, between the two triangles
+
+constexpr const char* PROFILE_HELP = "UP/DOWN Select ENTER Edit DEL Delete";
+constexpr const char* NEW_ENTRY_HELP = "UP/DOWN Select ENTER Create New";
+
+constexpr uint8_t NEW_PROFILE_UPDATE_MODE = 2;  // "30FPS"
+constexpr uint8_t NEW_PROFILE_SCALE_MODE = 1;   // "Zoom"
+
+enum ExitChoice : int16_t { EXIT_SAVE = 0, EXIT_DONT_SAVE = 1 };
+
+void setLook(bool highlighted) {
+    setTextColor(FIELD_TEXT_COLOUR);
+    setTextBackground(highlighted ? FIELD_HIGHLIGHTED_BACKGROUND : FIELD_NORMAL_BACKGROUND);
+}
+
+void correctListPosition(const Configuration* configuration, int16_t& top, int16_t& selection) {
+    const int count = configuration->profileCount;
+    if (selection < 0) {
+        selection = 0;
+    }
+    if (selection > count) {
+        selection = static_cast<int16_t>(count);
+    }
+    if (count < LIST_ROWS) {
+        top = 0;
+    }
+    if (selection < top) {
+        top = selection;
+    }
+    // Only as far as the selection needs: rows below the last entry may stay blank.
+    if (selection >= top + LIST_ROWS) {
+        top = static_cast<int16_t>(selection - (LIST_ROWS - 1));
+    }
+}
+
+const char* entryText(const Configuration* configuration, int entry) {
+    if (entry == 0) {
+        return NEW_ENTRY_TEXT;
+    }
+    if (entry <= configuration->profileCount) {
+        return configuration->profiles[entry - 1]->name;
+    }
+    return "";
+}
+
+void drawScrollColumn(const Configuration* configuration, int16_t selection) {
+    setLook(false);
+    for (int16_t i = 0; i < LIST_ROWS; ++i) {
+        moveCursor(LIST_SCROLL_COLUMN, LIST_FIRST_ROW + i);
+        consolePrint(" ");
+    }
+    const int entries = configuration->profileCount + 1;
+    if (entries <= LIST_ROWS) {
+        return;
+    }
+    moveCursor(LIST_SCROLL_COLUMN, LIST_FIRST_ROW);
+    consolePrint("%s", SCROLL_UP_MARK);
+    moveCursor(LIST_SCROLL_COLUMN, LIST_FIRST_ROW + LIST_ROWS - 1);
+    consolePrint("%s", SCROLL_DOWN_MARK);
+    moveCursor(LIST_SCROLL_COLUMN, LIST_FIRST_ROW + 1 + (SCROLL_POSITION_ROWS * selection) / entries);
+    consolePrint("%s", SCROLL_POSITION_MARK);
+}
+
+Profile* selectedProfile(const Configuration* configuration, int16_t selection) {
+    return selection > 0 ? configuration->profiles[selection - 1] : nullptr;
+}
+
+struct ListState {
+    Configuration* configuration;
+    int16_t top;
+    int16_t selection;
+    int answer;
+};
+
+void editSelected(ListState& state) {
+    runProfileEditor(selectedProfile(state.configuration, state.selection), state.configuration);
+}
+
+void createProfile(ListState& state) {
+    char name[PROFILE_NAME_MAX + 1] = {};
+    promptText("Profile Name: ", name, PROFILE_NAME_MAX);
+    if (validateProfileName(name) == 0) {
+        showMessage("Invalid Profile Name");
+        return;
+    }
+    if (findProfile(state.configuration, name) != nullptr) {
+        showMessage("Profile already exists");
+        return;
+    }
+    Profile* profile = addProfile(state.configuration);
+    if (profile == nullptr) {
+        showMessage("Error: Out of Memory");
+        return;
+    }
+    std::memcpy(profile->name, name, sizeof profile->name);
+    profile->updateMode = NEW_PROFILE_UPDATE_MODE;
+    profile->scaleMode = NEW_PROFILE_SCALE_MODE;
+    // The list shows the new profile selected while it is edited.
+    state.selection = static_cast<int16_t>(state.configuration->profileCount);
+    drawProfileList(state.configuration, state.top, state.selection);
+    editSelected(state);
+}
+
+void deleteSelected(ListState& state) {
+    Configuration* configuration = state.configuration;
+    if (isProtectedProfile(configuration, selectedProfile(configuration, state.selection))) {
+        showMessage("Cannot Delete Profile \"default\"");
+        return;
+    }
+    if (askYesNo("Delete Profile:") != 0) {
+        return;
+    }
+    removeProfile(configuration, state.selection - 1);
+    // The same entry number now shows the profile that followed; past the end it
+    // becomes the new last entry.
+    if (state.selection >= configuration->profileCount) {
+        state.selection = static_cast<int16_t>(configuration->profileCount);
+        state.top = 0;
+    }
+}
+
+// What each key does; false when the screen is left.
+bool keyUp(ListState& state) {
+    --state.selection;
+    return true;
+}
+
+bool keyDown(ListState& state) {
+    ++state.selection;
+    return true;
+}
+
+bool keyEscape(ListState& state) {
+    switch (runChoiceBar(exitChoiceBar)) {
+    case EXIT_SAVE:
+        state.answer = 1;
+        return false;
+    case EXIT_DONT_SAVE:
+        state.answer = 0;
+        return false;
+    default:  // "Cancel" or Escape
+        return true;
+    }
+}
+
+bool keyDelete(ListState& state) {
+    if (state.selection > 0) {
+        deleteSelected(state);
+    }
+    return true;
+}
+
+bool keyEnter(ListState& state) {
+    if (state.selection == 0) {
+        createProfile(state);
+    } else {
+        editSelected(state);
+    }
+    return true;
+}
+
+struct KeyAction {
+    EditKey key;
+    bool (*act)(ListState&);
+};
+
+constexpr KeyAction keyActions[] = {
+    {EDIT_UP, keyUp}, {EDIT_DOWN, keyDown}, {EDIT_ESCAPE, keyEscape}, {EDIT_DELETE, keyDelete}, {EDIT_ENTER, keyEnter},
+};
+
+// Any key without an action only makes the next pass draw the screen again.
+bool act(ListState& state, EditKey key) {
+    for (const KeyAction& action : keyActions) {
+        if (action.key == key) {
+            return action.act(state);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void drawProfileList(const Configuration* configuration, int16_t& top, int16_t& selection) {
+    correctListPosition(configuration, top, selection);
+    for (int16_t i = 0; i < LIST_ROWS; ++i) {
+        const int entry = top + i;
+        setLook(entry == selection);
+        moveCursor(LIST_BAR_COLUMN, LIST_FIRST_ROW + i);
+        consolePrint("%s", LIST_BAR_BLANKS);
+        moveCursor(LIST_TEXT_COLUMN, LIST_FIRST_ROW + i);
+        consolePrint("%s", entryText(configuration, entry));
+    }
+    drawScrollColumn(configuration, selection);
+}
+
+int runProfileList(Configuration* configuration) {
+    ListState state{configuration, 0, 0, 0};
+    consolePrint("Running Editor...\r\n");
+    ScreenSnapshot snapshot{};
+    if (saveScreen(snapshot) == 0) {
+        return 0;
+    }
+    drawMainFrame(PAGE_KEYS);
+    for (;;) {
+        drawProfileList(configuration, state.top, state.selection);
+        const Profile* selected = selectedProfile(configuration, state.selection);
+        drawProfileFields(selected, FOCUS_NONE, PAGE_KEYS);
+        // The lower prompt line is left alone: blank, or the editor's last help.
+        drawField(PROMPT_COLUMN, PROMPT_UPPER_ROW, selected != nullptr ? PROFILE_HELP : NEW_ENTRY_HELP, PROMPT_WIDTH,
+                  false);
+        if (!act(state, readEditKey())) {
+            break;
+        }
+    }
+    setTextColor(7);
+    setTextBackground(0);
+    restoreScreen(snapshot);
+    return state.answer;
+}

@@ -1,0 +1,496 @@
+#include "ui/profileeditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/cursorshape.h"
+#include "platform/capture.h"
+#include "support/screen_probe.h"
+#include "support/test_configuration.h"
+#include "support/watched_keys.h"
+#include "ui/frame.h"
+
+namespace {
+
+struct Place {
+    int column;
+    int row;
+    int width;
+};
+
+// The fields of a page in focus order, as they stand on the screen.
+std::vector<Place> fieldPlaces(EditorPage page) {
+    std::vector<Place> places = {{32, 6, 8}, {34, 10, 6}, {34, 11, 6}};
+    if (page == PAGE_TOUCHPAD) {
+        places.insert(places.end(), {{27, 16, 3}, {27, 17, 3}, {27, 18, 12}, {27, 19, 12}});
+    } else {
+        for (int b = 0; b < BINDING_COUNT; ++b) {
+            places.push_back({keyFieldColumns[b], keyFieldRows[b], 4});
+        }
+    }
+    return places;
+}
+
+std::string trimmedRight(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string padded(const char* text) {
+    std::string line(37, ' ');
+    line.replace(0, std::strlen(text), text);
+    return line;
+}
+
+constexpr int NONE_HIGHLIGHTED = -1;
+constexpr int SEVERAL_HIGHLIGHTED = -2;
+
+// The editor as the user sees it while it waits for a key.
+struct EditorView {
+    EditorPage page;
+    int highlighted;                  // the focus number of the white-on-cyan field
+    std::vector<std::string> fields;  // by focus number, without trailing blanks
+    std::string upper;                // row 22, columns 4 to 40
+    std::string lower;                // row 23
+};
+
+EditorPage pageShown() { return screenText(5, 14, 9) == "Touch Pad" ? PAGE_TOUCHPAD : PAGE_KEYS; }
+
+EditorView lookAtEditor() {
+    EditorView view{pageShown(), NONE_HIGHLIGHTED, {}, screenText(4, 22, 37), screenText(4, 23, 37)};
+    const std::vector<Place> places = fieldPlaces(view.page);
+    for (int focus = 0; focus < static_cast<int>(places.size()); ++focus) {
+        const Place& place = places[focus];
+        view.fields.push_back(trimmedRight(screenText(place.column, place.row, place.width)));
+        if (spanHasAttribute(place.column, place.row, place.width, HIGHLIGHTED_LOOK)) {
+            view.highlighted = view.highlighted == NONE_HIGHLIGHTED ? focus : SEVERAL_HIGHLIGHTED;
+        }
+    }
+    return view;
+}
+
+// The keys that take the focus from the name to a field: Tab for the touch-pad page,
+// then down the first column and along the grid of key fields.
+std::vector<DosKey> pathTo(EditorPage page, int focus) {
+    std::vector<DosKey> keys;
+    if (page == PAGE_TOUCHPAD) {
+        keys.push_back(KEY_TAB_KEY);
+        keys.insert(keys.end(), static_cast<std::size_t>(focus), KEY_DOWN_ARROW);
+        return keys;
+    }
+    keys.insert(keys.end(), static_cast<std::size_t>(focus < 3 ? focus : 3), KEY_DOWN_ARROW);
+    if (focus >= 3) {
+        const int binding = focus - 3;
+        keys.insert(keys.end(), static_cast<std::size_t>(binding / 4), KEY_RIGHT_ARROW);
+        keys.insert(keys.end(), static_cast<std::size_t>(binding % 4), KEY_DOWN_ARROW);
+    }
+    return keys;
+}
+
+// Raw keyboard bytes for a capture; a capture that wants more than the test gave fails.
+void scriptRawBytes(std::vector<int> bytes, std::function<void()> look = {}) {
+    auto next = std::make_shared<std::size_t>(0);
+    setRawByteSourceForTesting([bytes = std::move(bytes), next, look = std::move(look)]() -> int {
+        if (*next == 0 && look) {
+            look();
+        }
+        if (*next >= bytes.size()) {
+            throw std::runtime_error("the capture asked for more raw bytes than the test gave");
+        }
+        return bytes[(*next)++];
+    });
+}
+
+class ProfileEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetScreen();
+        saveCursorShape();
+        setCursorShape(CURSOR_HIDDEN);
+        drawMainFrame(PAGE_KEYS);
+        // No capture unless a test scripts one.
+        scriptRawBytes({});
+    }
+    void TearDown() override { setRawByteSourceForTesting({}); }
+
+    // Runs the editor on profile over keys and a closing Escape; one view per key read,
+    // the last one taken just before the Escape.
+    std::vector<EditorView> edit(Profile& profile, Configuration* configuration, const std::vector<DosKey>& keys) {
+        std::vector<EditorView> views;
+        WatchedKeys watched([&views] { views.push_back(lookAtEditor()); });
+        watched.press(keys).press({KEY_ESCAPE_KEY});
+        EXPECT_EQ(runProfileEditor(&profile, configuration), 1);
+        EXPECT_EQ(watched.taken(), keys.size() + 1);
+        return views;
+    }
+
+    TestConfiguration config{"game", "other"};
+    Profile& game = config.profile(0);
+};
+
+enum Arrow { UP, DOWN, LEFT, RIGHT };
+constexpr DosKey arrowKeys[] = {KEY_UP_ARROW, KEY_DOWN_ARROW, KEY_LEFT_ARROW, KEY_RIGHT_ARROW};
+
+// Where each arrow takes the focus; a value change leaves the focus where it is.
+struct FocusRow {
+    int up, down, left, right;
+};
+
+// clang-format off
+const FocusRow keysPageFocus[] = {
+    {0, 1, 0, 0},      {0, 2, 1, 1},      {1, 3, 2, 2},                        // name, scale, update
+    {2, 4, 3, 7},      {3, 5, 4, 8},      {4, 6, 5, 9},      {5, 6, 6, 10},    // Pad Up .. Pad Right
+    {2, 8, 3, 11},     {7, 9, 4, 12},     {8, 10, 5, 13},    {9, 10, 6, 14},   // Button A .. Y
+    {2, 12, 7, 11},    {11, 13, 8, 12},   {12, 14, 9, 13},   {13, 14, 10, 14}, // Button L .. Btn. Select
+};
+const FocusRow touchPadPageFocus[] = {
+    {0, 1, 0, 0}, {0, 2, 1, 1}, {1, 3, 2, 2}, {2, 4, 3, 3}, {3, 5, 4, 4}, {4, 6, 5, 5}, {5, 6, 6, 6},
+};
+// clang-format on
+
+TEST_F(ProfileEditor, ArrowsMoveTheFocusAfterEachPagesTable) {
+    struct PageFocus {
+        EditorPage page;
+        const FocusRow* rows;
+        int count;
+    };
+    const PageFocus pages[] = {{PAGE_KEYS, keysPageFocus, 15}, {PAGE_TOUCHPAD, touchPadPageFocus, 7}};
+    for (const PageFocus& page : pages) {
+        for (int focus = 0; focus < page.count; ++focus) {
+            const FocusRow& row = page.rows[focus];
+            const int expected[] = {row.up, row.down, row.left, row.right};
+            for (int arrow : {UP, DOWN, LEFT, RIGHT}) {
+                SCOPED_TRACE(testing::Message()
+                             << "page " << int{page.page} << " focus " << focus << " arrow " << arrow);
+                drawOptionPanel(PAGE_KEYS);
+                std::vector<DosKey> keys = pathTo(page.page, focus);
+                keys.push_back(arrowKeys[arrow]);
+                const std::vector<EditorView> views = edit(game, config.get(), keys);
+                ASSERT_EQ(views[views.size() - 2].highlighted, focus);
+                EXPECT_EQ(views.back().page, page.page);
+                EXPECT_EQ(views.back().highlighted, expected[arrow]);
+            }
+        }
+    }
+}
+
+TEST_F(ProfileEditor, LeftAndRightStepValuesWithoutWrapping) {
+    struct ValueCase {
+        EditorPage page;
+        int focus;
+        std::vector<std::string> sequence;  // start to end
+    };
+    std::vector<std::string> clicks = {"---"};
+    for (const char* label : bindingLabels) {
+        clicks.emplace_back(label);
+    }
+    const ValueCase cases[] = {
+        {PAGE_KEYS, 1, {"----", "Zoom", "Scale", "Jitter"}},
+        {PAGE_TOUCHPAD, 1, {"----", "Zoom", "Scale", "Jitter"}},
+        {PAGE_KEYS, 2, {"----", "15FPS", "30FPS", "60FPS"}},
+        {PAGE_TOUCHPAD, 2, {"----", "15FPS", "30FPS", "60FPS"}},
+        {PAGE_TOUCHPAD, 3, {"---", "No", "Yes"}},
+        {PAGE_TOUCHPAD, 4, {"---", "No", "Yes"}},
+        {PAGE_TOUCHPAD, 5, clicks},
+        {PAGE_TOUCHPAD, 6, clicks},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << int{c.page} << " focus " << c.focus);
+        drawOptionPanel(PAGE_KEYS);
+        const Profile before = game;
+        const int steps = static_cast<int>(c.sequence.size());
+        // Right to the end and once more, then Left back to the start and once more.
+        std::vector<DosKey> keys = pathTo(c.page, c.focus);
+        const std::size_t start = keys.size();
+        keys.insert(keys.end(), static_cast<std::size_t>(steps), KEY_RIGHT_ARROW);
+        keys.insert(keys.end(), static_cast<std::size_t>(steps), KEY_LEFT_ARROW);
+        const std::vector<EditorView> views = edit(game, config.get(), keys);
+
+        std::vector<std::string> expected;
+        for (int i = 0; i < steps; ++i) {
+            expected.push_back(c.sequence[i]);
+        }
+        expected.push_back(c.sequence.back());
+        for (int i = steps - 2; i >= 0; --i) {
+            expected.push_back(c.sequence[i]);
+        }
+        expected.push_back(c.sequence.front());
+        std::vector<std::string> shown;
+        for (std::size_t i = start; i < views.size(); ++i) {
+            shown.push_back(views[i].fields[c.focus]);
+            EXPECT_EQ(views[i].highlighted, c.focus);
+        }
+        EXPECT_EQ(shown, expected);
+        // Back at the start the profile is as it was: value 0, presence bit clear.
+        EXPECT_EQ(std::memcmp(&game, &before, sizeof game), 0);
+    }
+}
+
+TEST_F(ProfileEditor, NotSetIsAStepOfItsOwnForTouchPadOptions) {
+    // An absent option may hold an older value: Left does not bring it back, Right starts
+    // the option afresh at 0.
+    game.tpmLeft = 7;
+    game.tpmScroll = 1;
+    std::vector<DosKey> keys = pathTo(PAGE_TOUCHPAD, 4);
+    keys.insert(keys.end(), {KEY_LEFT_ARROW, KEY_RIGHT_ARROW, KEY_DOWN_ARROW, KEY_LEFT_ARROW, KEY_RIGHT_ARROW});
+    const std::vector<EditorView> views = edit(game, config.get(), keys);
+    EXPECT_EQ(views[views.size() - 5].fields[4], "---");
+    EXPECT_EQ(views[views.size() - 4].fields[4], "No");
+    EXPECT_EQ(views[views.size() - 2].fields[5], "---");
+    EXPECT_EQ(views.back().fields[5], "Pad Up");
+    EXPECT_EQ(game.tpmMask, TPM_SCROLL | TPM_LEFT);
+    EXPECT_EQ(game.tpmScroll, 0);
+    EXPECT_EQ(game.tpmLeft, 0);
+}
+
+TEST_F(ProfileEditor, HelpRowsFollowTheFocus) {
+    struct HelpCase {
+        EditorPage page;
+        int focus;
+        const char* upper;
+        const char* lower;
+    };
+    const char* const nameHelp = "UP/DOWN Select ENTER Edit ESC Back";
+    const char* const valueHelp = "UP/DOWN Select LEFT/RIGHT Change";
+    const char* const keyHelp = "ARROWS Select ENTER Set DEL Remove";
+    // "Switch" stands under "Select": column 12, and column 11 on the key fields.
+    const char* const tabHelp = "TAB     Switch Options";
+    const char* const keyTabHelp = "TAB    Switch Options";
+    const HelpCase cases[] = {
+        {PAGE_KEYS, 0, nameHelp, tabHelp},      {PAGE_TOUCHPAD, 0, nameHelp, tabHelp},
+        {PAGE_KEYS, 1, valueHelp, tabHelp},     {PAGE_TOUCHPAD, 2, valueHelp, tabHelp},
+        {PAGE_TOUCHPAD, 3, valueHelp, tabHelp}, {PAGE_TOUCHPAD, 6, valueHelp, tabHelp},
+        {PAGE_KEYS, 3, keyHelp, keyTabHelp},    {PAGE_KEYS, 14, keyHelp, keyTabHelp},
+    };
+    for (const HelpCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << int{c.page} << " focus " << c.focus);
+        drawOptionPanel(PAGE_KEYS);
+        const std::vector<EditorView> views = edit(game, config.get(), pathTo(c.page, c.focus));
+        ASSERT_EQ(views.back().highlighted, c.focus);
+        EXPECT_EQ(views.back().upper, padded(c.upper));
+        EXPECT_EQ(views.back().lower, padded(c.lower));
+        EXPECT_TRUE(spanHasAttribute(4, 22, 37, NORMAL_LOOK));
+        EXPECT_TRUE(spanHasAttribute(4, 23, 37, NORMAL_LOOK));
+    }
+}
+
+TEST_F(ProfileEditor, TabSwitchesThePageAndKeepsOnlyFociUpToThree) {
+    struct TabCase {
+        EditorPage page;
+        int focus;
+        EditorPage pageAfter;
+        int focusAfter;
+    };
+    const TabCase cases[] = {
+        {PAGE_KEYS, 0, PAGE_TOUCHPAD, 0}, {PAGE_KEYS, 2, PAGE_TOUCHPAD, 2},  {PAGE_KEYS, 3, PAGE_TOUCHPAD, 3},
+        {PAGE_KEYS, 9, PAGE_TOUCHPAD, 3}, {PAGE_KEYS, 14, PAGE_TOUCHPAD, 3}, {PAGE_TOUCHPAD, 1, PAGE_KEYS, 1},
+        {PAGE_TOUCHPAD, 4, PAGE_KEYS, 3}, {PAGE_TOUCHPAD, 6, PAGE_KEYS, 3},
+    };
+    game.keyMask = 1u << 11;  // Btn. Select
+    game.scanLow[11] = 0x1C;
+    for (const TabCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << int{c.page} << " focus " << c.focus);
+        drawOptionPanel(PAGE_KEYS);
+        std::vector<DosKey> keys = pathTo(c.page, c.focus);
+        keys.push_back(KEY_TAB_KEY);
+        const std::vector<EditorView> views = edit(game, config.get(), keys);
+        ASSERT_EQ(views[views.size() - 2].highlighted, c.focus);
+        EXPECT_EQ(views.back().page, c.pageAfter);
+        EXPECT_EQ(views.back().highlighted, c.focusAfter);
+        if (c.pageAfter == PAGE_KEYS) {
+            EXPECT_EQ(views.back().fields[14], "  1C");
+        } else {
+            EXPECT_EQ(views.back().fields[6], "---");
+        }
+    }
+}
+
+TEST_F(ProfileEditor, EnterOnAKeyFieldCapturesTheNextKeyPress) {
+    struct CaptureCase {
+        const char* name;
+        std::vector<int> bytes;
+        const char* shown;
+        uint8_t low;
+        uint8_t high;
+    };
+    const CaptureCase cases[] = {
+        {"the A key", {0x1E, 0x9E}, "  1E", 0x1E, 0x00},
+        {"an extended key", {0xE0, 0x48}, "E048", 0x48, 0xE0},
+        {"Escape is captured too", {0x01}, "  01", 0x01, 0x00},
+        {"the release of Enter is skipped", {0x9C, 0x2C}, "  2C", 0x2C, 0x00},
+    };
+    for (const CaptureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawOptionPanel(PAGE_KEYS);
+        game.keyMask = 1u << 4;  // Button A already bound to something else
+        game.scanHigh[4] = 0xE0;
+        game.scanLow[4] = 0x50;
+        std::string promptUpper, promptLower;
+        bool promptHighlighted = false, lowerNormal = false;
+        scriptRawBytes(c.bytes, [&] {
+            promptUpper = screenText(4, 22, 37);
+            promptLower = screenText(4, 23, 37);
+            promptHighlighted = spanHasAttribute(4, 22, 37, HIGHLIGHTED_LOOK);
+            lowerNormal = spanHasAttribute(4, 23, 37, NORMAL_LOOK);
+        });
+        std::vector<DosKey> keys = pathTo(PAGE_KEYS, 7);
+        keys.push_back(KEY_ENTER_KEY);
+        const std::vector<EditorView> views = edit(game, config.get(), keys);
+
+        EXPECT_EQ(promptUpper, padded("Press Key"));
+        EXPECT_TRUE(promptHighlighted);
+        EXPECT_EQ(promptLower, std::string(37, ' '));
+        EXPECT_TRUE(lowerNormal);
+        EXPECT_EQ(views.back().fields[7], c.shown);
+        EXPECT_EQ(views.back().highlighted, 7);
+        EXPECT_EQ(views.back().upper, padded("ARROWS Select ENTER Set DEL Remove"));
+        EXPECT_EQ(game.keyMask, 1u << 4);
+        EXPECT_EQ(game.scanLow[4], c.low);
+        EXPECT_EQ(game.scanHigh[4], c.high);
+    }
+}
+
+TEST_F(ProfileEditor, DeleteClearsOnlyTheBindingsMark) {
+    game.keyMask = (1u << 5) | (1u << 6);  // Button B and Button X
+    game.scanHigh[5] = 0xE0;
+    game.scanLow[5] = 0x48;
+    std::vector<DosKey> keys = pathTo(PAGE_KEYS, 8);
+    keys.push_back(KEY_DELETE_KEY);
+    const std::vector<EditorView> views = edit(game, config.get(), keys);
+    EXPECT_EQ(views[views.size() - 2].fields[8], "E048");
+    EXPECT_EQ(views.back().fields[8], "----");
+    EXPECT_EQ(game.keyMask, 1u << 6);
+    EXPECT_EQ(game.scanHigh[5], 0xE0);
+    EXPECT_EQ(game.scanLow[5], 0x48);
+}
+
+TEST_F(ProfileEditor, KeysWithoutARuleChangeNothing) {
+    struct IdleCase {
+        EditorPage page;
+        int focus;
+        DosKey key;
+    };
+    const DosKey F1 = keyExtended(SCAN_F1);
+    const IdleCase cases[] = {
+        {PAGE_KEYS, 0, KEY_DELETE_KEY},      {PAGE_KEYS, 0, KEY_LEFT_ARROW},
+        {PAGE_TOUCHPAD, 0, KEY_RIGHT_ARROW}, {PAGE_KEYS, 1, KEY_DELETE_KEY},
+        {PAGE_KEYS, 1, KEY_ENTER_KEY},       {PAGE_TOUCHPAD, 2, KEY_ENTER_KEY},
+        {PAGE_TOUCHPAD, 3, KEY_DELETE_KEY},  {PAGE_TOUCHPAD, 3, KEY_ENTER_KEY},
+        {PAGE_TOUCHPAD, 6, KEY_ENTER_KEY},   {PAGE_KEYS, 7, F1},
+        {PAGE_KEYS, 7, keyChar('x')},        {PAGE_TOUCHPAD, 5, keyChar(' ')},
+    };
+    game.keyMask = 0x0FFF;
+    game.tpmMask = TPM_TAP | TPM_SCROLL | TPM_LEFT | TPM_RIGHT;
+    game.tpmTap = 1;
+    game.tpmLeft = 4;
+    game.scaleMode = 2;
+    game.updateMode = 1;
+    for (const IdleCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << int{c.page} << " focus " << c.focus << " key "
+                                        << int{c.key.code});
+        drawOptionPanel(PAGE_KEYS);
+        const Profile before = game;
+        std::vector<DosKey> keys = pathTo(c.page, c.focus);
+        keys.push_back(c.key);
+        const std::vector<EditorView> views = edit(game, config.get(), keys);
+        EXPECT_EQ(std::memcmp(&game, &before, sizeof game), 0);
+        EXPECT_EQ(views.back().highlighted, c.focus);
+        EXPECT_EQ(views.back().page, c.page);
+    }
+}
+
+TEST_F(ProfileEditor, RenameRefusesProtectedInvalidAndTakenNames) {
+    struct RenameCase {
+        const char* name;
+        std::vector<const char*> profiles;
+        int edited;         // slot of the profile being edited
+        const char* typed;  // nullptr: no prompt expected
+        const char* message;
+        const char* nameAfter;
+    };
+    const char* const protectedMessage = "Cannot Rename Profile \"default\"";
+    const char* const invalid = "Invalid Profile Name";
+    const char* const taken = "Profile already exists";
+    const RenameCase cases[] = {
+        {"default", {"game", "default"}, 1, nullptr, protectedMessage, "default"},
+        {"the only default in capitals", {"Default", "game"}, 0, nullptr, protectedMessage, "Default"},
+        {"a second default-named profile", {"default", "Default"}, 1, "dflt", nullptr, "dflt"},
+        {"one of two in capitals", {"Default", "DEFAULT"}, 1, "dflt", nullptr, "dflt"},
+        {"capitals become lower case", {"game", "other"}, 0, "ABC", nullptr, "abc"},
+        {"its own name", {"game", "other"}, 0, "Game", nullptr, "game"},
+        {"to default while another default exists", {"Default", "game"}, 1, "default", nullptr, "default"},
+        {"empty", {"game", "other"}, 0, "", invalid, "game"},
+        {"with a blank", {"game", "other"}, 0, "my game", invalid, "game"},
+        {"another profile's name", {"game", "other"}, 0, "OTHER", taken, "game"},
+    };
+    for (const RenameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetScreen();
+        drawMainFrame(PAGE_KEYS);
+        TestConfiguration profiles({});
+        for (const char* name : c.profiles) {
+            profiles.add(name);
+        }
+        Profile& edited = profiles.profile(c.edited);
+        std::vector<DosKey> keys = {KEY_ENTER_KEY};
+        if (c.typed != nullptr) {
+            for (const char* p = c.typed; *p != '\0'; ++p) {
+                keys.push_back(keyChar(*p));
+            }
+            keys.push_back(KEY_ENTER_KEY);
+        }
+        if (c.message != nullptr) {
+            keys.push_back(KEY_ENTER_KEY);  // OK
+        }
+        const std::vector<EditorView> views = edit(edited, profiles.get(), keys);
+
+        bool prompted = false;
+        bool messaged = false;
+        for (const EditorView& view : views) {
+            prompted = prompted || view.upper.starts_with("Rename Profile to:");
+            messaged = messaged || (c.message != nullptr && view.upper == padded(c.message));
+        }
+        EXPECT_EQ(prompted, c.typed != nullptr);
+        EXPECT_EQ(messaged, c.message != nullptr);
+        EXPECT_STREQ(edited.name, c.nameAfter);
+        EXPECT_EQ(views.back().fields[0], c.nameAfter);
+        EXPECT_EQ(views.back().upper, padded("UP/DOWN Select ENTER Edit ESC Back"));
+        EXPECT_EQ(views.back().lower, padded("TAB     Switch Options"));
+    }
+}
+
+TEST_F(ProfileEditor, EscapeLeavesTheKeyPanelAndTheLastHelpRows) {
+    game.keyMask = (1u << 0) | (1u << 10);
+    game.scanLow[0] = 0x48;
+    game.scanHigh[0] = 0xE0;
+    game.scanLow[10] = 0x1C;
+    game.tpmMask = TPM_TAP;
+    game.scaleMode = 3;
+    std::vector<DosKey> keys = pathTo(PAGE_TOUCHPAD, 4);
+    edit(game, config.get(), keys);
+
+    const EditorView after = lookAtEditor();
+    EXPECT_EQ(after.page, PAGE_KEYS);
+    EXPECT_EQ(screenText(5, 14, 13), "Key Bindings:");
+    EXPECT_EQ(after.highlighted, NONE_HIGHLIGHTED);
+    EXPECT_EQ(after.fields[0], "game");
+    EXPECT_EQ(after.fields[1], "Jitter");
+    EXPECT_EQ(after.fields[3], "E048");
+    EXPECT_EQ(after.fields[13], "  1C");
+    EXPECT_EQ(after.fields[4], "----");
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            if (row != 22 && cellAt(column, row).attribute == HIGHLIGHTED_LOOK) {
+                ADD_FAILURE() << "highlighted cell at column " << column << ", row " << row;
+            }
+        }
+    }
+    EXPECT_EQ(after.upper, padded("UP/DOWN Select LEFT/RIGHT Change"));
+    EXPECT_EQ(after.lower, padded("TAB     Switch Options"));
+}
+
+}  // namespace
