@@ -1,0 +1,136 @@
+#include "bench_files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+const char* const keyNames[] = {"KEY_UP", "KEY_DOWN", "KEY_LEFT", "KEY_RIGHT", "KEY_A",     "KEY_B",
+                                "KEY_X",  "KEY_Y",    "KEY_L",    "KEY_R",     "KEY_START", "KEY_SELECT"};
+const char* const scaleWords[] = {"Zoom", "Scale", "Jitter"};
+const char* const updateWords[] = {"15FPS", "30FPS", "60FPS"};
+const char* const booleanWords[] = {"FALSE", "TRUE"};
+
+std::string hexCode(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, value > 0xFF ? "%04X" : "%02X", value);
+    return text;
+}
+
+void failWith(const std::string& what) { throw std::runtime_error(what); }
+
+std::string environmentOr(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' ? value : fallback;
+}
+
+}  // namespace
+
+std::string generatedIniText(int profiles) {
+    std::string text = "[Pelno]\r\nLogFile=pelno.log\r\n\r\n";
+    text.reserve(static_cast<std::size_t>(profiles) * 300);
+    for (int p = 0; p < profiles; ++p) {
+        text += p == 0 ? "[default]" : "[p" + std::to_string(p) + "]";
+        text += "\r\n";
+        text += std::string("ScreenScale=") + scaleWords[p % 3] + "\r\n";
+        text += std::string("ScreenUpdate=") + updateWords[p % 3] + "\r\n";
+        for (int b = 0; b < 12; ++b) {
+            // Ordinary keys and extended ones (0xE0 in the high byte), as a user's file has.
+            const int low = 0x10 + (p * 7 + b * 5) % 0x40;
+            const int code = (p + b) % 4 == 0 ? 0xE000 | low : low;
+            text += std::string(keyNames[b]) + "=" + hexCode(code) + "\r\n";
+        }
+        text += std::string("TPMScroll=") + booleanWords[p % 2] + "\r\n";
+        text += std::string("TPMTap=") + booleanWords[(p + 1) % 2] + "\r\n";
+        text += std::string("TPMRight=") + keyNames[p % 12] + "\r\n";
+        text += std::string("TPMLeft=") + keyNames[(p + 5) % 12] + "\r\n";
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+ScratchDir::ScratchDir(const std::string& base) {
+    std::string pattern = base + "/pelnocfg-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        failWith("cannot make a scratch directory under " + base);
+    }
+    path_ = pattern;
+    previous_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void writeWholeFile(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0 ||
+        fsync(fileno(file)) != 0 || std::fclose(file) != 0) {
+        failWith("cannot write " + path);
+    }
+}
+
+std::string diskBase() { return environmentOr("PELNOCFG_BENCH_DISK", environmentOr("TMPDIR", "/var/tmp").c_str()); }
+std::string ramBase() { return environmentOr("PELNOCFG_BENCH_RAM", "/dev/shm"); }
+
+void stdioLineCopy(const char* from, const char* to) {
+    std::FILE* in = std::fopen(from, "rb");
+    std::FILE* out = std::fopen(to, "wb");
+    if (in == nullptr || out == nullptr) {
+        failWith("cannot open the files of the line copy");
+    }
+    char line[80];
+    while (std::fgets(line, sizeof line, in) != nullptr) {
+        if (std::fputs(line, out) < 0) {
+            failWith("line copy: write failed");
+        }
+    }
+    if (std::fflush(out) != 0 || fsync(fileno(out)) != 0 || std::fclose(out) != 0) {
+        failWith("line copy: close failed");
+    }
+    std::fclose(in);
+}
+
+void stdioLineWrite(const std::vector<std::string>& lines, const char* to) {
+    std::FILE* out = std::fopen(to, "wb");
+    if (out == nullptr) {
+        failWith("cannot open the file of the line write");
+    }
+    for (const std::string& line : lines) {
+        if (std::fputs(line.c_str(), out) < 0) {
+            failWith("line write: write failed");
+        }
+    }
+    if (std::fflush(out) != 0 || fsync(fileno(out)) != 0 || std::fclose(out) != 0) {
+        failWith("line write: close failed");
+    }
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
