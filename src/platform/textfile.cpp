@@ -4,52 +4,97 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
+
+#include "platform/bytescan.h"
 
 namespace {
 
 constexpr char END_OF_FILE_MARK = 0x1A;
 
-constexpr std::size_t STAGE_BYTES = 256;
-
-bool putRaw(std::FILE* stream, const char* bytes, std::size_t length) {
-    return length == 0 || std::fwrite(bytes, 1, length, stream) == length;
+// Hands the block to the system. False when that fails (errno and the stream's error
+// flag tell why); the bytes are dropped either way.
+bool flushBlock(TextFile* file) {
+    const std::size_t length = file->filled;
+    file->filled = 0;
+    return length == 0 || std::fwrite(file->block, 1, length, file->stream) == length;
 }
 
-// Writes text with every "\n" turned into CR LF. Short runs are gathered in a small
-// stage, so that a line costs one stream write. Answers false on a failed write.
-bool putTranslated(std::FILE* stream, const char* text, std::size_t length) {
-    char stage[STAGE_BYTES];
-    std::size_t staged = 0;
-    const char* end = text + length;
+// Copies length bytes into the block, handing it on whenever it is full.
+bool putBytes(TextFile* file, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        if (file->filled == TEXT_READ_BLOCK && !flushBlock(file)) {
+            return false;
+        }
+        const std::size_t room = TEXT_READ_BLOCK - file->filled;
+        const std::size_t part = length < room ? length : room;
+        std::memcpy(file->block + file->filled, bytes, part);
+        file->filled += part;
+        bytes += part;
+        length -= part;
+    }
+    return true;
+}
+
+// Writes text with every "\n" turned into CR LF. Answers false on a failed write.
+bool putTranslated(TextFile* file, const char* text, std::size_t length) {
+    const char* const end = text + length;
     while (text < end) {
         const void* found = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
         const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
-        const auto run = static_cast<std::size_t>(stop - text);
-        const std::size_t needed = run + (found != nullptr ? 2 : 0);
-        if (staged + needed > STAGE_BYTES) {
-            if (!putRaw(stream, stage, staged)) {
-                return false;
-            }
-            staged = 0;
+        if (!putBytes(file, text, static_cast<std::size_t>(stop - text))) {
+            return false;
         }
-        if (needed > STAGE_BYTES) {
-            if (!putRaw(stream, text, run) || (found != nullptr && !putRaw(stream, "\r\n", 2))) {
-                return false;
-            }
-        } else {
-            std::memcpy(stage + staged, text, run);
-            staged += run;
-            if (found != nullptr) {
-                stage[staged++] = '\r';
-                stage[staged++] = '\n';
-            }
+        if (found == nullptr) {
+            break;
         }
-        text = found != nullptr ? stop + 1 : end;
+        if (TEXT_READ_BLOCK - file->filled < 2 && !flushBlock(file)) {
+            return false;
+        }
+        file->block[file->filled++] = '\r';
+        file->block[file->filled++] = '\n';
+        text = stop + 1;
     }
-    return putRaw(stream, stage, staged);
+    return true;
+}
+
+bool refillBlock(TextFile* file) {
+    file->next = 0;
+    file->filled = std::fread(file->block, 1, TEXT_READ_BLOCK, file->stream);
+    return file->filled > 0;
+}
+
+// Line feed, carriage return and the end mark are the bytes a read stops at; all of
+// them are below 0x1B, so one comparison passes over every other byte.
+constexpr unsigned char LOWEST_ORDINARY_BYTE = 0x1B;
+
+bool isSpecialByte(char c) {
+    return static_cast<unsigned char>(c) < LOWEST_ORDINARY_BYTE && (c == '\n' || c == '\r' || c == END_OF_FILE_MARK);
+}
+
+// The first byte from start up to limit that needs a look, or limit: eight bytes at a
+// time while eight are there.
+const char* skipOrdinary(const char* start, const char* limit) {
+    const char* p = start;
+    while (limit - p >= static_cast<std::ptrdiff_t>(sizeof(uint64_t))) {
+        const uint64_t marks = bytesBelow(loadWord(p), LOWEST_ORDINARY_BYTE);
+        if (marks == 0) {
+            p += sizeof(uint64_t);
+            continue;
+        }
+        p += firstMarked(marks);
+        if (isSpecialByte(*p)) {
+            return p;
+        }
+        ++p;  // a tab or another control character: an ordinary byte
+    }
+    while (p < limit && !isSpecialByte(*p)) {
+        ++p;
+    }
+    return p;
 }
 
 }  // namespace
@@ -66,14 +111,12 @@ TextFile* openTextFile(const char* path, const char* mode) {
         errno = ENOMEM;
         return nullptr;
     }
+    std::setvbuf(stream, nullptr, _IONBF, 0);
     file->stream = stream;
+    file->writing = writing;
     file->ended = false;
-    file->readNext = 0;
-    file->readFilled = 0;
-    if (!writing) {
-        // The block above is the only buffer a reading file needs.
-        std::setvbuf(stream, nullptr, _IONBF, 0);
-    }
+    file->next = 0;
+    file->filled = 0;
     return file;
 }
 
@@ -81,46 +124,38 @@ char* readTextLine(TextFile* file, char* buffer, int size) {
     return readTextChars(file, buffer, size) > 0 ? buffer : nullptr;
 }
 
-namespace {
-
-bool refillBlock(TextFile* file) {
-    file->readNext = 0;
-    file->readFilled = std::fread(file->readBlock, 1, TEXT_READ_BLOCK, file->stream);
-    return file->readFilled > 0;
-}
-
-}  // namespace
-
 int readTextChars(TextFile* file, char* buffer, int size) {
     if (size < 2) {
         return 0;
     }
     const auto room = static_cast<std::size_t>(size - 1);
     std::size_t count = 0;
-    bool lineDone = file->ended;
-    while (!lineDone && count < room) {
-        if (file->readNext == file->readFilled && !refillBlock(file)) {
+    while (!file->ended && count < room) {
+        if (file->next == file->filled && !refillBlock(file)) {
             break;
         }
-        const char* next = file->readBlock + file->readNext;
-        const char* const filled = file->readBlock + file->readFilled;
-        while (next < filled && count < room) {
-            const char c = *next++;
-            if (c == '\r') {
-                continue;
-            }
-            if (c == END_OF_FILE_MARK) {
-                file->ended = true;
-                lineDone = true;
-                break;
-            }
-            buffer[count++] = c;
-            if (c == '\n') {
-                lineDone = true;
-                break;
-            }
+        // The run up to the next byte that needs a look is copied in one piece.
+        const char* const start = file->block + file->next;
+        const std::size_t available = file->filled - file->next;
+        const char* const limit = start + (available < room - count ? available : room - count);
+        const char* const stop = skipOrdinary(start, limit);
+        std::memcpy(buffer + count, start, static_cast<std::size_t>(stop - start));
+        count += static_cast<std::size_t>(stop - start);
+        if (stop == limit) {
+            file->next = static_cast<std::size_t>(stop - file->block);
+            continue;
         }
-        file->readNext = static_cast<std::size_t>(next - file->readBlock);
+        const char c = *stop;
+        file->next = static_cast<std::size_t>(stop + 1 - file->block);
+        if (c == END_OF_FILE_MARK) {
+            file->ended = true;
+            break;
+        }
+        if (c == '\n') {
+            buffer[count++] = '\n';
+            break;
+        }
+        // A carriage return is dropped.
     }
     buffer[count] = '\0';
     return static_cast<int>(count);
@@ -129,7 +164,7 @@ int readTextChars(TextFile* file, char* buffer, int size) {
 int writeText(TextFile* file, const char* text) { return writeTextChars(file, text, std::strlen(text)); }
 
 int writeTextChars(TextFile* file, const char* text, std::size_t length) {
-    return putTranslated(file->stream, text, length) ? 0 : -1;
+    return putTranslated(file, text, length) ? 0 : -1;
 }
 
 int printText(TextFile* file, const char* format, ...) {
@@ -146,11 +181,11 @@ int printText(TextFile* file, const char* format, ...) {
     }
     bool written = false;
     if (static_cast<std::size_t>(length) < sizeof small) {
-        written = putTranslated(file->stream, small, static_cast<std::size_t>(length));
+        written = putTranslated(file, small, static_cast<std::size_t>(length));
     } else {
         std::string large(static_cast<std::size_t>(length) + 1, '\0');
         std::vsnprintf(large.data(), large.size(), format, again);
-        written = putTranslated(file->stream, large.data(), static_cast<std::size_t>(length));
+        written = putTranslated(file, large.data(), static_cast<std::size_t>(length));
     }
     va_end(again);
     return written ? length : -1;
@@ -159,6 +194,9 @@ int printText(TextFile* file, const char* format, ...) {
 int textFileError(const TextFile* file) { return std::ferror(file->stream) != 0 ? 1 : 0; }
 
 int syncTextFile(TextFile* file) {
+    if (file->writing && !flushBlock(file)) {
+        return 1;
+    }
     if (std::fflush(file->stream) != 0) {
         return 1;
     }
@@ -166,11 +204,15 @@ int syncTextFile(TextFile* file) {
 }
 
 int closeTextFile(TextFile* file) {
+    const bool flushed = !file->writing || flushBlock(file);
+    int savedErrno = errno;
     const int result = std::fclose(file->stream);
-    const int savedErrno = errno;
+    if (flushed) {
+        savedErrno = errno;
+    }
     delete file;
     errno = savedErrno;
-    return result != 0 ? 1 : 0;
+    return !flushed || result != 0 ? 1 : 0;
 }
 
 int deleteFile(const char* path) { return std::remove(path) != 0 ? 1 : 0; }

@@ -5,17 +5,19 @@
 #include <cstddef>
 #include <cstdio>
 
-// Bytes a reading file takes from the system at a time.
+// Bytes a file takes from or hands to the system at a time.
 inline constexpr std::size_t TEXT_READ_BLOCK = 16384;
 
 struct TextFile {
-    std::FILE* stream;
+    std::FILE* stream;  // unbuffered: the block below is the file's only buffer
+    bool writing;
     bool ended;  // a 0x1A byte was read: the file ends there
-    // Reading goes through this block rather than character by character through the
-    // stream, which keeps a large file's lines cheap.
-    std::size_t readNext;    // the first byte of readBlock not handed out yet
-    std::size_t readFilled;  // the bytes in readBlock
-    char readBlock[TEXT_READ_BLOCK];
+    // Lines go through this block rather than through the stream one at a time, which
+    // keeps a large file's lines cheap. Reading: the bytes from next to filled are not
+    // handed out yet. Writing: the first filled bytes wait to be written.
+    std::size_t next;
+    std::size_t filled;
+    char block[TEXT_READ_BLOCK];
 };
 
 // mode "r" opens an existing file for reading, "w" creates or empties one for writing.
