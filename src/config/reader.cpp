@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "config/textcompare.h"
+#include "platform/bytescan.h"
 #include "platform/errorreport.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
@@ -118,23 +119,45 @@ Profile& currentProfile(const Reading& reading) {
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// A word of the INI vocabulary prepared for lookup: a text can be equal to it only when
-// it has the same length and the same last letter, so compareNoCase runs only then.
+// The longest word of the INI vocabulary ("ScreenUpdate") and a terminator, with room.
+constexpr std::size_t WORD_BYTES = 16;
+
+// A word of the INI vocabulary prepared for lookup, in small letters: a text equals it
+// without regard to case when it has the same length and each character, in small
+// letters, is the word's. This is what compareNoCase answers 0 for, done in line.
 struct Word {
-    const char* text;
+    char lower[WORD_BYTES];
     std::size_t length;
-    char lastLower;  // the last character in small letters
 };
 
 Word prepareWord(const char* text) {
-    const std::size_t length = std::strlen(text);
-    return Word{text, length, length > 0 ? lowerAscii(text[length - 1]) : '\0'};
+    Word word{};
+    word.length = std::strlen(text);
+    for (std::size_t i = 0; i < word.length && i < WORD_BYTES - 1; ++i) {
+        word.lower[i] = lowerAscii(text[i]);
+    }
+    return word;
 }
 
-// Whether text, of length characters, equals word without regard to the case of letters.
-bool equalsWord(const Word& word, const char* text, std::size_t length) {
-    return word.length == length && (length == 0 || word.lastLower == lowerAscii(text[length - 1])) &&
-           compareNoCase(text, word.text) == 0;
+// Whether text, of length characters and no terminator among them, equals word without
+// regard to the case of letters. The last character is looked at first: the words of a
+// table differ there more often than at the start ("KEY_A", "KEY_B", ...).
+inline bool equalsWord(const Word& word, const char* text, std::size_t length) {
+    if (word.length != length) {
+        return false;
+    }
+    if (length == 0) {
+        return true;
+    }
+    if (lowerAscii(text[length - 1]) != word.lower[length - 1]) {
+        return false;
+    }
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        if (lowerAscii(text[i]) != word.lower[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 constexpr int MOST_VALUE_WORDS = BINDING_COUNT;  // the longest value table: the binding names
@@ -169,18 +192,60 @@ std::array<ProfileKey, PROFILE_KEY_COUNT> prepareProfileKeys() {
 
 const std::array<ProfileKey, PROFILE_KEY_COUNT> profileKeys = prepareProfileKeys();
 
+// The profile keys hashed by their length and last two letters, so that a key line
+// compares its key with one name, not with each in turn. Names in one bucket are
+// chained; at most one name can equal a key, so the order within a chain is free.
+constexpr std::size_t KEY_BUCKETS = 32;
+constexpr int8_t NO_KEY = -1;
+
+std::size_t keyBucket(const char* text, std::size_t length) {
+    const auto last = static_cast<unsigned char>(length > 0 ? lowerAscii(text[length - 1]) : 0);
+    const auto beforeLast = static_cast<unsigned char>(length > 1 ? lowerAscii(text[length - 2]) : 0);
+    return (length * 6 + last * 3 + beforeLast) % KEY_BUCKETS;
+}
+
+struct KeyIndex {
+    std::array<int8_t, KEY_BUCKETS> first;
+    std::array<int8_t, PROFILE_KEY_COUNT> next;
+};
+
+KeyIndex prepareKeyIndex() {
+    KeyIndex index{};
+    index.first.fill(NO_KEY);
+    for (std::size_t key = 0; key < PROFILE_KEY_COUNT; ++key) {
+        const Word& name = profileKeys[key].name;
+        const std::size_t bucket = keyBucket(name.lower, name.length);
+        index.next[key] = index.first[bucket];
+        index.first[bucket] = static_cast<int8_t>(key);
+    }
+    return index;
+}
+
+const KeyIndex keyIndex = prepareKeyIndex();
+
 const ProfileKey* findProfileKey(const char* key, std::size_t length) {
-    for (const ProfileKey& candidate : profileKeys) {
-        if (equalsWord(candidate.name, key, length)) {
-            return &candidate;
+    for (int8_t candidate = keyIndex.first[keyBucket(key, length)]; candidate != NO_KEY;
+         candidate = keyIndex.next[static_cast<std::size_t>(candidate)]) {
+        const ProfileKey& profileKey = profileKeys[static_cast<std::size_t>(candidate)];
+        if (equalsWord(profileKey.name, key, length)) {
+            return &profileKey;
         }
     }
     return nullptr;
 }
 
-bool storeBinding(const Reading& reading, int binding) {
+// A key and its value as they stand in the line: length characters each, no terminator
+// among them.
+struct KeyValue {
+    const char* key;
+    std::size_t keyLength;
+    const char* value;
+    std::size_t valueLength;
+};
+
+bool storeBinding(const Reading& reading, int binding, const KeyValue& line) {
     uint16_t scanCode = 0;
-    if (parseHex16(reading.valueText, &scanCode) == 0) {
+    if (parseHexDigits(line.value, line.valueLength, &scanCode) == 0) {
         return syntaxError(reading, "Hexandezimal Value expected\r\nor Value to large!");
     }
     Profile& profile = currentProfile(reading);
@@ -190,26 +255,27 @@ bool storeBinding(const Reading& reading, int binding) {
     return true;
 }
 
-bool storeWord(const Reading& reading, const ProfileKey& key, std::size_t valueLength) {
+bool storeWord(Reading& reading, const ProfileKey& key, const KeyValue& line) {
     const WordKey& wordKey = *key.wordKey;
     for (int word = wordKey.firstWord; word <= wordKey.lastWord; ++word) {
-        if (equalsWord(key.values[word], reading.valueText, valueLength)) {
+        if (equalsWord(key.values[word], line.value, line.valueLength)) {
             wordKey.store(currentProfile(reading), word);
             return true;
         }
     }
+    std::memmove(reading.valueText, line.value, line.valueLength);  // the value may stand there already
+    reading.valueText[line.valueLength] = '\0';
     return unknownValue(reading);
 }
 
-// Lengths are those of keyText and valueText. A key that matches none of the profile keys
-// is passed over.
-bool judgeProfileKey(Reading& reading, std::size_t keyLength, std::size_t valueLength) {
-    const ProfileKey* key = findProfileKey(reading.keyText, keyLength);
+// A key that matches none of the profile keys is passed over.
+bool judgeProfileKey(Reading& reading, const KeyValue& line) {
+    const ProfileKey* key = findProfileKey(line.key, line.keyLength);
     if (key == nullptr) {
         reading.unrecognisedSeen = true;
         return true;
     }
-    return key->wordKey == nullptr ? storeBinding(reading, key->binding) : storeWord(reading, *key, valueLength);
+    return key->wordKey == nullptr ? storeBinding(reading, key->binding, line) : storeWord(reading, *key, line);
 }
 
 // ---- Lines ----
@@ -234,13 +300,17 @@ bool judgeKeyLine(Reading& reading, const Line& line) {
     if (equals < 0 || equals >= line.contentEnd) {
         return syntaxError(reading, KEY_VALUE_EXPECTED);
     }
-    const std::size_t keyLength =
-        copyText(reading.keyText, line.bytes + line.first, equals - line.first, line.holdsNul);
-    const std::size_t valueLength =
-        copyText(reading.valueText, line.bytes + equals + 1, line.contentEnd - equals - 1, line.holdsNul);
-
+    // The texts are cut short by a NUL; a line without one is judged where it stands.
+    KeyValue keyValue{line.bytes + line.first, static_cast<std::size_t>(equals - line.first), line.bytes + equals + 1,
+                      static_cast<std::size_t>(line.contentEnd - equals - 1)};
+    if (line.holdsNul || reading.state == SECTION_MAIN) {
+        keyValue.keyLength = copyText(reading.keyText, keyValue.key, equals - line.first, line.holdsNul);
+        keyValue.valueLength = copyText(reading.valueText, keyValue.value, line.contentEnd - equals - 1, line.holdsNul);
+        keyValue.key = reading.keyText;
+        keyValue.value = reading.valueText;
+    }
     if (reading.state == SECTION_PROFILE) {
-        return judgeProfileKey(reading, keyLength, valueLength);
+        return judgeProfileKey(reading, keyValue);
     }
     if (compareNoCase(reading.keyText, LOG_FILE_KEY) != 0) {
         printLineHead(reading);
@@ -282,11 +352,8 @@ bool judgeSectionHeader(Reading& reading, const Line& line) {
     return true;
 }
 
-// Finds the marks of a line whose line end is at end, in one pass.
-Line splitLine(const char* bytes, int end) {
-    Line line{bytes, end, end, 0, -1, false};
-    for (int i = 0; i < end; ++i) {
-        switch (bytes[i]) {
+void markByte(Line& line, int i) {
+    switch (line.bytes[i]) {
         case ';':
             line.contentEnd = i;  // the last one counts
             break;
@@ -300,7 +367,33 @@ Line splitLine(const char* bytes, int end) {
             break;
         default:
             break;
+    }
+}
+
+// Finds the marks of a line whose line end is at end, in one pass: eight bytes at a time,
+// the rest one by one.
+Line splitLine(const char* bytes, int end) {
+    Line line{bytes, end, end, 0, -1, false};
+    constexpr int WORD = sizeof(uint64_t);
+    int i = 0;
+    for (; i + WORD <= end; i += WORD) {
+        const uint64_t word = loadWord(bytes + i);
+        const uint64_t semicolons = bytesEqual(word, ';');
+        if (semicolons != 0) {
+            line.contentEnd = i + lastMarked(semicolons);
         }
+        if (line.equals < 0) {
+            const uint64_t equalSigns = bytesEqual(word, '=');
+            if (equalSigns != 0) {
+                line.equals = i + firstMarked(equalSigns);
+            }
+        }
+        if (bytesEqual(word, '\0') != 0) {
+            line.holdsNul = true;
+        }
+    }
+    for (; i < end; ++i) {
+        markByte(line, i);
     }
     while (line.contentEnd > 0 && (bytes[line.contentEnd - 1] == ' ' || bytes[line.contentEnd - 1] == '\t')) {
         --line.contentEnd;

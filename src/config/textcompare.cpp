@@ -1,23 +1,12 @@
 #include "config/textcompare.h"
 
+#include <cstring>
+
 namespace {
 
 int lowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-constexpr int HEX_DIGIT_BUDGET = 4;
+constexpr std::size_t HEX_DIGIT_BUDGET = 4;
 
 }  // namespace
 
@@ -41,19 +30,6 @@ int parseHex16(const char* text, uint16_t* value) {
     if (text == nullptr || value == nullptr) {
         return 0;
     }
-    unsigned result = 0;
-    int budget = HEX_DIGIT_BUDGET;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (budget == 0) {
-            return 0;
-        }
-        const int digit = hexDigitValue(*p);
-        if (digit < 0) {
-            return 0;
-        }
-        result = result * 16 + static_cast<unsigned>(digit);
-        --budget;
-    }
-    *value = static_cast<uint16_t>(result);
-    return 1;
+    // A text longer than four digits is refused without being measured to its end.
+    return parseHexDigits(text, strnlen(text, HEX_DIGIT_BUDGET + 1), value);
 }

@@ -11,3 +11,31 @@ int compareNoCase(const char* a, const char* b);
 int compareNoCaseN(const char* a, const char* b, std::size_t n);
 // 1 and the value for 0 to 4 hexadecimal digits (empty is 0); 0 otherwise, value untouched.
 int parseHex16(const char* text, uint16_t* value);
+
+// The value of a hexadecimal digit, or -1 for any other character.
+inline int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    const char lower = static_cast<char>(c | 0x20);  // 'A'-'F' to 'a'-'f'; nothing else lands there
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// parseHex16 for the length characters at text, which hold no terminator: inline, for
+// the reader's hot path.
+inline int parseHexDigits(const char* text, std::size_t length, uint16_t* value) {
+    constexpr std::size_t MOST_DIGITS = 4;
+    if (length > MOST_DIGITS) {
+        return 0;
+    }
+    unsigned result = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const int digit = hexDigitValue(text[i]);
+        if (digit < 0) {
+            return 0;
+        }
+        result = result * 16 + static_cast<unsigned>(digit);
+    }
+    *value = static_cast<uint16_t>(result);
+    return 1;
+}
