@@ -17,7 +17,8 @@ bool growTable(Configuration* configuration) {
         return false;
     }
     if (newCapacity > configuration->storageSlots) {
-        uint32_t slots = configuration->storageSlots < PROFILE_GROWTH ? PROFILE_GROWTH : configuration->storageSlots * 2;
+        uint32_t slots =
+            configuration->storageSlots < PROFILE_GROWTH ? PROFILE_GROWTH : configuration->storageSlots * 2;
         if (slots > CAPACITY_LIMIT) {
             slots = CAPACITY_LIMIT - CAPACITY_LIMIT % PROFILE_GROWTH;
         }
@@ -36,9 +37,7 @@ bool growTable(Configuration* configuration) {
 
 }  // namespace
 
-Configuration* newConfiguration() {
-    return static_cast<Configuration*>(heapAllocateZeroed(sizeof(Configuration)));
-}
+Configuration* newConfiguration() { return static_cast<Configuration*>(heapAllocateZeroed(sizeof(Configuration))); }
 
 void freeConfiguration(Configuration* configuration) {
     if (configuration == nullptr) {
@@ -65,9 +64,29 @@ Profile* addProfile(Configuration* configuration) {
 }
 
 Profile* findProfile(const Configuration* configuration, const char* name) {
+    // A stored name has at most PROFILE_NAME_MAX characters, so a longer one finds nothing.
+    const std::size_t length = strnlen(name, PROFILE_NAME_MAX + 1);
+    if (length > PROFILE_NAME_MAX) {
+        return nullptr;
+    }
+    // The list screen looks a name up in every profile for each one it makes: the first
+    // eight bytes of each name are compared as one word (the name and its terminator,
+    // what follows the terminator masked off), with no call per profile.
+    static_assert(PROFILE_NAME_MAX == sizeof(uint64_t));
+    unsigned char wantedBytes[sizeof(uint64_t)] = {};
+    unsigned char maskBytes[sizeof(uint64_t)] = {};
+    std::memcpy(wantedBytes, name, length);
+    std::memset(maskBytes, 0xFF, length < sizeof maskBytes ? length + 1 : sizeof maskBytes);
+    uint64_t wanted = 0;
+    uint64_t mask = 0;
+    std::memcpy(&wanted, wantedBytes, sizeof wanted);
+    std::memcpy(&mask, maskBytes, sizeof mask);
+    const bool fullLength = length == PROFILE_NAME_MAX;
     for (uint32_t slot = 0; slot < configuration->profileCount; ++slot) {
         Profile* profile = configuration->profiles[slot];
-        if (std::strcmp(profile->name, name) == 0) {
+        uint64_t stored = 0;
+        std::memcpy(&stored, profile->name, sizeof stored);
+        if ((stored & mask) == wanted && (!fullLength || profile->name[PROFILE_NAME_MAX] == '\0')) {
             return profile;
         }
     }
