@@ -47,3 +47,9 @@ protected:
         }
     }
 };
+
+// The same, with the program's own process id written to pid.txt (for signal tests).
+inline std::string programCommandWithPid(const std::string& arguments = "") {
+    return "sh -c 'echo $$ > pid.txt; exec " + std::string(PELNOCFG_BINARY) + " " + arguments +
+           "'; echo \"status=$?\" > status.txt; stty -a > stty.txt; sleep 600";
+}
