@@ -133,7 +133,10 @@ TEST_F(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
         int signalNumber;
         bool duringCapture;
     };
-    for (const Case& c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}, Case{SIGHUP, true}}) {
+    // SIGQUIT and a fatal signal too: the terminal is put back, then the signal ends the
+    // program with its own status.
+    for (const Case& c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}, Case{SIGHUP, true},
+                          Case{SIGQUIT, false}, Case{SIGSEGV, true}}) {
         SCOPED_TRACE(std::to_string(c.signalNumber) + (c.duringCapture ? " during a capture" : " in the list"));
         EditorRun run("e2e/typical.ini", true);
         if (c.duringCapture) {

@@ -55,6 +55,18 @@ TEST_F(EndToEnd, ATooSmallTerminalIsToldTheSizeAndTheScreenComesBackWhenResized)
     expectSaneTerminal(dir);
 }
 
+TEST_F(EndToEnd, AnUnknownTerminalTypeIsToldAndNothingIsTouched) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("sample.ini"));
+    TmuxSession session("TERM=no-such-terminal " + programCommand("2>err.txt"), dir.path().string());
+    ASSERT_TRUE(waitForFile(dir, "status.txt"));
+    EXPECT_EQ(dir.read("status.txt"), "status=1\n");
+    EXPECT_NE(dir.read("err.txt").find("\"no-such-terminal\" is not known to terminfo"), std::string::npos)
+        << dir.read("err.txt");
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+    EXPECT_EQ(dir.read("pelno.ini"), readFixture("sample.ini"));
+}
+
 TEST_F(EndToEnd, WithoutATerminalItSaysWhyAndTouchesNothing) {
     TempDir dir;
     dir.write("pelno.ini", readFixture("sample.ini"));
