@@ -2,50 +2,11 @@
 // on the real screen, and the terminal as sane as before after the last key.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
-#include "support/temp_dir.h"
-#include "support/tmux_session.h"
+#include "support/e2e.h"
 
 namespace {
-
-// Runs the program, then records its exit status and the terminal's settings.
-std::string programCommand(const std::string& arguments = "") {
-    return std::string(PELNOCFG_BINARY) + " " + arguments +
-           "; echo \"status=$?\" > status.txt; stty -a > stty.txt; sleep 600";
-}
-
-bool waitForFile(const TempDir& dir, const std::string& name) {
-    for (int i = 0; i < 500; ++i) {
-        if (dir.exists(name) && dir.read(name).find('\n') != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-void expectSaneTerminal(const TempDir& dir) {
-    ASSERT_TRUE(waitForFile(dir, "stty.txt"));
-    std::string settings = " " + dir.read("stty.txt");
-    for (char& c : settings) {
-        c = c == '\n' ? ' ' : c;
-    }
-    for (const char* flag : {" icanon", " echo", " isig", " icrnl", " opost"}) {
-        EXPECT_NE(settings.find(flag), std::string::npos) << flag << " missing in" << settings;
-    }
-}
-
-class EndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!TmuxSession::available()) {
-            GTEST_SKIP() << "tmux is not installed";
-        }
-    }
-};
 
 TEST_F(EndToEnd, BannerLoadAndASaneTerminalAfterTheLastKey) {
     TempDir dir;
@@ -57,12 +18,19 @@ TEST_F(EndToEnd, BannerLoadAndASaneTerminalAfterTheLastKey) {
     EXPECT_NE(banner.find("This Program is still in beta\nstate and may contain errors."), std::string::npos);
 
     session.sendKeys({"x", "Up", "Enter"});
+    ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
+    session.sendKeys({"Escape"});
+    ASSERT_TRUE(session.waitFor("Don't Save")) << session.capture();
+    session.sendKeys({"Right", "Enter"});
     ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
     const std::string loaded = session.capture();
     EXPECT_NE(loaded.find("[ESCAPE] Exit\n\nOpening Config File\nTrying C:\\data\\pelno\\pelno.ini...\n"
-                          "Trying pelno.ini...OK!\nParsing File...OK!\n"),
+                          "Trying pelno.ini...OK!\nParsing File...OK!\nRunning Editor...\n\n\nPress any key"),
               std::string::npos)
         << loaded;
+    // "Don't Save": the file as it was, the backup gone.
+    EXPECT_EQ(dir.read("pelno.ini"), readFixture("sample.ini"));
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
 
     session.sendKeys({"q"});
     ASSERT_TRUE(waitForFile(dir, "status.txt"));
@@ -85,6 +53,18 @@ TEST_F(EndToEnd, ATooSmallTerminalIsToldTheSizeAndTheScreenComesBackWhenResized)
     ASSERT_TRUE(waitForFile(dir, "status.txt"));
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
     expectSaneTerminal(dir);
+}
+
+TEST_F(EndToEnd, AnUnknownTerminalTypeIsToldAndNothingIsTouched) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("sample.ini"));
+    TmuxSession session("TERM=no-such-terminal " + programCommand("2>err.txt"), dir.path().string());
+    ASSERT_TRUE(waitForFile(dir, "status.txt"));
+    EXPECT_EQ(dir.read("status.txt"), "status=1\n");
+    EXPECT_NE(dir.read("err.txt").find("\"no-such-terminal\" is not known to terminfo"), std::string::npos)
+        << dir.read("err.txt");
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+    EXPECT_EQ(dir.read("pelno.ini"), readFixture("sample.ini"));
 }
 
 TEST_F(EndToEnd, WithoutATerminalItSaysWhyAndTouchesNothing) {

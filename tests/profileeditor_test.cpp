@@ -35,17 +35,6 @@ std::vector<Place> fieldPlaces(EditorPage page) {
     return places;
 }
 
-std::string trimmedRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
-std::string padded(const char* text) {
-    std::string line(37, ' ');
-    line.replace(0, std::strlen(text), text);
-    return line;
-}
-
 constexpr int NONE_HIGHLIGHTED = -1;
 constexpr int SEVERAL_HIGHLIGHTED = -2;
 

@@ -16,17 +16,6 @@
 
 namespace {
 
-std::string trimmedRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
-std::string padded(const char* text) {
-    std::string line(37, ' ');
-    line.replace(0, std::strlen(text), text);
-    return line;
-}
-
 const char* const PROFILE_HELP = "UP/DOWN Select ENTER Edit DEL Delete";
 const char* const NEW_ENTRY_HELP = "UP/DOWN Select ENTER Create New";
 const char* const EDITOR_NAME_HELP = "UP/DOWN Select ENTER Edit ESC Back";

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cursorshape.h"
@@ -122,6 +125,113 @@ TEST_F(ProgramTest, TheCursorIsHiddenWhileTheBannerWaits) {
     runSession();
     EXPECT_TRUE(hiddenAtBanner);
     EXPECT_EQ(readCursorShape(), CURSOR_SHAPE_UNDERLINE);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys for a whole run; `during` runs just before the key at index `at` is handed out,
+// so a test can change the files while the editor is open.
+class SessionKeys {
+public:
+    SessionKeys(std::vector<DosKey> keys, std::size_t at, std::function<void()> during)
+        : keys_(std::move(keys)), at_(at), during_(std::move(during)) {
+        setKeySource([this]() -> DosKey {
+            if (next_ == at_ && during_) {
+                during_();
+            }
+            if (next_ >= keys_.size()) {
+                throw KeyScriptExhausted();
+            }
+            return keys_[next_++];
+        });
+    }
+
+private:
+    std::vector<DosKey> keys_;
+    std::size_t at_;
+    std::function<void()> during_;
+    std::size_t next_ = 0;
+};
+
+const std::string minimalIni = "[Pelno]\r\nLogFile=\r\n\r\n[default]\r\n\r\n";
+// Banner Enter, then Escape in the list and Enter on "Save", then the last key.
+const std::vector<DosKey> saveRun = {KEY_ENTER_KEY, KEY_ESCAPE_KEY, KEY_ENTER_KEY, keyChar('x')};
+const std::vector<DosKey> dontSaveRun = {KEY_ENTER_KEY, KEY_ESCAPE_KEY, KEY_RIGHT_ARROW, KEY_ENTER_KEY, keyChar('x')};
+
+std::string runWithTranscript() {
+    std::string transcript;
+    setConsoleTranscript(&transcript);
+    runSession();
+    setConsoleTranscript(nullptr);
+    return transcript;
+}
+
+TEST_F(ProgramTest, ASuccessfulSaveRewritesTheFileAndDeletesTheBackup) {
+    TempDir dir;
+    dir.write("pelno.ini", "[pelno]\r\n[default] ; the one\r\nscreenscale=zoom\r\n");
+    SessionKeys keys(saveRun, 0, nullptr);
+    const std::string transcript = runWithTranscript();
+    EXPECT_NE(screenText().find("Running Editor...\n\nSaving configuration...OK!\n\n\nPress any key"),
+              std::string::npos)
+        << screenText();
+    EXPECT_EQ(dir.read("pelno.ini"), "[Pelno]\r\nLogFile=\r\n\r\n[default]\r\nScreenScale=Zoom\r\n\r\n");
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+}
+
+TEST_F(ProgramTest, AFailedSaveKeepsTheBackupAndNamesIt) {
+    TempDir dir;
+    dir.write("pelno.ini", minimalIni);
+    // The file vanishes while the editor is open: the writer cannot delete it.
+    SessionKeys keys(saveRun, 1, [&] { std::filesystem::remove(dir.path() / "pelno.ini"); });
+    const std::string transcript = runWithTranscript();
+    EXPECT_NE(transcript.find("\r\nSaving configuration...\r\nError removin Config File:\r\n: No such file or "
+                              "directory\r\n\r\n\r\nPrevious contents of Config File are\r\nbacked up in "
+                              "pelnocfg.tmp.\r\n\r\nPress any key to continue...\r\n"),
+              std::string::npos)
+        << transcript;
+    EXPECT_EQ(dir.read("pelnocfg.tmp"), minimalIni);
+    EXPECT_FALSE(dir.exists("pelno.ini"));
+}
+
+TEST_F(ProgramTest, DontSaveLeavesTheFileAndDeletesTheBackup) {
+    TempDir dir;
+    dir.write("pelno.ini", "; untouched\r\n[Pelno]\r\n[default]\r\n");
+    SessionKeys keys(dontSaveRun, 0, nullptr);
+    const std::string transcript = runWithTranscript();
+    EXPECT_NE(screenText().find("OK!\nRunning Editor...\n\n\nPress any key"), std::string::npos) << screenText();
+    EXPECT_EQ(dir.read("pelno.ini"), "; untouched\r\n[Pelno]\r\n[default]\r\n");
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+}
+
+TEST_F(ProgramTest, ABackupThatCannotBeDeletedIsReportedAndTheRunGoesOn) {
+    TempDir dir;
+    dir.write("pelno.ini", minimalIni);
+    // A directory with something in it stands where the backup was.
+    SessionKeys keys(dontSaveRun, 1, [&] {
+        std::filesystem::remove(dir.path() / "pelnocfg.tmp");
+        std::filesystem::create_directories(dir.path() / "pelnocfg.tmp" / "inside");
+    });
+    const std::string transcript = runWithTranscript();
+    EXPECT_NE(screenText().find("Running Editor...\n\nError Removing Temp File:\n: Directory not empty\n\n\n"
+                                "Press any key to continue...\n"),
+              std::string::npos)
+        << screenText();
+    EXPECT_EQ(dir.read("pelno.ini"), minimalIni);
+}
+
+TEST_F(ProgramTest, AFailedLoadLeavesTheBackupAndSaysNothingOfIt) {
+    TempDir dir;
+    dir.write("pelno.ini", "[Pelno]\r\n[default]\r\nKEY_A=xyz\r\nKEY_B=30\r\n");
+    ScriptedKeys keys{KEY_ENTER_KEY, keyChar('x')};
+    const std::string transcript = runWithTranscript();
+    EXPECT_NE(transcript.find("Syntax Error on Line 3:\r\nHexandezimal Value expected\r\nor Value to large!\r\n\r\n"
+                              "Press any key to continue...\r\n"),
+              std::string::npos)
+        << transcript;
+    EXPECT_EQ(transcript.find("pelnocfg.tmp"), std::string::npos);
+    EXPECT_EQ(dir.read("pelnocfg.tmp"), "[Pelno]\r\n[default]\r\nKEY_A=xyz\r\n");
 }
 
 }  // namespace

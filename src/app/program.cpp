@@ -8,12 +8,14 @@
 #include "app/editkey.h"
 #include "app/win32mode.h"
 #include "config/reader.h"
+#include "config/writer.h"
 #include "config/vocabulary.h"
 #include "platform/errorreport.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "platform/textfile.h"
+#include "ui/profilelist.h"
 
 namespace {
 
@@ -25,12 +27,13 @@ constexpr const char* BANNER_WARNING =
     "\r\nWARNING:\r\nThis Program is still in beta\r\nstate and may contain errors.\r\nIt is recommended to "
     "backup\r\nyour files before using this\r\nprogram.\r\n\r\n[ENTER ] Run PelnoCfg\r\n[ESCAPE] Exit\r\n";
 
-// Loads, edits and saves. Answers the outcome: 1 when the backup can go, 0 when it must
-// stay because saving failed.
+// The profile list decides: on Save the file is written, and the outcome is the
+// writer's; on Don't Save nothing is written. Answers 1 when the backup can go, 0 when
+// it must stay because saving failed.
 int editConfiguration(Configuration* configuration) {
-    // The profile list screen and the writer take their places here; until then a
-    // load that succeeded goes on as "Don't Save".
-    (void)configuration;
+    if (runProfileList(configuration) == 1) {
+        return saveConfiguration(configuration);
+    }
     return 1;
 }
 

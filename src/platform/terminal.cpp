@@ -12,6 +12,7 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -21,6 +22,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,6 +50,8 @@ struct TerminalState {
 
     // Colours: 16 foreground colours on 8 backgrounds when the terminal has them,
     // else 8 and bold for the bright half; no colours at all: reverse for a background.
+    // A UTF-8 terminal shows every glyph; any other gets the line-drawing set and ASCII.
+    bool utf8 = false;
     bool colours = false;
     bool brightColours = false;
     bool pairReady[129] = {};
@@ -215,9 +219,43 @@ void setupColours() {
     std::memset(tty.pairReady, 0, sizeof tty.pairReady);
 }
 
+// Code page 437 glyphs that the terminal's line-drawing set can show, for terminals
+// that are not UTF-8: the byte and the letter that names the glyph in that set.
+struct LineDrawingGlyph {
+    uint8_t byte;
+    char acs;
+};
+
+constexpr LineDrawingGlyph lineDrawingGlyphs[] = {
+    {0xB3, 'x'}, {0xBA, 'x'}, {0xC4, 'q'}, {0xCD, 'q'}, {0xDA, 'l'}, {0xC9, 'l'}, {0xD5, 'l'}, {0xD6, 'l'},
+    {0xBF, 'k'}, {0xBB, 'k'}, {0xB7, 'k'}, {0xB8, 'k'}, {0xC0, 'm'}, {0xC8, 'm'}, {0xD3, 'm'}, {0xD4, 'm'},
+    {0xD9, 'j'}, {0xBC, 'j'}, {0xBD, 'j'}, {0xBE, 'j'}, {0xC3, 't'}, {0xC6, 't'}, {0xC7, 't'}, {0xCC, 't'},
+    {0xB4, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xB9, 'u'}, {0xC2, 'w'}, {0xD1, 'w'}, {0xD2, 'w'}, {0xCB, 'w'},
+    {0xC1, 'v'}, {0xCF, 'v'}, {0xD0, 'v'}, {0xCA, 'v'}, {0xC5, 'n'}, {0xD7, 'n'}, {0xD8, 'n'}, {0xCE, 'n'},
+    {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, '0'}, {0xDB, '0'}, {0x1E, '-'}, {0x1F, '.'}, {0x10, '+'}, {0x11, ','},
+    {0xF8, 'f'}, {0xF1, 'g'}, {0x07, '~'}, {0xF9, '~'}, {0xFA, '~'}, {0xF3, 'y'}, {0xF2, 'z'}, {0xE3, '{'},
+    {0x9C, '}'},
+};
+
+chtype narrowGlyph(uint8_t byte) {
+    if (byte >= 0x20 && byte < 0x7F) {
+        return byte;
+    }
+    for (const LineDrawingGlyph& glyph : lineDrawingGlyphs) {
+        if (glyph.byte == byte) {
+            return NCURSES_ACS(glyph.acs);
+        }
+    }
+    return byte == 0 ? ' ' : '?';
+}
+
 void drawCell(int row, int column, ScreenCell cell) {
     attr_t extra = A_NORMAL;
     const short pair = pairFor(cell.attribute, &extra);
+    if (!tty.utf8) {
+        mvaddch(row, column, narrowGlyph(cell.character) | extra | COLOR_PAIR(pair));
+        return;
+    }
     wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode[cell.character]), L'\0'};
     cchar_t shown;
     setcchar(&shown, glyph, extra, pair, nullptr);
@@ -371,7 +409,12 @@ void writeScreenTextBehind() {
         const std::size_t end = text.find_last_not_of(' ');
         if (end != std::string_view::npos) {
             for (std::size_t i = 0; i <= end; ++i) {
-                appendUtf8(out, cp437ToUnicode[static_cast<uint8_t>(text[i])]);
+                const auto byte = static_cast<uint8_t>(text[i]);
+                if (tty.utf8) {
+                    appendUtf8(out, cp437ToUnicode[byte]);
+                } else {
+                    out += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
+                }
             }
         }
         out += '\n';
@@ -387,6 +430,8 @@ int terminalStart() {
         std::fprintf(stderr, "pelnocfg: standard input and output must be a terminal\n");
         return 0;
     }
+    std::setlocale(LC_ALL, "");
+    tty.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     int setupError = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &setupError) != OK) {
         const char* type = std::getenv("TERM");

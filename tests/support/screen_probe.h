@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/screen.h"
@@ -38,4 +39,16 @@ inline void fillRow(int row, char character, uint8_t attribute) {
     for (ScreenCell& cell : screen().cells[row - 1]) {
         cell = ScreenCell{static_cast<uint8_t>(character), attribute};
     }
+}
+
+inline std::string trimmedRight(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// A text as a prompt line shows it: blanks up to the line's 37 columns.
+inline std::string padded(const char* text) {
+    std::string line(37, ' ');
+    line.replace(0, std::strlen(text), text);
+    return line;
 }

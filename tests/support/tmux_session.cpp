@@ -46,7 +46,7 @@ bool TmuxSession::available() { return std::system("command -v tmux >/dev/null 2
 
 TmuxSession::TmuxSession(const std::string& command, const std::string& directory, int columns, int rows)
     : socket_("pelnocfg-test-" + std::to_string(getpid()) + "-" + std::to_string(sessionCounter++)) {
-    tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
+    tmux("-f /dev/null new-session -d -s main -e LANG=C.UTF-8 -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
          shellQuote(directory) + " " + shellQuote(command));
     tmux("set-option -g status off");
     tmux("set-option -g remain-on-exit on");
@@ -57,7 +57,7 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
 TmuxSession::~TmuxSession() { tmux("kill-server"); }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
-    return run("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+    return run("tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null");
 }
 
 void TmuxSession::sendKeys(const std::vector<std::string>& keys) {

@@ -1,0 +1,120 @@
+// Arbitrary bytes as pelno.ini, read through the real text-mode files with the backup
+// written, in the current directory. A file that loads is saved and loaded again: the
+// writer's form must read back to the same configuration. (Not for input with NUL
+// bytes: a NUL ends a name or value early, after the trimming of trailing blanks, so a
+// blank before it may be kept once and trimmed on the next reading.)
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "config/configuration.h"
+#include "config/reader.h"
+#include "config/textcompare.h"
+#include "config/writer.h"
+#include "platform/screen.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+std::string fileBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the backup holds for the whole input: CRs dropped, the end at the first 0x1A,
+// every line feed written as CR LF.
+std::string expectedBackup(const uint8_t* data, size_t size) {
+    std::string out;
+    for (size_t i = 0; i < size && data[i] != 0x1A; ++i) {
+        if (data[i] == '\r') {
+            continue;
+        }
+        if (data[i] == '\n') {
+            out += '\r';
+        }
+        out += static_cast<char>(data[i]);
+    }
+    return out;
+}
+
+bool sameProfile(const Profile& a, const Profile& b) {
+    if (std::strcmp(a.name, b.name) != 0 || a.keyMask != b.keyMask || a.tpmMask != b.tpmMask ||
+        a.scaleMode != b.scaleMode || a.updateMode != b.updateMode) {
+        return false;
+    }
+    for (int binding = 0; binding < BINDING_COUNT; ++binding) {
+        if ((a.keyMask & (1U << binding)) != 0 &&
+            (a.scanLow[binding] != b.scanLow[binding] || a.scanHigh[binding] != b.scanHigh[binding])) {
+            return false;
+        }
+    }
+    return ((a.tpmMask & TPM_TAP) == 0 || a.tpmTap == b.tpmTap) &&
+           ((a.tpmMask & TPM_SCROLL) == 0 || a.tpmScroll == b.tpmScroll) &&
+           ((a.tpmMask & TPM_LEFT) == 0 || a.tpmLeft == b.tpmLeft) &&
+           ((a.tpmMask & TPM_RIGHT) == 0 || a.tpmRight == b.tpmRight);
+}
+
+void checkInvariants(const Configuration& configuration) {
+    check(configuration.profileCount <= configuration.profileCapacity);
+    check(configuration.profileCapacity % PROFILE_GROWTH == 0);
+    check(std::strlen(configuration.logFile) <= LOG_FILE_MAX);
+    bool haveDefault = false;
+    for (int i = 0; i < configuration.profileCount; ++i) {
+        const Profile& profile = *configuration.profiles[i];
+        check(std::strlen(profile.name) <= PROFILE_NAME_MAX);
+        check(profile.scaleMode < SCALE_MODE_COUNT && profile.updateMode <= 3);
+        check(profile.keyMask < (1U << BINDING_COUNT) && profile.tpmMask < 16);
+        check(profile.tpmTap <= 1 && profile.tpmScroll <= 1 && profile.tpmLeft < 12 && profile.tpmRight < 12);
+        haveDefault = haveDefault || compareNoCase(profile.name, DEFAULT_PROFILE_NAME) == 0;
+    }
+    check(haveDefault);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    {
+        std::FILE* ini = std::fopen("pelno.ini", "wb");
+        check(ini != nullptr);
+        check(std::fwrite(data, 1, size, ini) == size);
+        check(std::fclose(ini) == 0);
+    }
+    resetScreen();
+    Configuration* configuration = loadConfiguration();
+    const std::string backup = fileBytes(BACKUP_FILE_NAME);
+    const std::string whole = expectedBackup(data, size);
+    // The backup holds the lines read up to the point where the reading stopped.
+    check(whole.compare(0, backup.size(), backup) == 0);
+    if (configuration != nullptr) {
+        check(backup == whole);
+        checkInvariants(*configuration);
+        const bool hasNul = std::memchr(data, 0, size) != nullptr;
+        if (!hasNul && std::strchr(configuration->logFile, ';') == nullptr) {
+            check(saveConfiguration(configuration) == 1);
+            const std::string written = fileBytes("pelno.ini");
+            Configuration* again = loadConfiguration();
+            check(again != nullptr);
+            check(std::strcmp(again->logFile, configuration->logFile) == 0);
+            check(again->profileCount == configuration->profileCount);
+            for (int i = 0; i < configuration->profileCount; ++i) {
+                check(sameProfile(*configuration->profiles[i], *again->profiles[i]));
+            }
+            // The written form is a fixed point.
+            check(saveConfiguration(again) == 1);
+            check(fileBytes("pelno.ini") == written);
+            freeConfiguration(again);
+        }
+    }
+    freeConfiguration(configuration);
+    std::remove(BACKUP_FILE_NAME);
+    return 0;
+}

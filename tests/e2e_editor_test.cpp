@@ -1,0 +1,182 @@
+// The whole program in a real terminal (tmux at 80x25) with real key presses: editing,
+// capturing keys, saving, and the terminal kept sane through signals and resizes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "support/e2e.h"
+
+namespace {
+
+constexpr const char* LIST_HELP = "UP/DOWN Select ENTER Edit DEL Delete";
+constexpr const char* NAME_HELP = "UP/DOWN Select ENTER Edit ESC Back";
+constexpr const char* KEY_HELP = "ARROWS Select ENTER Set DEL Remove";
+
+// A program run on a copy of a fixture, past the banner and the load, at the list.
+struct EditorRun {
+    explicit EditorRun(const std::string& fixture, bool withPid = false)
+        : session(withPid ? programCommandWithPid() : programCommand(), prepare(dir, fixture)) {
+        EXPECT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+        session.sendKeys({"Enter"});
+        EXPECT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
+    }
+    static std::string prepare(const TempDir& dir, const std::string& fixture) {
+        dir.write("pelno.ini", readFixture(fixture));
+        return dir.path().string();
+    }
+    // The row of the screen that holds text, or "" when none does.
+    std::string rowWith(const std::string& text) const {
+        const std::string screen = session.capture();
+        const std::size_t at = screen.find(text);
+        if (at == std::string::npos) {
+            return "";
+        }
+        const std::size_t start = screen.rfind('\n', at) + 1;
+        return screen.substr(start, screen.find('\n', at) - start);
+    }
+    // Escape in the list, then one of the exit question's answers by its key presses.
+    void leave(const std::vector<std::string>& answer) {
+        session.sendKeys({"Escape"});
+        ASSERT_TRUE(session.waitFor("Exit PelnoCfg:")) << session.capture();
+        session.sendKeys(answer);
+        ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
+        session.sendKeys({"Enter"});
+        ASSERT_TRUE(waitForFile(dir, "status.txt"));
+    }
+    int pid() const {
+        EXPECT_TRUE(waitForFile(dir, "pid.txt"));
+        return std::stoi(dir.read("pid.txt"));
+    }
+
+    TempDir dir;
+    TmuxSession session;
+};
+
+TEST_F(EndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
+    EditorRun run("e2e/typical.ini");
+    run.session.sendKeys({"Down", "Enter"});
+    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
+    // Down three times to "Pad Up", Right to "Button A".
+    run.session.sendKeys({"Down", "Down", "Down", "Right", "Enter"});
+    ASSERT_TRUE(run.session.waitFor("Press Key")) << run.session.capture();
+    run.session.sendKeys({"a"});
+    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
+    EXPECT_NE(run.rowWith("Up   :").find("A:   1E"), std::string::npos) << run.session.capture();
+    run.session.sendKeys({"Escape"});
+    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
+    run.leave({"Enter"});
+    EXPECT_NE(run.session.capture().find("Running Editor...\n\nSaving configuration...OK!\n\n\nPress any key"),
+              std::string::npos)
+        << run.session.capture();
+    EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.expected"));
+    EXPECT_FALSE(run.dir.exists("pelnocfg.tmp"));
+    expectSaneTerminal(run.dir);
+}
+
+TEST_F(EndToEnd, ANewProfileTypedInCapitalsIsStoredInSmallLettersWithZoomAnd30Fps) {
+    EditorRun run("e2e/typical.ini");
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor("Profile Name:")) << run.session.capture();
+    run.session.typeText("Game1");
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
+    EXPECT_NE(run.rowWith("Name:").find("Name:       game1"), std::string::npos) << run.session.capture();
+    EXPECT_NE(run.rowWith("Scale  Mode:").find("Scale  Mode:  Zoom"), std::string::npos);
+    EXPECT_NE(run.rowWith("Update Mode:").find("Update Mode:  30FPS"), std::string::npos);
+    run.session.sendKeys({"Escape"});
+    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
+    EXPECT_NE(run.rowWith("game1").find("game1"), std::string::npos);
+    run.leave({"Enter"});
+    EXPECT_NE(run.dir.read("pelno.ini").find("[Game]\r\nKEY_B=1D\r\n\r\n[game1]\r\nScreenScale=Zoom\r\n"
+                                             "ScreenUpdate=30FPS\r\n\r\n"),
+              std::string::npos)
+        << run.dir.read("pelno.ini");
+}
+
+TEST_F(EndToEnd, CapturedKeysBecomeBindingsAndDoNotActOnTheScreen) {
+    EditorRun run("e2e/typical.ini");
+    run.session.sendKeys({"Down", "Enter", "Down", "Down", "Down"});
+    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
+    struct Case {
+        const char* key;
+        const char* shown;
+    };
+    // Escape is captured like any other key: the editor stays open.
+    for (const Case& c : {Case{"Up", "Up   : E048"}, Case{"F1", "Up   :   3B"}, Case{"Escape", "Up   :   01"},
+                          Case{"x", "Up   :   2D"}, Case{"Down", "Up   : E050"}}) {
+        run.session.sendKeys({"Enter"});
+        ASSERT_TRUE(run.session.waitFor("Press Key")) << run.session.capture();
+        run.session.sendKeys({c.key});
+        ASSERT_TRUE(run.session.waitFor(c.shown)) << c.key << "\n" << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << c.key << "\n" << run.session.capture();
+    }
+    // The focus never moved: Down goes on to "Pad Down", as it would without the captures.
+    run.session.sendKeys({"Delete"});
+    ASSERT_TRUE(run.session.waitFor("Up   : ----")) << run.session.capture();
+}
+
+TEST_F(EndToEnd, ControlCIsLeftInTheExitQuestionNotASignal) {
+    EditorRun run("e2e/typical.ini");
+    run.session.sendKeys({"Escape"});
+    ASSERT_TRUE(run.session.waitFor("Exit PelnoCfg:")) << run.session.capture();
+    run.session.sendKeys({"Right", "C-c", "C-z", "C-\\", "Enter"});
+    ASSERT_TRUE(run.session.waitFor("Saving configuration...OK!")) << run.session.capture();
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
+    EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
+}
+
+TEST_F(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
+    struct Case {
+        int signalNumber;
+        bool duringCapture;
+    };
+    // SIGQUIT and a fatal signal too: the terminal is put back, then the signal ends the
+    // program with its own status.
+    for (const Case& c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}, Case{SIGHUP, true},
+                          Case{SIGQUIT, false}, Case{SIGSEGV, true}}) {
+        SCOPED_TRACE(std::to_string(c.signalNumber) + (c.duringCapture ? " during a capture" : " in the list"));
+        EditorRun run("e2e/typical.ini", true);
+        if (c.duringCapture) {
+            run.session.sendKeys({"Down", "Enter", "Down", "Down", "Down", "Enter"});
+            ASSERT_TRUE(run.session.waitFor("Press Key")) << run.session.capture();
+        }
+        ASSERT_EQ(kill(run.pid(), c.signalNumber), 0);
+        ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
+        EXPECT_EQ(run.dir.read("status.txt"), "status=" + std::to_string(128 + c.signalNumber) + "\n");
+        EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
+        expectSaneTerminal(run.dir);
+    }
+}
+
+TEST_F(EndToEnd, AResizeWhileEditingRedrawsTheFrameIntact) {
+    EditorRun run("e2e/typical.ini");
+    run.session.sendKeys({"Down", "Enter", "Tab"});
+    ASSERT_TRUE(run.session.waitFor("Touch Pad Mouse Options:")) << run.session.capture();
+    const std::string before = run.session.capture();
+    run.session.resize(60, 20);
+    ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
+    run.session.resize(100, 30);
+    ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
+    // The screen sits at the top left of the larger terminal, exactly as before.
+    ASSERT_TRUE(run.session.waitFor("Touch Pad Mouse Options:")) << run.session.capture();
+    const std::string after = run.session.capture();
+    EXPECT_EQ(after.substr(0, after.find_last_not_of('\n') + 1), before.substr(0, before.find_last_not_of('\n') + 1));
+    // No key was lost: the editor still answers.
+    run.session.sendKeys({"Tab"});
+    ASSERT_TRUE(run.session.waitFor("Key Bindings:")) << run.session.capture();
+}
+
+TEST_F(EndToEnd, AProfileNameOfControlBytesShowsAsGlyphsAndClearsNothing) {
+    EditorRun run("e2e/hostile.ini");
+    // ESC shows as the arrow of its code page 437 glyph; the screen was not cleared.
+    EXPECT_NE(run.rowWith("[2J").find("\u2190[2J"), std::string::npos) << run.session.capture();
+    EXPECT_NE(run.session.capture().find("Pelno Configuration Utility 1.05"), std::string::npos);
+    EXPECT_NE(run.session.capture().find("Profiles:"), std::string::npos);
+    run.leave({"Right", "Enter"});
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/hostile.ini"));
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Helpers for the end-to-end tests: the built program in tmux, its exit status and the
+// terminal's settings after it, and the file it leaves.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+// Runs the program, then records its exit status and the terminal's settings.
+inline std::string programCommand(const std::string& arguments = "") {
+    return std::string(PELNOCFG_BINARY) + " " + arguments +
+           "; echo \"status=$?\" > status.txt; stty -a > stty.txt; sleep 600";
+}
+
+inline bool waitForFile(const TempDir& dir, const std::string& name) {
+    for (int i = 0; i < 500; ++i) {
+        if (dir.exists(name) && dir.read(name).find('\n') != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// After the program: the line discipline is back to cooked mode with echo and signals.
+inline void expectSaneTerminal(const TempDir& dir) {
+    ASSERT_TRUE(waitForFile(dir, "stty.txt"));
+    std::string settings = " " + dir.read("stty.txt");
+    for (char& c : settings) {
+        c = c == '\n' ? ' ' : c;
+    }
+    for (const char* flag : {" icanon", " echo", " isig", " icrnl", " opost"}) {
+        EXPECT_NE(settings.find(flag), std::string::npos) << flag << " missing in" << settings;
+    }
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) {
+            GTEST_SKIP() << "tmux is not installed";
+        }
+    }
+};
+
+// The same, with the program's own process id written to pid.txt (for signal tests).
+inline std::string programCommandWithPid(const std::string& arguments = "") {
+    return "sh -c 'echo $$ > pid.txt; exec " + std::string(PELNOCFG_BINARY) + " " + arguments +
+           "'; echo \"status=$?\" > status.txt; stty -a > stty.txt; sleep 600";
+}
