@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/kittyprobe.h"
 #include "platform/screen.h"
+#include "platform/termpaint.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -33,10 +34,6 @@ constexpr int ESCAPE_DELAY_MS = 25;
 constexpr std::size_t INPUT_BUFFER_SIZE = 512;
 constexpr int MAX_RESTORE_ACTIONS = 8;
 
-// DOS colour numbers in ANSI order: DOS 1 is blue, ANSI 1 is red.
-constexpr short dosToAnsiColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
 struct TerminalState {
     bool active = false;
     int inFd = STDIN_FILENO;
@@ -48,20 +45,20 @@ struct TerminalState {
     char restoreSequence[128] = {};
     std::size_t restoreLength = 0;
 
-    // Colours: 16 foreground colours on 8 backgrounds when the terminal has them,
-    // else 8 and bold for the bright half; no colours at all: reverse for a background.
     // A UTF-8 terminal shows every glyph; any other gets the line-drawing set and ASCII.
     bool utf8 = false;
-    bool colours = false;
-    bool brightColours = false;
-    bool pairReady[129] = {};
 
-    // What the terminal shows now, so that only changed cells go to curses.
-    ScreenCell shown[SCREEN_ROWS][SCREEN_COLUMNS] = {};
-    bool shownValid = false;
+    // The model goes to the terminal through the painter, which sends only what changed
+    // (curses itself only sets the terminal up, and shows the notice of a small one).
+    // Colours: 16 foreground colours on 8 backgrounds when the terminal has them, else 8
+    // and bold for the bright half; no colours at all: reverse for a background.
+    PaintTerminal paint{};
+    PaintState painted = unknownPaintState();
+    std::string paintBytes;
     bool cursorVisible = false;
     uint64_t presentedChange = ~uint64_t{0};
     bool tooSmall = false;
+    bool noticeShown = false;  // the notice of a small terminal is up for its present size
 
     uint8_t input[INPUT_BUFFER_SIZE] = {};
     std::size_t inputLength = 0;
@@ -171,98 +168,114 @@ void prepareRestoreSequence() {
     appendCapability("rmcup");
 }
 
-short pairFor(uint8_t attribute, attr_t* extra) {
-    const int foreground = attribute & 0x0F;
-    const int background = (attribute >> 4) & 0x07;
-    *extra = A_NORMAL;
-    if (!tty.colours) {
-        if (background != 0) {
-            *extra |= A_REVERSE;
+bool writeAll(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
+                continue;
+            }
+            return false;
         }
-        if ((foreground & 8) != 0) {
-            *extra |= A_BOLD;
-        }
-        return 0;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
     }
-    if (tty.brightColours) {
-        const auto pair = static_cast<short>(1 + foreground + background * 16);
-        if (!tty.pairReady[pair]) {
-            const auto ansiForeground = static_cast<short>(dosToAnsiColour[foreground & 7] + (foreground & 8));
-            init_pair(pair, ansiForeground, dosToAnsiColour[background]);
-            tty.pairReady[pair] = true;
-        }
-        return pair;
-    }
-    if ((foreground & 8) != 0) {
-        *extra |= A_BOLD;
-    }
-    const int basic = foreground & 7;
-    if (basic == 0 && background == 0) {
-        return 0;  // black on black: nothing shows either way
-    }
-    const auto pair = static_cast<short>(basic + background * 8);
-    if (!tty.pairReady[pair]) {
-        init_pair(pair, dosToAnsiColour[basic], dosToAnsiColour[background]);
-        tty.pairReady[pair] = true;
-    }
-    return pair;
+    return true;
 }
 
-void setupColours() {
-    tty.colours = false;
-    tty.brightColours = false;
-    if (!has_colors() || start_color() == ERR) {
-        return;
-    }
-    tty.colours = true;
-    tty.brightColours = COLORS >= 16 && COLOR_PAIRS > 128;
-    std::memset(tty.pairReady, 0, sizeof tty.pairReady);
+// Sends the painted bytes in one write, so that a slow link carries one packet.
+void flushPaint() {
+    writeAll(tty.outFd, tty.paintBytes.data(), tty.paintBytes.size());
+    tty.paintBytes.clear();
 }
 
-// Code page 437 glyphs that the terminal's line-drawing set can show, for terminals
-// that are not UTF-8: the byte and the letter that names the glyph in that set.
-struct LineDrawingGlyph {
-    uint8_t byte;
-    char acs;
+const char* capability(const char* name) {
+    char* value = tigetstr(name);
+    return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+std::string capabilityText(const char* name) {
+    const char* value = capability(name);
+    return value != nullptr ? value : "";
+}
+
+// The parameterised strings, formatted by terminfo.
+struct ParameterStrings {
+    const char* cursorAddress;
+    const char* columnAddress;
+    const char* rowAddress;
+    const char* foreground;
+    const char* background;
 };
 
-constexpr LineDrawingGlyph lineDrawingGlyphs[] = {
-    {0xB3, 'x'}, {0xBA, 'x'}, {0xC4, 'q'}, {0xCD, 'q'}, {0xDA, 'l'}, {0xC9, 'l'}, {0xD5, 'l'}, {0xD6, 'l'},
-    {0xBF, 'k'}, {0xBB, 'k'}, {0xB7, 'k'}, {0xB8, 'k'}, {0xC0, 'm'}, {0xC8, 'm'}, {0xD3, 'm'}, {0xD4, 'm'},
-    {0xD9, 'j'}, {0xBC, 'j'}, {0xBD, 'j'}, {0xBE, 'j'}, {0xC3, 't'}, {0xC6, 't'}, {0xC7, 't'}, {0xCC, 't'},
-    {0xB4, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xB9, 'u'}, {0xC2, 'w'}, {0xD1, 'w'}, {0xD2, 'w'}, {0xCB, 'w'},
-    {0xC1, 'v'}, {0xCF, 'v'}, {0xD0, 'v'}, {0xCA, 'v'}, {0xC5, 'n'}, {0xD7, 'n'}, {0xD8, 'n'}, {0xCE, 'n'},
-    {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, '0'}, {0xDB, '0'}, {0x1E, '-'}, {0x1F, '.'}, {0x10, '+'}, {0x11, ','},
-    {0xF8, 'f'}, {0xF1, 'g'}, {0x07, '~'}, {0xF9, '~'}, {0xFA, '~'}, {0xF3, 'y'}, {0xF2, 'z'}, {0xE3, '{'},
-    {0x9C, '}'},
-};
+ParameterStrings parameterStrings{};
 
-chtype narrowGlyph(uint8_t byte) {
-    if (byte >= 0x20 && byte < 0x7F) {
-        return byte;
+std::string formatted(const char* format, int first) {
+    if (format == nullptr) {
+        return "";
     }
-    for (const LineDrawingGlyph& glyph : lineDrawingGlyphs) {
-        if (glyph.byte == byte) {
-            return NCURSES_ACS(glyph.acs);
-        }
-    }
-    return byte == 0 ? ' ' : '?';
+    const char* text = tiparm(format, first);
+    return text != nullptr ? text : "";
 }
 
-void drawCell(int row, int column, ScreenCell cell) {
-    attr_t extra = A_NORMAL;
-    const short pair = pairFor(cell.attribute, &extra);
-    if (!tty.utf8) {
-        mvaddch(row, column, narrowGlyph(cell.character) | extra | COLOR_PAIR(pair));
-        return;
+std::string formatCursorAddress(int row, int column) {
+    if (parameterStrings.cursorAddress == nullptr) {
+        return "";
     }
-    wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode[cell.character]), L'\0'};
-    cchar_t shown;
-    setcchar(&shown, glyph, extra, pair, nullptr);
-    mvadd_wch(row, column, &shown);
+    const char* text = tiparm(parameterStrings.cursorAddress, row, column);
+    return text != nullptr ? text : "";
+}
+std::string formatColumnAddress(int column) { return formatted(parameterStrings.columnAddress, column); }
+std::string formatRowAddress(int row) { return formatted(parameterStrings.rowAddress, row); }
+std::string formatForeground(int colour) { return formatted(parameterStrings.foreground, colour); }
+std::string formatBackground(int colour) { return formatted(parameterStrings.background, colour); }
+
+// What the painter needs of the terminal, read from terminfo once curses has set it up.
+void setupPaint() {
+    parameterStrings = ParameterStrings{capability("cup"), capability("hpa"), capability("vpa"), capability("setaf"),
+                                        capability("setab")};
+    PaintTerminal& paint = tty.paint;
+    paint.cursorAddress = formatCursorAddress;
+    paint.columnAddress = formatColumnAddress;
+    paint.rowAddress = formatRowAddress;
+    paint.foreground = formatForeground;
+    paint.background = formatBackground;
+    paint.resetAttributes = capabilityText("sgr0");
+    paint.bold = capabilityText("bold");
+    paint.reverse = capabilityText("rev");
+    paint.clearScreen = capabilityText("clear");
+    paint.lineDrawingOn = capabilityText("smacs");
+    paint.lineDrawingOff = capabilityText("rmacs");
+    std::memset(paint.lineDrawing, 0, sizeof paint.lineDrawing);
+    // The pairs of acsc: a VT100 line-drawing letter, then the byte this terminal shows it with.
+    const std::string pairs = capabilityText("acsc");
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const auto letter = static_cast<unsigned char>(pairs[i]);
+        if (letter < sizeof paint.lineDrawing) {
+            paint.lineDrawing[letter] = pairs[i + 1];
+        }
+    }
+    const int colours = tigetnum("colors");
+    const bool settable = parameterStrings.foreground != nullptr && parameterStrings.background != nullptr;
+    paint.colours = !settable || colours < 8 ? PaintColours::None
+                    : colours >= 16          ? PaintColours::Sixteen
+                                             : PaintColours::Eight;
+    paint.utf8 = tty.utf8;
+    paint.backColourErase = tigetflag("bce") > 0;
+    paint.safeLastCell = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+    tty.painted = unknownPaintState();
+}
+
+// Leaves the terminal in plain colours, for curses or whatever writes next.
+void paintPlainNow() {
+    paintPlain(tty.painted, tty.paint, tty.paintBytes);
+    flushPaint();
 }
 
 void showSizeNotice() {
+    paintPlainNow();
+    tty.painted = unknownPaintState();
+    clearok(curscr, TRUE);  // curses does not know what the painter left: all anew
     erase();
     attrset(A_NORMAL);
     const std::string notice = "pelnocfg needs a terminal of at least " + std::to_string(SCREEN_COLUMNS) + "x" +
@@ -285,7 +298,8 @@ void handleResize() {
     if (ioctl(tty.outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resize_term(size.ws_row, size.ws_col);
     }
-    tty.shownValid = false;
+    tty.painted.valid = false;
+    tty.noticeShown = false;
     tty.presentedChange = ~uint64_t{0};
     clearok(curscr, TRUE);
 }
@@ -469,11 +483,13 @@ int terminalStart() {
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);  // key sequences are decoded here, not by curses
     typeahead(-1);          // never cut a screen update short because a key is waiting
-    leaveok(stdscr, FALSE);
+    leaveok(stdscr, TRUE);  // curses never shows the model: its cursor stays where it is
     curs_set(0);
     tty.cursorVisible = false;
-    setupColours();
-    tty.shownValid = false;
+    setupPaint();
+    // Out with what curses has buffered so far (the switch to the full-screen mode),
+    // before the painter writes anything.
+    refresh();
     setKeySource(readTerminalDosKey);
     return 1;
 }
@@ -484,6 +500,10 @@ void terminalStop() {
     }
     runRestoreActions();
     presentScreen();
+    paintPlainNow();
+    // Curses does not know where the painter left the cursor: from an unknown place, it
+    // goes to the bottom line with an absolute move, which endwin then leaves alone.
+    mvcur(-1, -1, LINES - 1, 0);
     endwin();
     if (tty.curses != nullptr) {
         delscreen(tty.curses);
@@ -507,35 +527,29 @@ void presentScreen() {
     const Screen& model = screen();
     const bool tooSmall = LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS;
     if (tooSmall) {
-        if (!tty.tooSmall || !tty.shownValid) {
+        if (!tty.tooSmall || !tty.noticeShown) {
             showSizeNotice();
         }
         tty.tooSmall = true;
-        tty.shownValid = true;
+        tty.noticeShown = true;
         return;
     }
     if (tty.tooSmall) {
         tty.tooSmall = false;
-        tty.shownValid = false;
-        erase();
+        tty.painted.valid = false;
     }
-    if (tty.shownValid && tty.presentedChange == model.changeCount && model.pendingBells == 0) {
+    if (tty.painted.valid && tty.presentedChange == model.changeCount && model.pendingBells == 0) {
         return;
     }
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-            const ScreenCell cell = model.cells[row][column];
-            ScreenCell& shown = tty.shown[row][column];
-            if (!tty.shownValid || shown.character != cell.character || shown.attribute != cell.attribute) {
-                drawCell(row, column, cell);
-                shown = cell;
-            }
-        }
-    }
-    tty.shownValid = true;
+    tty.paint.screenRows = LINES;
+    tty.paint.screenColumns = COLS;
+    paintCells(tty.painted, model.cells, tty.paint, tty.paintBytes);
     tty.presentedChange = model.changeCount;
     const bool visible = (model.cursorShape & 0x2000) == 0;
-    move(model.row - 1, model.column - 1);
+    if (visible) {
+        paintCursor(tty.painted, model.row - 1, model.column - 1, tty.paint, tty.paintBytes);
+    }
+    flushPaint();
     if (visible != tty.cursorVisible) {
         curs_set(visible ? 1 : 0);
         tty.cursorVisible = visible;
@@ -544,7 +558,6 @@ void presentScreen() {
         beep();
         screen().pendingBells = 0;
     }
-    refresh();
 }
 
 bool readTerminalKey(TermKey* key, int timeoutMs) {

@@ -1,0 +1,286 @@
+#include "platform/termpaint.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+// xterm's control strings.
+std::string cursorAddress(int row, int column) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+std::string columnAddress(int column) { return "\x1b[" + std::to_string(column + 1) + "G"; }
+std::string rowAddress(int row) { return "\x1b[" + std::to_string(row + 1) + "d"; }
+std::string foreground(int colour) { return "\x1b[" + std::to_string(colour < 8 ? 30 + colour : 82 + colour) + "m"; }
+std::string background(int colour) { return "\x1b[" + std::to_string(40 + colour) + "m"; }
+
+PaintTerminal xterm(PaintColours colours, bool utf8 = true) {
+    PaintTerminal terminal{};
+    terminal.cursorAddress = cursorAddress;
+    terminal.columnAddress = columnAddress;
+    terminal.rowAddress = rowAddress;
+    terminal.foreground = foreground;
+    terminal.background = background;
+    terminal.resetAttributes = "\x1b[m";
+    terminal.bold = "\x1b[1m";
+    terminal.reverse = "\x1b[7m";
+    terminal.clearScreen = "\x1b[H\x1b[2J";
+    terminal.lineDrawingOn = "\x1b(0";
+    terminal.lineDrawingOff = "\x1b(B";
+    terminal.lineDrawing['q'] = 'q';
+    terminal.lineDrawing['x'] = 'x';
+    terminal.colours = colours;
+    terminal.utf8 = utf8;
+    terminal.backColourErase = true;
+    terminal.safeLastCell = true;
+    terminal.screenRows = SCREEN_ROWS;
+    terminal.screenColumns = SCREEN_COLUMNS;
+    return terminal;
+}
+
+// Just enough of a VT100 with colours to show what the painter's bytes do.
+struct Emulator {
+    struct Cell {
+        std::u32string glyph = U" ";
+        PaintLook look{-1, -1, false, false};
+        bool lineDrawing = false;
+    };
+    Cell cells[SCREEN_ROWS][SCREEN_COLUMNS];
+    PaintLook look{-1, -1, false, false};
+    bool lineDrawing = false;
+    int row = 0;
+    int column = 0;
+
+    void feed(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            if (bytes[i] == '\x1b' && bytes[i + 1] == '(') {
+                lineDrawing = bytes[i + 2] == '0';
+                i += 3;
+            } else if (bytes[i] == '\x1b') {
+                std::size_t end = i + 2;
+                while (!std::isalpha(static_cast<unsigned char>(bytes[end]))) {
+                    ++end;
+                }
+                control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+                i = end + 1;
+            } else {
+                std::string utf8;
+                std::size_t length = 1;
+                const auto lead = static_cast<unsigned char>(bytes[i]);
+                length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+                put(bytes.substr(i, length));
+                i += length;
+            }
+        }
+    }
+
+    void put(const std::string& utf8) {
+        ASSERT_LT(column, SCREEN_COLUMNS) << "written past the margin";
+        char32_t c = 0;
+        const auto lead = static_cast<unsigned char>(utf8[0]);
+        c = utf8.size() == 1 ? lead : lead & (0x7F >> utf8.size());
+        for (std::size_t k = 1; k < utf8.size(); ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(utf8[k]) & 0x3F);
+        }
+        cells[row][column] = Cell{std::u32string(1, c), look, lineDrawing};
+        ++column;
+    }
+
+    void control(const std::string& parameters, char final) {
+        std::vector<int> numbers;
+        std::size_t start = 0;
+        while (start <= parameters.size()) {
+            const std::size_t end = parameters.find(';', start);
+            const std::string part =
+                parameters.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            numbers.push_back(part.empty() ? 0 : std::stoi(part));
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+        switch (final) {
+            case 'H':
+                row = numbers.size() > 1 ? numbers[0] - 1 : 0;
+                column = numbers.size() > 1 ? numbers[1] - 1 : 0;
+                break;
+            case 'G':
+                column = numbers[0] - 1;
+                break;
+            case 'd':
+                row = numbers[0] - 1;
+                break;
+            case 'J':
+                for (auto& line : cells) {
+                    for (Cell& cell : line) {
+                        cell = Cell{U" ", PaintLook{-1, look.background, false, look.reverse}, false};
+                    }
+                }
+                break;
+            case 'm':
+                for (int n : numbers) {
+                    if (n == 0) {
+                        look = PaintLook{-1, -1, false, false};
+                    } else if (n == 1) {
+                        look.bold = true;
+                    } else if (n == 7) {
+                        look.reverse = true;
+                    } else if (n >= 30 && n <= 37) {
+                        look.foreground = static_cast<int8_t>(n - 30);
+                    } else if (n >= 90 && n <= 97) {
+                        look.foreground = static_cast<int8_t>(n - 82);
+                    } else if (n >= 40 && n <= 47) {
+                        look.background = static_cast<int8_t>(n - 40);
+                    }
+                }
+                break;
+            default:
+                FAIL() << "unexpected control " << final;
+        }
+    }
+};
+
+using Cells = ScreenCell[SCREEN_ROWS][SCREEN_COLUMNS];
+
+// Every cell shows its character in its look; a blank only needs its background.
+void expectShows(const Emulator& terminal, const Cells& cells, PaintColours colours) {
+    int wrong = 0;
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+            const ScreenCell cell = cells[row][column];
+            const Emulator::Cell& shown = terminal.cells[row][column];
+            const PaintLook look = lookFor(cell.attribute, colours);
+            const bool blank = cell.character == ' ' || cell.character == 0;
+            const bool same = shown.glyph == std::u32string(1, cp437ToUnicode[cell.character]) &&
+                              shown.look.background == look.background && shown.look.reverse == look.reverse &&
+                              (blank || (shown.look.foreground == look.foreground && shown.look.bold == look.bold));
+            if (!same && ++wrong <= 3) {
+                ADD_FAILURE() << "row " << row << ", column " << column;
+            }
+        }
+    }
+}
+
+TEST(TermPaint, AnySequenceOfScreensIsShownExactly) {
+    for (const PaintColours colours : {PaintColours::Sixteen, PaintColours::Eight, PaintColours::None}) {
+        for (const bool backColourErase : {true, false}) {
+            SCOPED_TRACE(static_cast<int>(colours) * 2 + backColourErase);
+            PaintTerminal terminal = xterm(colours);
+            terminal.backColourErase = backColourErase;
+            std::mt19937 random(7);
+            static Cells cells;
+            for (auto& row : cells) {
+                for (ScreenCell& cell : row) {
+                    cell = ScreenCell{' ', 0x07};
+                }
+            }
+            Emulator emulator;
+            PaintState state = unknownPaintState();
+            // Few characters and looks, so that runs, blanks and repeats come up often.
+            const uint8_t characters[] = {' ', 0, 'a', 'b', 0xC4, 0xB3, 0x1E};
+            const uint8_t attributes[] = {0x07, 0x0F, 0x3F, 0x30, 0x0B, 0x70, 0x8F};
+            for (int frame = 0; frame < 40; ++frame) {
+                const int changes = frame % 5 == 0 ? 2000 : 1 + static_cast<int>(random() % 60);
+                for (int i = 0; i < changes; ++i) {
+                    ScreenCell& cell = cells[random() % SCREEN_ROWS][random() % SCREEN_COLUMNS];
+                    cell = ScreenCell{characters[random() % std::size(characters)],
+                                      attributes[random() % std::size(attributes)]};
+                }
+                std::string out;
+                paintCells(state, cells, terminal, out);
+                const int row = static_cast<int>(random() % SCREEN_ROWS);
+                const int column = static_cast<int>(random() % SCREEN_COLUMNS);
+                paintCursor(state, row, column, terminal, out);
+                emulator.feed(out);
+                expectShows(emulator, cells, colours);
+                EXPECT_EQ(emulator.row, row);
+                EXPECT_EQ(emulator.column, column);
+            }
+        }
+    }
+}
+
+TEST(TermPaint, SendsOnlyWhatChanged) {
+    const PaintTerminal terminal = xterm(PaintColours::Sixteen);
+    static Cells cells;
+    for (auto& row : cells) {
+        for (ScreenCell& cell : row) {
+            cell = ScreenCell{'x', 0x0F};
+        }
+    }
+    PaintState state = unknownPaintState();
+    std::string out;
+    paintCells(state, cells, terminal, out);
+
+    out.clear();
+    paintCells(state, cells, terminal, out);
+    EXPECT_EQ(out, "") << "an unchanged screen costs nothing";
+
+    cells[5][10].character = 'y';
+    paintCells(state, cells, terminal, out);
+    EXPECT_EQ(out, "\x1b[6;11Hy") << "one character: a move and the glyph, the colours stand";
+
+    out.clear();
+    cells[5][20] = ScreenCell{'a', 0x3F};
+    cells[5][21] = ScreenCell{'b', 0x3F};
+    cells[5][23] = ScreenCell{'c', 0x3F};
+    paintCells(state, cells, terminal, out);
+    EXPECT_EQ(out, "\x1b[21G\x1b[46mab\x1b[24Gc") << "along a row by column, the background only when it changes";
+
+    out.clear();
+    cells[5][30].character = 'd';
+    cells[5][32].character = 'e';
+    paintCells(state, cells, terminal, out);
+    EXPECT_EQ(out, "\x1b[31G\x1b[40mdxe") << "a short gap in the same colours is written again";
+}
+
+TEST(TermPaint, TerminalsWithoutUtf8GetTheLineDrawingSetOrAStandIn) {
+    const PaintTerminal terminal = xterm(PaintColours::Sixteen, false);
+    static Cells cells;
+    for (auto& row : cells) {
+        for (ScreenCell& cell : row) {
+            cell = ScreenCell{' ', 0x07};
+        }
+    }
+    PaintState state = unknownPaintState();
+    std::string out;
+    paintCells(state, cells, terminal, out);
+    out.clear();
+    cells[0][0] = ScreenCell{0xC4, 0x07};  // a horizontal line: in the set as 'q'
+    cells[0][1] = ScreenCell{0xDA, 0x07};  // a corner: not in this terminal's set
+    cells[0][2] = ScreenCell{0x01, 0x07};  // a smiling face: nothing shows it
+    paintCells(state, cells, terminal, out);
+    EXPECT_EQ(out, "\x1b(0q\x1b(B+?") << "the cursor is home after the clear";
+}
+
+TEST(TermPaint, TheBottomRightCellIsLeftAloneWhereWritingItScrolls) {
+    PaintTerminal terminal = xterm(PaintColours::Sixteen);
+    terminal.safeLastCell = false;
+    static Cells cells;
+    for (auto& row : cells) {
+        for (ScreenCell& cell : row) {
+            cell = ScreenCell{' ', 0x07};
+        }
+    }
+    PaintState state = unknownPaintState();
+    std::string out;
+    paintCells(state, cells, terminal, out);
+    out.clear();
+    cells[SCREEN_ROWS - 1][SCREEN_COLUMNS - 1].character = 'z';
+    cells[SCREEN_ROWS - 1][SCREEN_COLUMNS - 2].character = 'y';
+    paintCells(state, cells, terminal, out);
+    EXPECT_EQ(out, "\x1b[25;79Hy");
+
+    terminal.screenColumns = SCREEN_COLUMNS + 1;  // a wider terminal has room for it
+    cells[SCREEN_ROWS - 1][SCREEN_COLUMNS - 1].character = 'w';
+    out.clear();
+    paintCells(state, cells, terminal, out);
+    EXPECT_EQ(out, "w");
+}
+
+}  // namespace
