@@ -444,7 +444,9 @@ int terminalStart() {
         std::fprintf(stderr, "pelnocfg: standard input and output must be a terminal\n");
         return 0;
     }
-    std::setlocale(LC_ALL, "");
+    // Only the character type matters here (UTF-8 or not, for the glyphs); loading every
+    // other part of the locale costs start-up time for nothing the program uses.
+    std::setlocale(LC_CTYPE, "");
     tty.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     int setupError = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &setupError) != OK) {
