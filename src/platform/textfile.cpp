@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -41,6 +42,20 @@ bool putBytes(TextFile* file, const char* bytes, std::size_t length) {
 
 // Writes text with every "\n" turned into CR LF. Answers false on a failed write.
 bool putTranslated(TextFile* file, const char* text, std::size_t length) {
+    // A line, short and with its line feed at the end, is translated straight into the
+    // block when it surely fits: cheaper than looking for the line feed with a call.
+    if (TEXT_READ_BLOCK - file->filled >= 2 * length) {
+        char* out = file->block + file->filled;
+        for (std::size_t i = 0; i < length; ++i) {
+            const char c = text[i];
+            if (c == '\n') {
+                *out++ = '\r';
+            }
+            *out++ = c;
+        }
+        file->filled = static_cast<std::size_t>(out - file->block);
+        return true;
+    }
     const char* const end = text + length;
     while (text < end) {
         const void* found = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
@@ -75,26 +90,32 @@ bool isSpecialByte(char c) {
     return static_cast<unsigned char>(c) < LOWEST_ORDINARY_BYTE && (c == '\n' || c == '\r' || c == END_OF_FILE_MARK);
 }
 
-// The first byte from start up to limit that needs a look, or limit: eight bytes at a
-// time while eight are there.
-const char* skipOrdinary(const char* start, const char* limit) {
-    const char* p = start;
+// Copies the bytes from p up to limit that need no look to out, eight at a time while
+// eight are there, and stops at the first byte that does (or at limit). Whole words are
+// stored even when a special byte stands in them: the caller's buffer has room for
+// everything up to limit, and what follows the stop is written over or cut off.
+void copyOrdinary(const char*& p, const char* limit, char*& out) {
     while (limit - p >= static_cast<std::ptrdiff_t>(sizeof(uint64_t))) {
-        const uint64_t marks = bytesBelow(loadWord(p), LOWEST_ORDINARY_BYTE);
+        const uint64_t word = loadWord(p);
+        std::memcpy(out, &word, sizeof word);
+        const uint64_t marks = bytesBelow(word, LOWEST_ORDINARY_BYTE);
         if (marks == 0) {
-            p += sizeof(uint64_t);
+            p += sizeof word;
+            out += sizeof word;
             continue;
         }
-        p += firstMarked(marks);
+        const int ordinary = firstMarked(marks);
+        p += ordinary;
+        out += ordinary;
         if (isSpecialByte(*p)) {
-            return p;
+            return;
         }
         ++p;  // a tab or another control character: an ordinary byte
+        ++out;
     }
     while (p < limit && !isSpecialByte(*p)) {
-        ++p;
+        *out++ = *p++;
     }
-    return p;
 }
 
 }  // namespace
@@ -134,28 +155,32 @@ int readTextChars(TextFile* file, char* buffer, int size) {
         if (file->next == file->filled && !refillBlock(file)) {
             break;
         }
-        // The run up to the next byte that needs a look is copied in one piece.
-        const char* const start = file->block + file->next;
-        const std::size_t available = file->filled - file->next;
-        const char* const limit = start + (available < room - count ? available : room - count);
-        const char* const stop = skipOrdinary(start, limit);
-        std::memcpy(buffer + count, start, static_cast<std::size_t>(stop - start));
-        count += static_cast<std::size_t>(stop - start);
-        if (stop == limit) {
-            file->next = static_cast<std::size_t>(stop - file->block);
+        const char* p = file->block + file->next;
+        const char* const filled = file->block + file->filled;
+        const char* const limit = p + std::min(static_cast<std::size_t>(filled - p), room - count);
+        char* out = buffer + count;
+        copyOrdinary(p, limit, out);
+        count = static_cast<std::size_t>(out - buffer);
+        if (p == limit) {
+            file->next = static_cast<std::size_t>(p - file->block);
             continue;
         }
-        const char c = *stop;
-        file->next = static_cast<std::size_t>(stop + 1 - file->block);
+        const char c = *p++;
+        // The common CR LF is taken in one go: the carriage return is dropped.
+        const bool carriageReturnLineFeed = c == '\r' && p < filled && *p == '\n' && count < room;
+        if (carriageReturnLineFeed) {
+            ++p;
+        }
+        file->next = static_cast<std::size_t>(p - file->block);
         if (c == END_OF_FILE_MARK) {
             file->ended = true;
             break;
         }
-        if (c == '\n') {
+        if (c == '\n' || carriageReturnLineFeed) {
             buffer[count++] = '\n';
             break;
         }
-        // A carriage return is dropped.
+        // Any other carriage return is dropped.
     }
     buffer[count] = '\0';
     return static_cast<int>(count);
