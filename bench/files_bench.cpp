@@ -4,8 +4,12 @@
 // Every iteration times the program's operation and then its baseline, so that both
 // see the same state of the machine; the counters are the medians and their ratio.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,6 +99,48 @@ void benchSave(benchmark::State& state, const std::string& base) {
     freeConfiguration(configuration);
 }
 
+// The peak resident size of a process, in KiB, from the system's account of it.
+long peakResidentKiB(const std::string& directory) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(LOAD_RSS, LOAD_RSS, directory.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return usage.ru_maxrss;
+}
+
+// Loading 20,000 profiles in a process of its own, against the same process loading a
+// file of one profile: what the configuration costs per profile beyond the fixed costs
+// (file blocks, screen). A profile needs its record (43 bytes, which the heap rounds up
+// to a 64-byte block with its header) and a slot of the table (8 bytes, up to twice
+// that while the table grows by doubling).
+void BM_PeakMemory(benchmark::State& state) {
+    const int profiles = static_cast<int>(state.range(0));
+    ScratchDir dir(ramBase());
+    std::filesystem::create_directory("many");
+    std::filesystem::create_directory("one");
+    writeWholeFile("many/pelno.ini", generatedIniText(profiles));
+    writeWholeFile("one/pelno.ini", generatedIniText(1));
+    long many = 0;
+    long one = 0;
+    for (auto _ : state) {
+        many = peakResidentKiB(dir.path() + "/many");
+        one = peakResidentKiB(dir.path() + "/one");
+    }
+    if (many < 0 || one < 0) {
+        state.SkipWithError("the measured process failed");
+        return;
+    }
+    state.counters["peak_kib"] = static_cast<double>(many);
+    state.counters["one_profile_kib"] = static_cast<double>(one);
+    state.counters["bytes_per_profile"] = static_cast<double>(many - one) * 1024.0 / (profiles - 1);
+}
+
 void BM_LoadDisk(benchmark::State& state) { benchLoad(state, diskBase()); }
 void BM_LoadRam(benchmark::State& state) { benchLoad(state, ramBase()); }
 void BM_SaveDisk(benchmark::State& state) { benchSave(state, diskBase()); }
@@ -107,4 +153,5 @@ constexpr int ITERATIONS = 15;
 BENCHMARK(BM_LoadDisk)->Arg(2000)->Arg(20000)->Iterations(ITERATIONS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadRam)->Arg(2000)->Arg(20000)->Iterations(ITERATIONS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDisk)->Arg(2000)->Arg(20000)->Iterations(ITERATIONS)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)->Arg(20000)->Iterations(1);
 BENCHMARK(BM_SaveRam)->Arg(2000)->Arg(20000)->Iterations(ITERATIONS)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -113,12 +112,13 @@ std::string sampleIniText() {
     }
     const std::string games = text.substr(shooter);
     for (int copy = 2; copy <= 5; ++copy) {
-        std::string renamed = games;
-        for (const char* name : {"shooter", "puzzle"}) {
-            const std::size_t at = renamed.find(std::string("[") + name + "]");
-            renamed.insert(at + 1 + std::strlen(name), std::to_string(copy));
+        std::string renamed;
+        std::size_t from = 0;
+        for (std::size_t close = games.find(']'); close != std::string::npos; close = games.find(']', close + 1)) {
+            renamed += games.substr(from, close - from) + std::to_string(copy);  // "[shooter]" becomes "[shooter2]"
+            from = close;
         }
-        text += "\n" + renamed;
+        text += "\n" + renamed + games.substr(from);
     }
     return text;
 }
