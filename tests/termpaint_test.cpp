@@ -26,6 +26,9 @@ PaintTerminal xterm(PaintColours colours, bool utf8 = true) {
     terminal.rowAddress = rowAddress;
     terminal.foreground = foreground;
     terminal.background = background;
+    terminal.cursorDown = "\n";
+    terminal.cursorLeft = "\b";
+    terminal.carriageReturn = "\r";
     terminal.resetAttributes = "\x1b[m";
     terminal.bold = "\x1b[1m";
     terminal.reverse = "\x1b[7m";
@@ -58,7 +61,12 @@ struct Emulator {
 
     void feed(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size();) {
-            if (bytes[i] == '\x1b' && bytes[i + 1] == '(') {
+            if (bytes[i] == '\n' || bytes[i] == '\b' || bytes[i] == '\r') {
+                ASSERT_GE(column, 0) << "a step from a place not known";
+                row += bytes[i] == '\n' ? 1 : 0;
+                column = bytes[i] == '\b' ? column - 1 : bytes[i] == '\r' ? 0 : column;
+                ++i;
+            } else if (bytes[i] == '\x1b' && bytes[i + 1] == '(') {
                 lineDrawing = bytes[i + 2] == '0';
                 i += 3;
             } else if (bytes[i] == '\x1b') {

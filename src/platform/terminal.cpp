@@ -240,6 +240,16 @@ void setupPaint() {
     paint.rowAddress = formatRowAddress;
     paint.foreground = formatForeground;
     paint.background = formatBackground;
+    // A line feed as the step down only where the line discipline sends it unchanged.
+    paint.cursorDown = capabilityText("cud1");
+    termios modes{};
+    const bool addsReturn = tcgetattr(tty.outFd, &modes) != 0 ||
+                            ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & (ONLCR | OCRNL | ONLRET)) != 0);
+    if (paint.cursorDown == "\n" && addsReturn) {
+        paint.cursorDown.clear();
+    }
+    paint.cursorLeft = capabilityText("cub1");
+    paint.carriageReturn = capabilityText("cr");
     paint.resetAttributes = capabilityText("sgr0");
     paint.bold = capabilityText("bold");
     paint.reverse = capabilityText("rev");

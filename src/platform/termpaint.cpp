@@ -1,5 +1,7 @@
 #include "platform/termpaint.h"
 
+#include <optional>
+
 #include "platform/cp437.h"
 
 namespace {
@@ -10,8 +12,18 @@ constexpr int8_t dosToAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr PaintLook PLAIN_LOOK{-1, -1, false, false};
 constexpr uint8_t CLEARED_ATTRIBUTE = 0x07;  // light grey on black, what a cleared model holds
 
-// How far the cursor goes by writing again the cells it passes, before a move is tried.
+// How far the cursor goes by writing again the cells it passes, or by single steps,
+// before only an address is tried.
 constexpr int LONGEST_REWRITE = 8;
+constexpr int MOST_STEPS = 4;
+
+std::string repeated(const std::string& step, int count) {
+    std::string steps;
+    for (int i = 0; i < count; ++i) {
+        steps += step;
+    }
+    return steps;
+}
 
 // Code page 437 glyphs that the terminal's line-drawing set can show, for terminals
 // that are not UTF-8: the byte, the letter that names the glyph in that set, and the
@@ -155,6 +167,37 @@ bool rewriteTo(const PaintState& state, int column, const PaintTerminal& termina
     return true;
 }
 
+// The shortest way from the cursor's column to column along a row: a column address,
+// steps left, a carriage return, or (on the cursor's own row) the cells on the way
+// written again. "" when the cursor is in that column; none when there is no way.
+std::optional<std::string> alongRow(const PaintState& state, int column, bool onOwnRow, std::size_t budget,
+                                    const PaintTerminal& terminal) {
+    const int from = state.column;
+    if (from == column) {
+        return std::string();
+    }
+    std::optional<std::string> way;
+    const auto shorter = [&way](std::string candidate) {
+        if (!candidate.empty() && (!way || candidate.size() < way->size())) {
+            way = std::move(candidate);
+        }
+    };
+    shorter(terminal.columnAddress(column));
+    if (column < from && from - column <= MOST_STEPS) {
+        shorter(repeated(terminal.cursorLeft, from - column));
+    }
+    if (column == 0) {
+        shorter(terminal.carriageReturn);
+    }
+    if (onOwnRow && from < column && column - from <= LONGEST_REWRITE) {
+        std::string rewrite;
+        if (rewriteTo(state, column, terminal, way ? way->size() : budget, rewrite)) {
+            shorter(std::move(rewrite));
+        }
+    }
+    return way;
+}
+
 void markCursorAfterWrite(PaintState& state, const PaintTerminal& terminal) {
     ++state.column;
     if (state.column >= terminal.screenColumns) {
@@ -197,21 +240,24 @@ void paintCursor(PaintState& state, int row, int column, const PaintTerminal& te
         return;
     }
     std::string best = terminal.cursorAddress(row, column);
-    const auto consider = [&best](std::string candidate) {
+    const auto consider = [&best](const std::string& candidate) {
         if (!candidate.empty() && candidate.size() < best.size()) {
-            best = std::move(candidate);
+            best = candidate;
         }
     };
-    if (state.row == row && state.column >= 0) {
-        consider(terminal.columnAddress(column));
-        if (state.column < column && column - state.column <= LONGEST_REWRITE) {
-            std::string rewrite;
-            if (rewriteTo(state, column, terminal, best.size(), rewrite)) {
-                consider(std::move(rewrite));
+    if (state.row >= 0 && state.column >= 0) {
+        if (state.row == row) {
+            if (const auto way = alongRow(state, column, true, best.size(), terminal)) {
+                consider(*way);
+            }
+        } else if (state.row < row && row - state.row <= MOST_STEPS && !terminal.cursorDown.empty()) {
+            if (const auto way = alongRow(state, column, false, best.size(), terminal)) {
+                consider(repeated(terminal.cursorDown, row - state.row) + *way);
             }
         }
-    } else if (state.column == column && state.row >= 0) {
-        consider(terminal.rowAddress(row));
+        if (state.column == column) {
+            consider(terminal.rowAddress(row));
+        }
     }
     out += best;
     state.row = row;

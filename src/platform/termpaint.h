@@ -26,6 +26,12 @@ struct PaintTerminal {
     std::string (*rowAddress)(int row);
     std::string (*foreground)(int ansiColour);
     std::string (*background)(int ansiColour);
+    // Single steps, "" where the terminal has none (or, for cursorDown, where the line
+    // discipline would add a carriage return to it): one row down in the same column,
+    // one column left, and to the start of the row.
+    std::string cursorDown;
+    std::string cursorLeft;
+    std::string carriageReturn;
     std::string resetAttributes;  // every attribute and colour off
     std::string bold;
     std::string reverse;
