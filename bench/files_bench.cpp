@@ -4,11 +4,9 @@
 // Every iteration times the program's operation and then its baseline, so that both
 // see the same state of the machine; the counters are the medians and their ratio.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -99,19 +97,17 @@ void benchSave(benchmark::State& state, const std::string& base) {
     freeConfiguration(configuration);
 }
 
-// The peak resident size of a process, in KiB, from the system's account of it.
+// The peak resident size, in KiB, of a process that loads the file in directory, or -1.
 long peakResidentKiB(const std::string& directory) {
-    const pid_t child = fork();
-    if (child == 0) {
-        execl(LOAD_RSS, LOAD_RSS, directory.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::FILE* child = popen((std::string(LOAD_RSS) + " '" + directory + "'").c_str(), "r");
+    if (child == nullptr) {
         return -1;
     }
-    return usage.ru_maxrss;
+    long kib = -1;
+    if (std::fscanf(child, "%ld", &kib) != 1) {
+        kib = -1;
+    }
+    return pclose(child) == 0 ? kib : -1;
 }
 
 // Loading 20,000 profiles in a process of its own, against the same process loading a

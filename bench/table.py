@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Prints one table from the JSON output of the benchmark binaries given as arguments."""
+import json
+import sys
+
+
+def load(paths):
+    runs = {}
+    for path in paths:
+        with open(path) as f:
+            for run in json.load(f)["benchmarks"]:
+                name = run["name"].split("/iterations")[0]
+                runs[name] = run
+    return runs
+
+
+def main():
+    runs = load(sys.argv[1:])
+    rows = []
+    failures = 0
+
+    def row(name, absolute, baseline, ratio, target, passed):
+        nonlocal failures
+        verdict = "" if passed is None else ("pass" if passed else "FAIL")
+        failures += passed is False
+        rows.append((name, absolute, baseline, ratio, target, verdict))
+
+    def counter(run, key):
+        return runs[run][key] if run in runs else None
+
+    places = {"Disk": "disk", "Ram": "tmpfs"}
+    for operation, label in (("Load", "load"), ("Save", "save")):
+        for place, where in places.items():
+            for profiles in (2000, 20000):
+                run = f"BM_{operation}{place}/{profiles}"
+                if run not in runs:
+                    continue
+                ratio = counter(run, "ratio")
+                row(f"{label} {profiles:,} profiles ({where})", f"{counter(run, 'ms'):.2f} ms",
+                    f"{counter(run, 'baseline_ms'):.2f} ms", f"{ratio:.2f}x", "<= 1.5x", ratio <= 1.5)
+    for operation, label in (("Load", "load"), ("Save", "save")):
+        for place, where in places.items():
+            small, large = f"BM_{operation}{place}/2000", f"BM_{operation}{place}/20000"
+            if small in runs and large in runs:
+                growth = counter(large, "ms") / counter(small, "ms")
+                row(f"growth: {label} 20,000 vs 2,000 ({where})", f"{counter(large, 'ms'):.2f} ms",
+                    f"{counter(small, 'ms'):.2f} ms", f"{growth:.2f}x", "<= 11x", growth <= 11)
+    small, large = "BM_CreateProfiles/2000", "BM_CreateProfiles/20000"
+    if small in runs and large in runs:
+        growth = counter(large, "ms") / counter(small, "ms")
+        row("growth: create 20,000 vs 2,000 in the list", f"{counter(large, 'ms'):.1f} ms",
+            f"{counter(small, 'ms'):.1f} ms", f"{growth:.2f}x", "<= 11x", growth <= 11)
+    run = "BM_PeakMemory/20000"
+    if run in runs:
+        per_profile = counter(run, "bytes_per_profile")
+        row("peak resident size, load 20,000 profiles", f"{counter(run, 'peak_kib'):.0f} KiB",
+            f"{counter(run, 'one_profile_kib'):.0f} KiB (1 profile)", f"{per_profile:.1f} B/profile",
+            "<= 80 B/profile", per_profile <= 80)
+    run = "BM_StartUp"
+    if run in runs:
+        ratio = counter(run, "ratio")
+        row("start-up: exec to banner", f"{counter(run, 'ms'):.2f} ms", f"{counter(run, 'baseline_ms'):.2f} ms",
+            f"{ratio:.2f}x", "<= 3x", ratio <= 3)
+    keys = (
+        ("list_first_draw", "first drawing of the list", None),
+        ("list_down", "Down in the list", 120),
+        ("list_down_scrolling", "Down in the list, scrolling", 120),
+        ("editor_open", "Enter: open the editor", None),
+        ("editor_down", "Down in the editor", None),
+        ("editor_value_change", "value change in the editor", 80),
+        ("editor_panel_switch", "panel switch (Tab)", None),
+    )
+    for run, data in (("BM_TerminalBytesSample", "sample file"), ("BM_TerminalBytesAllKeys", "every key set")):
+        if run not in runs:
+            continue
+        for key, label, limit in keys:
+            value = counter(run, key)
+            row(f"terminal: {label} ({data})", f"{value:.0f} B", "", "",
+                f"<= {limit} B" if limit else "", None if limit is None else value <= limit)
+
+    headers = ("benchmark", "absolute", "baseline", "ratio", "target", "result")
+    widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
+    def line(cells):
+        return "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
+    print(line(headers))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print(line(r))
+    print(f"\n{failures} target(s) missed" if failures else "\nall targets met")
+
+
+if __name__ == "__main__":
+    main()
