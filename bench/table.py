@@ -75,7 +75,9 @@ def main():
             continue
         for key, label, limit in keys:
             value = counter(run, key)
-            row(f"terminal: {label} ({data})", f"{value:.0f} B", "", "",
+            text = runs[run].get(key + "_text")
+            absolute = f"{value:.0f} B" + (f" ({text:.0f} B text)" if text is not None else "")
+            row(f"terminal: {label} ({data})", absolute, "", "",
                 f"<= {limit} B" if limit else "", None if limit is None else value <= limit)
 
     headers = ("benchmark", "absolute", "baseline", "ratio", "target", "result")

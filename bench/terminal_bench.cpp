@@ -7,7 +7,6 @@
 // millisecond and then waits for the next key.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -91,6 +90,26 @@ void BM_StartUp(benchmark::State& state) {
     state.counters["ratio"] = programMedian / baselineMedian;
 }
 
+// The bytes of output that are characters shown, not control sequences or cursor steps:
+// what no painting can do without.
+double textBytes(const std::string& bytes) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            i += 2;
+            while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E)) {
+                ++i;
+            }
+        } else if (c == '\x1b') {
+            i += 2;  // a character set choice: ESC ( B and the like
+        } else if (static_cast<unsigned char>(c) >= 0x20) {
+            ++count;
+        }
+    }
+    return static_cast<double>(count);
+}
+
 // The bytes for one key, once its answer has come in whole.
 double bytesFor(PtySession& session, const char* key, const char* label = "") {
     const std::size_t start = session.output().size();
@@ -141,10 +160,17 @@ void measureKeys(benchmark::State& state, const std::string& iniText) {
         bytesFor(session, KEY_DOWN, "list_down_to_first");  // from "<New>": every field appears
         double largestDown = 0;
         for (int row = 3; row <= 6; ++row) {
-            largestDown = std::max(largestDown, bytesFor(session, KEY_DOWN, "list_down"));
+            const std::size_t start = session.output().size();
+            const double bytes = bytesFor(session, KEY_DOWN, "list_down");
+            if (bytes > largestDown) {
+                largestDown = bytes;
+                state.counters["list_down_text"] = textBytes(session.output().substr(start));
+            }
         }
         state.counters["list_down"] = largestDown;
+        const std::size_t start = session.output().size();
         state.counters["list_down_scrolling"] = bytesFor(session, KEY_DOWN, "list_down_scrolling");
+        state.counters["list_down_scrolling_text"] = textBytes(session.output().substr(start));
         state.counters["editor_open"] = bytesFor(session, KEY_ENTER, "editor_open");
         state.counters["editor_down"] = bytesFor(session, KEY_DOWN, "editor_down");
         state.counters["editor_value_change"] = bytesFor(session, KEY_LEFT, "editor_value_change");
