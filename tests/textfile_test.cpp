@@ -67,6 +67,7 @@ TEST(TextFile, WritesLineFeedsAsCarriageReturnLineFeed) {
         "",
         "no line end",
         "a\nb\n",
+        "abc\nde\nfghijk\nl\n\nmnopqrstuvw\nxyz",  // line feeds at every place within eight bytes
         "\0x\n"s,
         std::string(300, '\n'),
         std::string(1000, 'x') + "\n" + std::string(200, 'y'),

@@ -46,12 +46,29 @@ bool putTranslated(TextFile* file, const char* text, std::size_t length) {
     // block when it surely fits: cheaper than looking for the line feed with a call.
     if (TEXT_READ_BLOCK - file->filled >= 2 * length) {
         char* out = file->block + file->filled;
-        for (std::size_t i = 0; i < length; ++i) {
-            const char c = text[i];
-            if (c == '\n') {
+        const char* const end = text + length;
+        // Eight bytes at a time up to the next line feed; whole words are stored, what
+        // lies past the line feed is written over next.
+        while (end - text >= static_cast<std::ptrdiff_t>(sizeof(uint64_t))) {
+            const uint64_t word = loadWord(text);
+            std::memcpy(out, &word, sizeof word);
+            const uint64_t lineFeeds = bytesEqual(word, '\n');
+            if (lineFeeds == 0) {
+                text += sizeof word;
+                out += sizeof word;
+                continue;
+            }
+            const int before = firstMarked(lineFeeds);
+            text += before + 1;
+            out += before;
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        for (; text < end; ++text) {
+            if (*text == '\n') {
                 *out++ = '\r';
             }
-            *out++ = c;
+            *out++ = *text;
         }
         file->filled = static_cast<std::size_t>(out - file->block);
         return true;
