@@ -44,5 +44,6 @@ void stdioLineCopy(const char* from, const char* to);
 // old file), made durable with fsync as the saved file is.
 void stdioLineWrite(const std::vector<std::string>& lines, const char* to);
 
-// Median of a list of durations in seconds.
-double median(std::vector<double> values);
+// The fastest of a list of durations: what the work itself takes, since whatever else
+// runs on the machine only ever adds time.
+double fastest(const std::vector<double>& values);

@@ -1,8 +1,10 @@
 // Loading and saving generated files of 2,000 and 20,000 profiles, each against a plain
 // stdio baseline measured in the same run, on a disk and in memory (tmpfs).
 //
-// Every iteration times the program's operation and then its baseline, so that both
-// see the same state of the machine; the counters are the medians and their ratio.
+// Every iteration times the program's operation and then its baseline, for the small
+// file and then for the large one, so that all four see the same state of the machine;
+// the counters are the fastest time of each (whatever else runs on the machine only
+// ever adds time), from which the ratios and the growth follow.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,79 +24,107 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int SMALL_PROFILES = 2000;
+constexpr int LARGE_PROFILES = 20000;
+constexpr int ITERATIONS = 15;
+
 double secondsOf(const std::function<void()>& work) {
     const auto start = Clock::now();
     work();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Runs subject and baseline once per iteration; reports the subject's time as the
-// iteration time and the medians as counters (milliseconds).
-void measurePair(benchmark::State& state, const std::function<void()>& subject, const std::function<void()>& baseline,
-                 const std::function<void()>& between = {}) {
+// One file size: its directory, and the times of the operation and of its baseline.
+struct SizeCase {
+    int profiles;
+    std::string directory;
     std::vector<double> subjectTimes;
     std::vector<double> baselineTimes;
+};
+
+// Runs, for each size in turn, subject and baseline once per iteration (in the size's
+// directory, with prepare before each run of the subject and tidy after it, untimed).
+void measureSizes(benchmark::State& state, SizeCase (&sizes)[2], const std::function<void(SizeCase&)>& prepare,
+                  const std::function<void(SizeCase&)>& subject, const std::function<void(SizeCase&)>& baseline,
+                  const std::function<void(SizeCase&)>& tidy) {
     for (auto _ : state) {
-        const double subjectSeconds = secondsOf(subject);
-        if (between) {
-            between();
+        double iterationSeconds = 0;
+        for (SizeCase& size : sizes) {
+            std::filesystem::current_path(size.directory);
+            prepare(size);
+            const double subjectSeconds = secondsOf([&] { subject(size); });
+            tidy(size);
+            const double baselineSeconds = secondsOf([&] { baseline(size); });
+            size.subjectTimes.push_back(subjectSeconds);
+            size.baselineTimes.push_back(baselineSeconds);
+            iterationSeconds += subjectSeconds;
         }
-        const double baselineSeconds = secondsOf(baseline);
-        state.SetIterationTime(subjectSeconds);
-        subjectTimes.push_back(subjectSeconds);
-        baselineTimes.push_back(baselineSeconds);
+        state.SetIterationTime(iterationSeconds);
     }
-    const double subjectMedian = median(subjectTimes);
-    const double baselineMedian = median(baselineTimes);
-    state.counters["ms"] = subjectMedian * 1e3;
-    state.counters["baseline_ms"] = baselineMedian * 1e3;
-    state.counters["ratio"] = baselineMedian > 0 ? subjectMedian / baselineMedian : 0;
+    for (const SizeCase& size : sizes) {
+        const std::string prefix = size.profiles == SMALL_PROFILES ? "small_" : "large_";
+        state.counters[prefix + "ms"] = fastest(size.subjectTimes) * 1e3;
+        state.counters[prefix + "baseline_ms"] = fastest(size.baselineTimes) * 1e3;
+    }
 }
 
-Configuration* loadOrFail(benchmark::State& state) {
-    Configuration* configuration = loadConfiguration();
-    if (configuration == nullptr) {
-        state.SkipWithError("the generated file did not load");
+// The two sizes, each in a directory of its own under the scratch directory, with the
+// generated file as pelno.ini.
+void makeSizes(const ScratchDir& dir, SizeCase (&sizes)[2]) {
+    const int profiles[] = {SMALL_PROFILES, LARGE_PROFILES};
+    for (int i = 0; i < 2; ++i) {
+        sizes[i].profiles = profiles[i];
+        sizes[i].directory = dir.path() + "/" + std::to_string(profiles[i]);
+        std::filesystem::create_directory(sizes[i].directory);
+        writeWholeFile(sizes[i].directory + "/pelno.ini", generatedIniText(profiles[i]));
     }
-    return configuration;
 }
 
 void benchLoad(benchmark::State& state, const std::string& base) {
-    const int profiles = static_cast<int>(state.range(0));
     ScratchDir dir(base);
-    writeWholeFile("pelno.ini", generatedIniText(profiles));
+    SizeCase sizes[2];
+    makeSizes(dir, sizes);
     Configuration* loaded = nullptr;
-    measurePair(
-        state, [&] { loaded = loadConfiguration(); }, [] { stdioLineCopy("pelno.ini", "copy.ini"); },
-        [&] {
-            if (loaded == nullptr || loaded->profileCount != profiles) {
+    measureSizes(
+        state, sizes, [](SizeCase&) { resetScreen(); }, [&](SizeCase&) { loaded = loadConfiguration(); },
+        [](SizeCase&) { stdioLineCopy("pelno.ini", "copy.ini"); },
+        [&](SizeCase& size) {
+            if (loaded == nullptr || loaded->profileCount != size.profiles) {
                 state.SkipWithError("the generated file did not load");
             }
             freeConfiguration(loaded);
             loaded = nullptr;
-            resetScreen();
         });
 }
 
 void benchSave(benchmark::State& state, const std::string& base) {
-    const int profiles = static_cast<int>(state.range(0));
     ScratchDir dir(base);
-    const std::string text = generatedIniText(profiles);
-    writeWholeFile("pelno.ini", text);
-    writeWholeFile("baseline.ini", text);
-    const std::vector<std::string> lines = splitLines(text);
-    Configuration* configuration = loadOrFail(state);
-    if (configuration == nullptr) {
-        return;
+    SizeCase sizes[2];
+    makeSizes(dir, sizes);
+    Configuration* configurations[2] = {};
+    std::vector<std::string> lines[2];
+    for (int i = 0; i < 2; ++i) {
+        std::filesystem::current_path(sizes[i].directory);
+        writeWholeFile("baseline.ini", generatedIniText(sizes[i].profiles));
+        lines[i] = splitLines(generatedIniText(sizes[i].profiles));
+        configurations[i] = loadConfiguration();
+        if (configurations[i] == nullptr) {
+            state.SkipWithError("the generated file did not load");
+            freeConfiguration(configurations[0]);
+            return;
+        }
     }
+    const auto index = [](const SizeCase& size) { return size.profiles == SMALL_PROFILES ? 0 : 1; };
     int saved = 1;
-    measurePair(
-        state, [&] { saved &= saveConfiguration(configuration); }, [&] { stdioLineWrite(lines, "baseline.ini"); },
-        [] { resetScreen(); });
+    measureSizes(
+        state, sizes, [](SizeCase&) { resetScreen(); },
+        [&](SizeCase& size) { saved &= saveConfiguration(configurations[index(size)]); },
+        [&](SizeCase& size) { stdioLineWrite(lines[index(size)], "baseline.ini"); }, [](SizeCase&) {});
     if (saved != 1) {
         state.SkipWithError("a save failed");
     }
-    freeConfiguration(configuration);
+    freeConfiguration(configurations[0]);
+    freeConfiguration(configurations[1]);
 }
 
 // The peak resident size, in KiB, of a process that loads the file in directory, or -1.
@@ -142,12 +172,12 @@ void BM_LoadRam(benchmark::State& state) { benchLoad(state, ramBase()); }
 void BM_SaveDisk(benchmark::State& state) { benchSave(state, diskBase()); }
 void BM_SaveRam(benchmark::State& state) { benchSave(state, ramBase()); }
 
-constexpr int ITERATIONS = 15;
-
 }  // namespace
 
-BENCHMARK(BM_LoadDisk)->Arg(2000)->Arg(20000)->Iterations(ITERATIONS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadRam)->Arg(2000)->Arg(20000)->Iterations(ITERATIONS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveDisk)->Arg(2000)->Arg(20000)->Iterations(ITERATIONS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeakMemory)->Arg(20000)->Iterations(1);
-BENCHMARK(BM_SaveRam)->Arg(2000)->Arg(20000)->Iterations(ITERATIONS)->UseManualTime()->Unit(benchmark::kMillisecond);
+// In memory first: the disk runs leave the system work to do afterwards (writing back,
+// freeing deleted files) that would slow down whatever runs next.
+BENCHMARK(BM_LoadRam)->Iterations(ITERATIONS)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRam)->Iterations(ITERATIONS)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)->Arg(LARGE_PROFILES)->Iterations(1);
+BENCHMARK(BM_LoadDisk)->Iterations(ITERATIONS)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDisk)->Iterations(ITERATIONS)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int SMALL_PROFILES = 2000;
+constexpr int LARGE_PROFILES = 20000;
 
 constexpr DosKey ENTER{'\r', false};
 constexpr DosKey ESCAPE{27, false};
@@ -53,8 +57,33 @@ std::string profileName(int number) {
     return name;
 }
 
+// Makes profiles profiles in a configuration that holds "default"; answers the seconds.
+double secondsToCreate(int profiles, std::vector<DosKey>& keys, std::size_t& next) {
+    Configuration* configuration = newConfiguration();
+    Profile* standard = configuration != nullptr ? addProfile(configuration) : nullptr;
+    if (standard == nullptr) {
+        throw std::runtime_error("out of memory");
+    }
+    std::strcpy(standard->name, "default");
+    resetScreen();
+    const auto start = Clock::now();
+    for (int p = 0; p < profiles; ++p) {
+        keysForProfile(keys, profileName(p));
+        next = 0;
+        runProfileList(configuration);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const bool complete = configuration->profileCount == profiles + 1;
+    freeConfiguration(configuration);
+    if (!complete) {
+        throw std::runtime_error("not every profile was made");
+    }
+    return seconds;
+}
+
+// Each iteration makes 2,000 profiles and then 20,000, so that both see the same state
+// of the machine; the counters are the fastest of each.
 void BM_CreateProfiles(benchmark::State& state) {
-    const int profiles = static_cast<int>(state.range(0));
     std::vector<DosKey> keys;
     std::size_t next = 0;
     setKeySource([&]() {
@@ -63,34 +92,17 @@ void BM_CreateProfiles(benchmark::State& state) {
         }
         return keys[next++];
     });
-    std::vector<double> times;
+    std::vector<double> small;
+    std::vector<double> large;
     for (auto _ : state) {
-        Configuration* configuration = newConfiguration();
-        Profile* standard = configuration != nullptr ? addProfile(configuration) : nullptr;
-        if (standard == nullptr) {
-            state.SkipWithError("out of memory");
-            return;
-        }
-        std::strcpy(standard->name, "default");
-        resetScreen();
-        const auto start = Clock::now();
-        for (int p = 0; p < profiles; ++p) {
-            keysForProfile(keys, profileName(p));
-            next = 0;
-            runProfileList(configuration);
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        times.push_back(seconds);
-        if (configuration->profileCount != profiles + 1) {
-            state.SkipWithError("not every profile was made");
-        }
-        freeConfiguration(configuration);
+        small.push_back(secondsToCreate(SMALL_PROFILES, keys, next));
+        large.push_back(secondsToCreate(LARGE_PROFILES, keys, next));
+        state.SetIterationTime(small.back() + large.back());
     }
-    state.counters["ms"] = median(times) * 1e3;
-    state.counters["per_profile_us"] = median(times) * 1e6 / profiles;
+    state.counters["small_ms"] = fastest(small) * 1e3;
+    state.counters["large_ms"] = fastest(large) * 1e3;
 }
 
 }  // namespace
 
-BENCHMARK(BM_CreateProfiles)->Arg(2000)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateProfiles)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -83,11 +83,11 @@ void BM_StartUp(benchmark::State& state) {
         programTimes.push_back(programSeconds);
         baselineTimes.push_back(baselineSeconds);
     }
-    const double programMedian = median(programTimes);
-    const double baselineMedian = median(baselineTimes);
-    state.counters["ms"] = programMedian * 1e3;
-    state.counters["baseline_ms"] = baselineMedian * 1e3;
-    state.counters["ratio"] = programMedian / baselineMedian;
+    const double programFastest = fastest(programTimes);
+    const double baselineFastest = fastest(baselineTimes);
+    state.counters["ms"] = programFastest * 1e3;
+    state.counters["baseline_ms"] = baselineFastest * 1e3;
+    state.counters["ratio"] = programFastest / baselineFastest;
 }
 
 // The bytes of output that are characters shown, not control sequences or cursor steps:

@@ -11,7 +11,7 @@ cmake --build --preset bench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for benchmark in files growth terminal; do
+for benchmark in growth terminal files; do  # the disk last: it leaves the system busy
     echo "== $benchmark" >&2
     "build/bench/bench/pelnocfg_bench_$benchmark" --benchmark_format=json --benchmark_out="$out/$benchmark.json" \
         --benchmark_out_format=json >/dev/null
