@@ -8,7 +8,8 @@ seconds="${FUZZ_SECONDS:-60}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-work="$(mktemp -d)"
+# The reader target writes files on every run: keep them in memory where possible.
+work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 for target in build/fuzz/fuzz/*_fuzz; do
     name="$(basename "$target" _fuzz)"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -14,6 +15,18 @@ struct DecodeCase {
     uint8_t modifiers;
     std::size_t consumed;
 };
+
+// Names the case by its bytes, escaped, in test listings.
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+    for (unsigned char byte : c.bytes) {
+        if (byte >= 0x21 && byte < 0x7F) {
+            *out << byte;
+        } else {
+            static constexpr char digits[] = "0123456789abcdef";
+            *out << "\\x" << digits[byte >> 4] << digits[byte & 15];
+        }
+    }
+}
 
 class DecodeTermKey : public ::testing::TestWithParam<DecodeCase> {};
 
