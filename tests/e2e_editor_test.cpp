@@ -89,8 +89,9 @@ TEST_F(EndToEnd, ANewProfileTypedInCapitalsIsStoredInSmallLettersWithZoomAnd30Fp
     ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
     EXPECT_NE(run.rowWith("game1").find("game1"), std::string::npos);
     run.leave({"Enter"});
-    EXPECT_NE(run.dir.read("pelno.ini").find("[Game]\r\nKEY_B=1D\r\n\r\n[game1]\r\nScreenScale=Zoom\r\n"
-                                             "ScreenUpdate=30FPS\r\n\r\n"),
+    EXPECT_NE(run.dir.read("pelno.ini")
+                  .find("[Game]\r\nKEY_B=1D\r\n\r\n[game1]\r\nScreenScale=Zoom\r\n"
+                        "ScreenUpdate=30FPS\r\n\r\n"),
               std::string::npos)
         << run.dir.read("pelno.ini");
 }

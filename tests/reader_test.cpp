@@ -98,16 +98,16 @@ void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
 
 std::string expectedTail(const ReaderCase& c) {
     switch (c.form) {
-    case Form::Success:
-        return "OK!\r\n"s + c.text;
-    case Form::Syntax:
-        return READ_HEAD + "Syntax Error on Line " + std::to_string(c.line) + ":\r\n" + c.text;
-    case Form::LineError:
-        return READ_HEAD + "Line " + std::to_string(c.line) + ":\r\n" + c.text;
-    case Form::TooLong:
-        return READ_HEAD + "Input Line too Long!";
-    case Form::Console:
-        return c.text;
+        case Form::Success:
+            return "OK!\r\n"s + c.text;
+        case Form::Syntax:
+            return READ_HEAD + "Syntax Error on Line " + std::to_string(c.line) + ":\r\n" + c.text;
+        case Form::LineError:
+            return READ_HEAD + "Line " + std::to_string(c.line) + ":\r\n" + c.text;
+        case Form::TooLong:
+            return READ_HEAD + "Input Line too Long!";
+        case Form::Console:
+            return c.text;
     }
     return {};
 }
@@ -209,7 +209,9 @@ TEST_P(ReaderTable, PrintsOutcomeAndCopiesLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, ReaderTable, ::testing::ValuesIn(readerCases),
-                         [](const ::testing::TestParamInfo<ReaderCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<ReaderCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // ---- What a loaded configuration holds ----
 

@@ -77,9 +77,8 @@ public:
         for (unsigned i = 0; i < logLength; ++i) {
             configuration->logFile[i] = pick(" !\"#$%&'()*+,-./0123456789:<=>?@ABCXYZ[\\]^_`abcxyz{|}~\t");
         }
-        for (int i = static_cast<int>(logLength) - 1; i >= 0 && (configuration->logFile[i] == ' ' ||
-                                                                  configuration->logFile[i] == '\t');
-             --i) {
+        for (int i = static_cast<int>(logLength) - 1;
+             i >= 0 && (configuration->logFile[i] == ' ' || configuration->logFile[i] == '\t'); --i) {
             configuration->logFile[i] = '\0';
         }
         const unsigned count = 1 + below(10);
@@ -125,8 +124,8 @@ private:
 
 // The meaning of a profile: what is absent is left out.
 std::string describe(const Profile& profile) {
-    std::string text = std::string("[") + profile.name + "] scale " + std::to_string(profile.scaleMode) +
-                       " update " + std::to_string(profile.updateMode);
+    std::string text = std::string("[") + profile.name + "] scale " + std::to_string(profile.scaleMode) + " update " +
+                       std::to_string(profile.updateMode);
     for (int b = 0; b < BINDING_COUNT; ++b) {
         if ((profile.keyMask & (1U << b)) != 0) {
             text += " " + std::to_string(b) + "=" + std::to_string(profile.scanHigh[b] * 256 + profile.scanLow[b]);

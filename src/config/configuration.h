@@ -6,16 +6,16 @@
 #include "config/vocabulary.h"
 
 struct Profile {
-    uint16_t keyMask;     // bit b set: binding b has a scan code
-    uint16_t tpmMask;     // TPM_TAP, TPM_SCROLL, TPM_RIGHT, TPM_LEFT
-    uint8_t updateMode;   // 0 not set, 1 "15FPS", 2 "30FPS", 3 "60FPS"
-    uint8_t scaleMode;    // 0 not set, 1 "Zoom", 2 "Scale", 3 "Jitter"
+    uint16_t keyMask;    // bit b set: binding b has a scan code
+    uint16_t tpmMask;    // TPM_TAP, TPM_SCROLL, TPM_RIGHT, TPM_LEFT
+    uint8_t updateMode;  // 0 not set, 1 "15FPS", 2 "30FPS", 3 "60FPS"
+    uint8_t scaleMode;   // 0 not set, 1 "Zoom", 2 "Scale", 3 "Jitter"
     uint8_t scanLow[BINDING_COUNT];
     uint8_t scanHigh[BINDING_COUNT];  // 0xE0 for an extended key, else 0
-    uint8_t tpmScroll;    // 0 or 1, with TPM_SCROLL
-    uint8_t tpmTap;       // 0 or 1, with TPM_TAP
-    uint8_t tpmRight;     // binding number 0..11, with TPM_RIGHT
-    uint8_t tpmLeft;      // binding number 0..11, with TPM_LEFT
+    uint8_t tpmScroll;                // 0 or 1, with TPM_SCROLL
+    uint8_t tpmTap;                   // 0 or 1, with TPM_TAP
+    uint8_t tpmRight;                 // binding number 0..11, with TPM_RIGHT
+    uint8_t tpmLeft;                  // binding number 0..11, with TPM_LEFT
     char name[PROFILE_NAME_MAX + 1];
 };
 

@@ -6,8 +6,8 @@
 #include "platform/captureloop.h"
 #include "platform/kittycapture.h"
 #include "platform/kittyprobe.h"
-#include "platform/terminal.h"
 #include "platform/termcapture.h"
+#include "platform/terminal.h"
 #include "platform/vtkeyboard.h"
 
 namespace {

@@ -34,8 +34,7 @@ void lineFeed(Screen& s) {
 }
 
 bool rectOnScreen(int left, int top, int right, int bottom) {
-    return left >= 1 && top >= 1 && right <= SCREEN_COLUMNS && bottom <= SCREEN_ROWS && left <= right &&
-           top <= bottom;
+    return left >= 1 && top >= 1 && right <= SCREEN_COLUMNS && bottom <= SCREEN_ROWS && left <= right && top <= bottom;
 }
 
 // The screen starts blank in light grey on black, as a DOS text screen does.
@@ -98,29 +97,29 @@ int consoleWrite(std::string_view text) {
     for (char c : text) {
         const auto byte = static_cast<uint8_t>(c);
         switch (byte) {
-        case '\r':
-            s.column = 1;
-            break;
-        case '\n':
-            lineFeed(s);
-            break;
-        case 7:
-            ++s.pendingBells;
-            break;
-        case 8:
-            if (s.column > 1) {
-                --s.column;
-            }
-            break;
-        default:
-            s.cells[s.row - 1][s.column - 1] = ScreenCell{byte, s.attribute};
-            if (s.column == SCREEN_COLUMNS) {
+            case '\r':
                 s.column = 1;
+                break;
+            case '\n':
                 lineFeed(s);
-            } else {
-                ++s.column;
-            }
-            break;
+                break;
+            case 7:
+                ++s.pendingBells;
+                break;
+            case 8:
+                if (s.column > 1) {
+                    --s.column;
+                }
+                break;
+            default:
+                s.cells[s.row - 1][s.column - 1] = ScreenCell{byte, s.attribute};
+                if (s.column == SCREEN_COLUMNS) {
+                    s.column = 1;
+                    lineFeed(s);
+                } else {
+                    ++s.column;
+                }
+                break;
         }
     }
     ++s.changeCount;

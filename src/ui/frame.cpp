@@ -199,14 +199,14 @@ const char* touchPadText(const Profile& profile, const TouchPadField& field) {
 
 const char* fieldText(const Profile& profile, int16_t focus, EditorPage page, FieldText& scratch) {
     switch (focus) {
-    case FOCUS_NAME:
-        return profile.name;
-    case FOCUS_SCALE_MODE:
-        return nameOrUnset(scaleModeNames, SCALE_MODE_COUNT, profile.scaleMode);
-    case FOCUS_UPDATE_MODE:
-        return nameOrUnset(updateModeNames, UPDATE_MODE_COUNT, profile.updateMode);
-    default:
-        break;
+        case FOCUS_NAME:
+            return profile.name;
+        case FOCUS_SCALE_MODE:
+            return nameOrUnset(scaleModeNames, SCALE_MODE_COUNT, profile.scaleMode);
+        case FOCUS_UPDATE_MODE:
+            return nameOrUnset(updateModeNames, UPDATE_MODE_COUNT, profile.updateMode);
+        default:
+            break;
     }
     const int index = focus - FOCUS_FIRST_PAGE_FIELD;
     if (page == PAGE_TOUCHPAD) {

@@ -192,38 +192,38 @@ void captureBinding(EditorState& state) {
 bool handleKey(EditorState& state, EditKey key) {
     const FocusMoves& moves = movesFor(state);
     switch (key) {
-    case EDIT_ESCAPE:
-        return false;
-    case EDIT_TAB:
-        switchPage(state);
-        break;
-    case EDIT_ENTER:
-        if (state.focus == FOCUS_NAME) {
-            rename(state);
-        } else if (onKeyField(state)) {
-            captureBinding(state);
-        }
-        break;
-    case EDIT_DELETE:
-        // Only the mark goes: the scan code's bytes stay, no longer shown or written.
-        if (onKeyField(state)) {
-            state.profile->keyMask = static_cast<uint16_t>(state.profile->keyMask & ~bindingBit(state.focus));
-        }
-        break;
-    case EDIT_UP:
-        state.focus = moves.up;
-        break;
-    case EDIT_DOWN:
-        state.focus = moves.down;
-        break;
-    case EDIT_LEFT:
-        arrow(state, moves.left, true);
-        break;
-    case EDIT_RIGHT:
-        arrow(state, moves.right, false);
-        break;
-    default:
-        break;
+        case EDIT_ESCAPE:
+            return false;
+        case EDIT_TAB:
+            switchPage(state);
+            break;
+        case EDIT_ENTER:
+            if (state.focus == FOCUS_NAME) {
+                rename(state);
+            } else if (onKeyField(state)) {
+                captureBinding(state);
+            }
+            break;
+        case EDIT_DELETE:
+            // Only the mark goes: the scan code's bytes stay, no longer shown or written.
+            if (onKeyField(state)) {
+                state.profile->keyMask = static_cast<uint16_t>(state.profile->keyMask & ~bindingBit(state.focus));
+            }
+            break;
+        case EDIT_UP:
+            state.focus = moves.up;
+            break;
+        case EDIT_DOWN:
+            state.focus = moves.down;
+            break;
+        case EDIT_LEFT:
+            arrow(state, moves.left, true);
+            break;
+        case EDIT_RIGHT:
+            arrow(state, moves.right, false);
+            break;
+        default:
+            break;
     }
     return true;
 }

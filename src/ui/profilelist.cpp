@@ -158,14 +158,14 @@ bool keyDown(ListState& state) {
 
 bool keyEscape(ListState& state) {
     switch (runChoiceBar(exitChoiceBar)) {
-    case EXIT_SAVE:
-        state.answer = 1;
-        return false;
-    case EXIT_DONT_SAVE:
-        state.answer = 0;
-        return false;
-    default:  // "Cancel" or Escape
-        return true;
+        case EXIT_SAVE:
+            state.answer = 1;
+            return false;
+        case EXIT_DONT_SAVE:
+            state.answer = 0;
+            return false;
+        default:  // "Cancel" or Escape
+            return true;
     }
 }
 

@@ -46,8 +46,8 @@ bool TmuxSession::available() { return std::system("command -v tmux >/dev/null 2
 
 TmuxSession::TmuxSession(const std::string& command, const std::string& directory, int columns, int rows)
     : socket_("pelnocfg-test-" + std::to_string(getpid()) + "-" + std::to_string(sessionCounter++)) {
-    tmux("-f /dev/null new-session -d -s main -e LANG=C.UTF-8 -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
-         shellQuote(directory) + " " + shellQuote(command));
+    tmux("-f /dev/null new-session -d -s main -e LANG=C.UTF-8 -x " + std::to_string(columns) + " -y " +
+         std::to_string(rows) + " -c " + shellQuote(directory) + " " + shellQuote(command));
     tmux("set-option -g status off");
     tmux("set-option -g remain-on-exit on");
     // The session was made before the status line went off: give the window its full size.
