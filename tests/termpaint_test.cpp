@@ -155,6 +155,14 @@ struct Emulator {
 
 using Cells = ScreenCell[SCREEN_ROWS][SCREEN_COLUMNS];
 
+void fill(Cells& cells, ScreenCell with) {
+    for (auto& row : cells) {
+        for (ScreenCell& cell : row) {
+            cell = with;
+        }
+    }
+}
+
 // Every cell shows its character in its look; a blank only needs its background.
 void expectShows(const Emulator& terminal, const Cells& cells, PaintColours colours) {
     int wrong = 0;
@@ -182,11 +190,7 @@ TEST(TermPaint, AnySequenceOfScreensIsShownExactly) {
             terminal.backColourErase = backColourErase;
             std::mt19937 random(7);
             static Cells cells;
-            for (auto& row : cells) {
-                for (ScreenCell& cell : row) {
-                    cell = ScreenCell{' ', 0x07};
-                }
-            }
+            fill(cells, ScreenCell{' ', 0x07});
             Emulator emulator;
             PaintState state = unknownPaintState();
             // Few characters and looks, so that runs, blanks and repeats come up often.
@@ -216,11 +220,7 @@ TEST(TermPaint, AnySequenceOfScreensIsShownExactly) {
 TEST(TermPaint, SendsOnlyWhatChanged) {
     const PaintTerminal terminal = xterm(PaintColours::Sixteen);
     static Cells cells;
-    for (auto& row : cells) {
-        for (ScreenCell& cell : row) {
-            cell = ScreenCell{'x', 0x0F};
-        }
-    }
+    fill(cells, ScreenCell{'x', 0x0F});
     PaintState state = unknownPaintState();
     std::string out;
     paintCells(state, cells, terminal, out);
@@ -250,11 +250,7 @@ TEST(TermPaint, SendsOnlyWhatChanged) {
 TEST(TermPaint, TerminalsWithoutUtf8GetTheLineDrawingSetOrAStandIn) {
     const PaintTerminal terminal = xterm(PaintColours::Sixteen, false);
     static Cells cells;
-    for (auto& row : cells) {
-        for (ScreenCell& cell : row) {
-            cell = ScreenCell{' ', 0x07};
-        }
-    }
+    fill(cells, ScreenCell{' ', 0x07});
     PaintState state = unknownPaintState();
     std::string out;
     paintCells(state, cells, terminal, out);
@@ -270,11 +266,7 @@ TEST(TermPaint, TheBottomRightCellIsLeftAloneWhereWritingItScrolls) {
     PaintTerminal terminal = xterm(PaintColours::Sixteen);
     terminal.safeLastCell = false;
     static Cells cells;
-    for (auto& row : cells) {
-        for (ScreenCell& cell : row) {
-            cell = ScreenCell{' ', 0x07};
-        }
-    }
+    fill(cells, ScreenCell{' ', 0x07});
     PaintState state = unknownPaintState();
     std::string out;
     paintCells(state, cells, terminal, out);
