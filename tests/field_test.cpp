@@ -28,6 +28,9 @@ TEST(DrawField, WritesTextPaddedToWidthInItsLook) {
         {"OK", 0, false, "OK"},
         {"No", 3, true, "No "},  // the padding takes the highlight too
         {"", 4, true, "    "},
+        // A name from the file: bell, backspace and the rest show as glyphs; nothing beeps
+        // and the cursor does not step back over the frame.
+        {"a\a\b\r\nz", 8, false, "a\a\b\r\nz  "},
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(std::string("text \"") + c.text + "\", width " + std::to_string(c.width));
@@ -44,6 +47,7 @@ TEST(DrawField, WritesTextPaddedToWidthInItsLook) {
         EXPECT_EQ(screenText(COLUMN - 1, ROW, 1), ".");
         EXPECT_EQ(cursorColumn(), COLUMN + length);
         EXPECT_EQ(cursorRow(), ROW);
+        EXPECT_EQ(screen().pendingBells, 0U);
     }
 }
 

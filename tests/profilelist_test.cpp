@@ -454,3 +454,23 @@ TEST_F(ProfileList, NoFrameWhenTheScreenCannotBeSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProfileList, NamesFromTheFileShowEveryByteAsItsGlyph) {
+    resetScreen();
+    drawMainFrame(PAGE_KEYS);
+    TestConfiguration config("p", 1);
+    // Bell, backspace and carriage return in a name must not beep or move the cursor
+    // over the frame.
+    std::strcpy(config.get()->profiles[0]->name, "\a\b\b\r\x1b[2J");
+    int16_t top = 0;
+    int16_t selection = 1;
+    drawProfileList(config.get(), top, selection);
+    drawProfileFields(config.get()->profiles[0], FOCUS_NONE, PAGE_KEYS);
+    EXPECT_EQ(screenText(5, 7, 12), " \a\b\b\r\x1b[2J  \xb3");
+    EXPECT_EQ(screenText(32, 6, 9), "\a\b\b\r\x1b[2J\xb3");
+    EXPECT_EQ(screen().pendingBells, 0U);
+}
+
+}  // namespace

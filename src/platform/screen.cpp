@@ -33,6 +33,16 @@ void lineFeed(Screen& s) {
     }
 }
 
+void putGlyph(Screen& s, uint8_t byte) {
+    s.cells[s.row - 1][s.column - 1] = ScreenCell{byte, s.attribute};
+    if (s.column == SCREEN_COLUMNS) {
+        s.column = 1;
+        lineFeed(s);
+    } else {
+        ++s.column;
+    }
+}
+
 bool rectOnScreen(int left, int top, int right, int bottom) {
     return left >= 1 && top >= 1 && right <= SCREEN_COLUMNS && bottom <= SCREEN_ROWS && left <= right && top <= bottom;
 }
@@ -89,6 +99,17 @@ int cursorRow() { return theScreen.row; }
 
 void setConsoleTranscript(std::string* transcript) { transcriptSink = transcript; }
 
+int consoleWriteGlyphs(std::string_view text) {
+    if (transcriptSink != nullptr) {
+        transcriptSink->append(text);
+    }
+    for (char c : text) {
+        putGlyph(theScreen, static_cast<uint8_t>(c));
+    }
+    ++theScreen.changeCount;
+    return static_cast<int>(text.size());
+}
+
 int consoleWrite(std::string_view text) {
     if (transcriptSink != nullptr) {
         transcriptSink->append(text);
@@ -112,13 +133,7 @@ int consoleWrite(std::string_view text) {
                 }
                 break;
             default:
-                s.cells[s.row - 1][s.column - 1] = ScreenCell{byte, s.attribute};
-                if (s.column == SCREEN_COLUMNS) {
-                    s.column = 1;
-                    lineFeed(s);
-                } else {
-                    ++s.column;
-                }
+                putGlyph(s, byte);
                 break;
         }
     }

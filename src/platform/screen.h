@@ -49,6 +49,9 @@ int cursorRow();
 // every other byte is a glyph. Output wraps after column 80 and scrolls past row 25.
 int consolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int consoleWrite(std::string_view text);
+// The same with every byte a glyph, control characters included: for texts that come
+// from a file or the user, which must never move the cursor or beep.
+int consoleWriteGlyphs(std::string_view text);
 
 // Test hook: while a transcript is set, consoleWrite also appends every byte it is given
 // to it, control characters included. nullptr (the start state) turns it off.

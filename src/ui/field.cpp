@@ -8,7 +8,7 @@ void drawField(int16_t column, int16_t row, const char* text, uint16_t width, bo
     moveCursor(column, row);
     // Pad from what the console says it wrote, not from the text's length: a short
     // write still leaves the field filled to its width.
-    auto written = static_cast<unsigned>(consolePrint("%s", text));
+    auto written = static_cast<unsigned>(consoleWriteGlyphs(text));
     while (written < width) {
         consolePrint(" ");
         ++written;

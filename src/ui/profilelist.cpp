@@ -214,7 +214,7 @@ void drawProfileList(const Configuration* configuration, int16_t& top, int16_t& 
         moveCursor(LIST_BAR_COLUMN, LIST_FIRST_ROW + i);
         consolePrint("%s", LIST_BAR_BLANKS);
         moveCursor(LIST_TEXT_COLUMN, LIST_FIRST_ROW + i);
-        consolePrint("%s", entryText(configuration, entry));
+        consoleWriteGlyphs(entryText(configuration, entry));  // a name from the file: glyphs only
     }
     drawScrollColumn(configuration, selection);
 }
