@@ -170,6 +170,36 @@ TEST_F(EndToEnd, AResizeWhileEditingRedrawsTheFrameIntact) {
     ASSERT_TRUE(run.session.waitFor("Key Bindings:")) << run.session.capture();
 }
 
+TEST_F(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
+    struct Case {
+        const char* where;
+        std::vector<std::string> reach;   // keys from the list
+        const char* shown;                // what the state shows
+        std::vector<std::string> finish;  // keys that end it, after the resize
+        const char* after;                // what shows then
+    };
+    const Case cases[] = {
+        {"exit question", {"Escape"}, "Exit PelnoCfg:", {"Right", "Right", "Enter"}, "ENTER Create New"},
+        {"text prompt", {"Enter"}, "Profile Name:", {"x", "Enter"}, NAME_HELP},
+        {"capture", {"Down", "Enter", "Down", "Down", "Down", "Enter"}, "Press Key", {"z"}, "Up   :   2C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EditorRun run("e2e/typical.ini");
+        run.session.sendKeys(c.reach);
+        ASSERT_TRUE(run.session.waitFor(c.shown)) << run.session.capture();
+        const std::string before = run.session.capture();
+        run.session.resize(60, 20);
+        ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
+        run.session.resize(80, 25);
+        ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor(c.shown)) << run.session.capture();
+        EXPECT_EQ(run.session.capture(), before);
+        run.session.sendKeys(c.finish);
+        ASSERT_TRUE(run.session.waitFor(c.after)) << run.session.capture();
+    }
+}
+
 TEST_F(EndToEnd, AProfileNameOfControlBytesShowsAsGlyphsAndClearsNothing) {
     EditorRun run("e2e/hostile.ini");
     // ESC shows as the arrow of its code page 437 glyph; the screen was not cleared.
