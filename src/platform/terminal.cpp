@@ -1,6 +1,7 @@
-// The terminal layer. Output: ncursesw shows the screen model; curses sends only the
-// cells that changed. Input: the bytes are read from the terminal here and decoded by
-// decodeTermKey, so that the key capture can see the raw sequences too. Every way out
+// The terminal layer. Output: curses (terminfo) sets the terminal up and takes it back,
+// and the painter (termpaint) sends the cells of the screen model that changed, with the
+// terminal's own strings. Input: the bytes are read from the terminal here and decoded
+// by decodeTermKey, so that the key capture can see the raw sequences too. Every way out
 // (normal end, termination signals, fatal signals) puts the terminal back.
 #include "platform/terminal.h"
 

@@ -1,4 +1,4 @@
-// The real terminal: ncursesw shows the screen model, the key bytes are read from the
+// The real terminal: the screen model is painted onto it, the key bytes are read from the
 // terminal directly and decoded here, and every way out puts the terminal back.
 #pragma once
 
