@@ -32,4 +32,3 @@ int readKey() {
     return key.code;
 }
 
-void discardPendingKey() { pendingScanCode = -1; }

@@ -32,6 +32,3 @@ void setKeySource(KeySource source);
 
 // One key, no echo.
 int readKey();
-
-// Forgets the scan code still owed after a 0 (used when the key source changes).
-void discardPendingKey();

@@ -158,10 +158,6 @@ TextFile* openTextFile(const char* path, const char* mode) {
     return file;
 }
 
-char* readTextLine(TextFile* file, char* buffer, int size) {
-    return readTextChars(file, buffer, size) > 0 ? buffer : nullptr;
-}
-
 int readTextChars(TextFile* file, char* buffer, int size) {
     if (size < 2) {
         return 0;

@@ -25,10 +25,8 @@ struct TextFile {
 TextFile* openTextFile(const char* path, const char* mode);
 
 // Reads at most size - 1 characters of one line into buffer, the "\n" kept, and adds a
-// terminator. Answers buffer, or nullptr at the end of the file or on a read error.
-char* readTextLine(TextFile* file, char* buffer, int size);
-// The same read, answering the number of characters stored (0 at the end of the file or
-// on a read error), so that a line holding NUL bytes can be measured.
+// terminator. Answers the number of characters stored (0 at the end of the file or on a
+// read error), so that a line holding NUL bytes can be measured.
 int readTextChars(TextFile* file, char* buffer, int size);
 
 // Writes a string. Answers a non-negative number, or a negative one on failure.
