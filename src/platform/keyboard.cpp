@@ -31,4 +31,3 @@ int readKey() {
     }
     return key.code;
 }
-
