@@ -15,8 +15,7 @@ constexpr const char* KEY_HELP = "ARROWS Select ENTER Set DEL Remove";
 
 // A program run on a copy of a fixture, past the banner and the load, at the list.
 struct EditorRun {
-    explicit EditorRun(const std::string& fixture, bool withPid = false)
-        : session(withPid ? programCommandWithPid() : programCommand(), prepare(dir, fixture)) {
+    explicit EditorRun(const std::string& fixture) : session(programCommand(), prepare(dir, fixture)) {
         EXPECT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
         session.sendKeys({"Enter"});
         EXPECT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
@@ -139,7 +138,7 @@ TEST_F(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
     for (const Case& c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}, Case{SIGHUP, true},
                           Case{SIGQUIT, false}, Case{SIGSEGV, true}}) {
         SCOPED_TRACE(std::to_string(c.signalNumber) + (c.duringCapture ? " during a capture" : " in the list"));
-        EditorRun run("e2e/typical.ini", true);
+        EditorRun run("e2e/typical.ini");
         if (c.duringCapture) {
             run.session.sendKeys({"Down", "Enter", "Down", "Down", "Down", "Enter"});
             ASSERT_TRUE(run.session.waitFor("Press Key")) << run.session.capture();

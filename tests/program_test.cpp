@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/screen.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
+#include "support/watched_keys.h"
 
 namespace {
 
@@ -131,29 +133,18 @@ TEST_F(ProgramTest, TheCursorIsHiddenWhileTheBannerWaits) {
 
 namespace {
 
-// Keys for a whole run; `during` runs just before the key at index `at` is handed out,
-// so a test can change the files while the editor is open.
-class SessionKeys {
-public:
-    SessionKeys(std::vector<DosKey> keys, std::size_t at, std::function<void()> during)
-        : keys_(std::move(keys)), at_(at), during_(std::move(during)) {
-        setKeySource([this]() -> DosKey {
-            if (next_ == at_ && during_) {
-                during_();
-            }
-            if (next_ >= keys_.size()) {
-                throw KeyScriptExhausted();
-            }
-            return keys_[next_++];
-        });
-    }
+// A look-around for WatchedKeys that runs `during` just before the key at index `at` is
+// handed out, so a test can change the files while the editor is open.
+std::function<void()> before(std::size_t at, std::function<void()> during) {
+    auto calls = std::make_shared<std::size_t>(0);
+    return [calls, at, during = std::move(during)] {
+        if ((*calls)++ == at) {
+            during();
+        }
+    };
+}
 
-private:
-    std::vector<DosKey> keys_;
-    std::size_t at_;
-    std::function<void()> during_;
-    std::size_t next_ = 0;
-};
+void nothing() {}
 
 const std::string minimalIni = "[Pelno]\r\nLogFile=\r\n\r\n[default]\r\n\r\n";
 // Banner Enter, then Escape in the list and Enter on "Save", then the last key.
@@ -171,7 +162,8 @@ std::string runWithTranscript() {
 TEST_F(ProgramTest, ASuccessfulSaveRewritesTheFileAndDeletesTheBackup) {
     TempDir dir;
     dir.write("pelno.ini", "[pelno]\r\n[default] ; the one\r\nscreenscale=zoom\r\n");
-    SessionKeys keys(saveRun, 0, nullptr);
+    WatchedKeys keys(nothing);
+    keys.press(saveRun);
     const std::string transcript = runWithTranscript();
     EXPECT_NE(screenText().find("Running Editor...\n\nSaving configuration...OK!\n\n\nPress any key"),
               std::string::npos)
@@ -184,7 +176,8 @@ TEST_F(ProgramTest, AFailedSaveKeepsTheBackupAndNamesIt) {
     TempDir dir;
     dir.write("pelno.ini", minimalIni);
     // The file vanishes while the editor is open: the writer cannot delete it.
-    SessionKeys keys(saveRun, 1, [&] { std::filesystem::remove(dir.path() / "pelno.ini"); });
+    WatchedKeys keys(before(1, [&] { std::filesystem::remove(dir.path() / "pelno.ini"); }));
+    keys.press(saveRun);
     const std::string transcript = runWithTranscript();
     EXPECT_NE(transcript.find("\r\nSaving configuration...\r\nError removin Config File:\r\n: No such file or "
                               "directory\r\n\r\n\r\nPrevious contents of Config File are\r\nbacked up in "
@@ -198,7 +191,8 @@ TEST_F(ProgramTest, AFailedSaveKeepsTheBackupAndNamesIt) {
 TEST_F(ProgramTest, DontSaveLeavesTheFileAndDeletesTheBackup) {
     TempDir dir;
     dir.write("pelno.ini", "; untouched\r\n[Pelno]\r\n[default]\r\n");
-    SessionKeys keys(dontSaveRun, 0, nullptr);
+    WatchedKeys keys(nothing);
+    keys.press(dontSaveRun);
     const std::string transcript = runWithTranscript();
     EXPECT_NE(screenText().find("OK!\nRunning Editor...\n\n\nPress any key"), std::string::npos) << screenText();
     EXPECT_EQ(dir.read("pelno.ini"), "; untouched\r\n[Pelno]\r\n[default]\r\n");
@@ -209,10 +203,11 @@ TEST_F(ProgramTest, ABackupThatCannotBeDeletedIsReportedAndTheRunGoesOn) {
     TempDir dir;
     dir.write("pelno.ini", minimalIni);
     // A directory with something in it stands where the backup was.
-    SessionKeys keys(dontSaveRun, 1, [&] {
+    WatchedKeys keys(before(1, [&] {
         std::filesystem::remove(dir.path() / "pelnocfg.tmp");
         std::filesystem::create_directories(dir.path() / "pelnocfg.tmp" / "inside");
-    });
+    }));
+    keys.press(dontSaveRun);
     const std::string transcript = runWithTranscript();
     EXPECT_NE(screenText().find("Running Editor...\n\nError Removing Temp File:\n: Directory not empty\n\n\n"
                                 "Press any key to continue...\n"),

@@ -11,10 +11,11 @@
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
-// Runs the program, then records its exit status and the terminal's settings.
+// Runs the program, writing its process id to pid.txt (for signal tests), then records
+// its exit status and the terminal's settings.
 inline std::string programCommand(const std::string& arguments = "") {
-    return std::string(PELNOCFG_BINARY) + " " + arguments +
-           "; echo \"status=$?\" > status.txt; stty -a > stty.txt; sleep 600";
+    return "sh -c 'echo $$ > pid.txt; exec " + std::string(PELNOCFG_BINARY) + " " + arguments +
+           "'; echo \"status=$?\" > status.txt; stty -a > stty.txt; sleep 600";
 }
 
 inline bool waitForFile(const TempDir& dir, const std::string& name) {
@@ -47,9 +48,3 @@ protected:
         }
     }
 };
-
-// The same, with the program's own process id written to pid.txt (for signal tests).
-inline std::string programCommandWithPid(const std::string& arguments = "") {
-    return "sh -c 'echo $$ > pid.txt; exec " + std::string(PELNOCFG_BINARY) + " " + arguments +
-           "'; echo \"status=$?\" > status.txt; stty -a > stty.txt; sleep 600";
-}
