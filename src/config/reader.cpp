@@ -117,7 +117,6 @@ Profile& currentProfile(const Reading& reading) {
     return *configuration->profiles[configuration->profileCount - 1];
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The longest word of the INI vocabulary ("ScreenUpdate") and a terminator, with room.
 constexpr std::size_t WORD_BYTES = 16;

@@ -4,16 +4,14 @@
 
 namespace {
 
-int lowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
-
 constexpr std::size_t HEX_DIGIT_BUDGET = 4;
 
 }  // namespace
 
 int compareNoCaseN(const char* a, const char* b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
-        const int ca = lowerAscii(static_cast<unsigned char>(a[i]));
-        const int cb = lowerAscii(static_cast<unsigned char>(b[i]));
+        const int ca = static_cast<unsigned char>(lowerAscii(a[i]));
+        const int cb = static_cast<unsigned char>(lowerAscii(b[i]));
         if (ca != cb) {
             return ca - cb;
         }

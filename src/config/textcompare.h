@@ -12,6 +12,9 @@ int compareNoCaseN(const char* a, const char* b, std::size_t n);
 // 1 and the value for 0 to 4 hexadecimal digits (empty is 0); 0 otherwise, value untouched.
 int parseHex16(const char* text, uint16_t* value);
 
+// A letter A-Z as a-z; every other character as it is.
+inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // The value of a hexadecimal digit, or -1 for any other character.
 inline int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
