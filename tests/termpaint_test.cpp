@@ -284,3 +284,18 @@ TEST(TermPaint, TheBottomRightCellIsLeftAloneWhereWritingItScrolls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TermPaint, TextLeftBehindUsesGlyphsOrStandIns) {
+    std::string utf8;
+    std::string ascii;
+    for (uint8_t character : {uint8_t{'A'}, uint8_t{0xB3}, uint8_t{0x1B}}) {
+        appendPlainGlyph(utf8, character, true);
+        appendPlainGlyph(ascii, character, false);
+    }
+    EXPECT_EQ(utf8, "A\u2502\u2190");
+    EXPECT_EQ(ascii, "A|?");
+}
+
+}  // namespace

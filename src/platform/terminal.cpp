@@ -434,12 +434,7 @@ void writeScreenTextBehind() {
         const std::size_t end = text.find_last_not_of(' ');
         if (end != std::string_view::npos) {
             for (std::size_t i = 0; i <= end; ++i) {
-                const auto byte = static_cast<uint8_t>(text[i]);
-                if (tty.utf8) {
-                    appendUtf8(out, cp437ToUnicode[byte]);
-                } else {
-                    out += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
-                }
+                appendPlainGlyph(out, static_cast<uint8_t>(text[i]), tty.utf8);
             }
         }
         out += '\n';

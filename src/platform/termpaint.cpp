@@ -317,3 +317,10 @@ void paintPlain(PaintState& state, const PaintTerminal& terminal, std::string& o
     state.look = PLAIN_LOOK;
     state.lookKnown = true;
 }
+
+void appendPlainGlyph(std::string& out, uint8_t character, bool utf8) {
+    PaintTerminal plain{};  // no line-drawing set: the stand-ins
+    plain.utf8 = utf8;
+    const Glyph glyph = glyphFor(character, plain);
+    out.append(glyph.bytes, glyph.length);
+}

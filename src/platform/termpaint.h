@@ -85,3 +85,7 @@ void paintCursor(PaintState& state, int row, int column, const PaintTerminal& te
 // Appends what leaves the terminal with plain attributes and the ordinary character
 // set, for whatever writes to it next (curses, the shell).
 void paintPlain(PaintState& state, const PaintTerminal& terminal, std::string& out);
+
+// The text of one character outside the painted screen (the run's text left behind at
+// exit): its UTF-8 glyph, or on another terminal ASCII or a stand-in for it.
+void appendPlainGlyph(std::string& out, uint8_t character, bool utf8);
