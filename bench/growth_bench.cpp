@@ -64,7 +64,7 @@ double secondsToCreate(int profiles, std::vector<DosKey>& keys, std::size_t& nex
     if (standard == nullptr) {
         throw std::runtime_error("out of memory");
     }
-    std::strcpy(standard->name, "default");
+    setProfileName(configuration, standard, "default");
     resetScreen();
     const auto start = Clock::now();
     for (int p = 0; p < profiles; ++p) {

@@ -75,6 +75,12 @@ void checkInvariants(const Configuration& configuration) {
         check(profile.keyMask < (1U << BINDING_COUNT) && profile.tpmMask < 16);
         check(profile.tpmTap <= 1 && profile.tpmScroll <= 1 && profile.tpmLeft < 12 && profile.tpmRight < 12);
         haveDefault = haveDefault || compareNoCase(profile.name, DEFAULT_PROFILE_NAME) == 0;
+        // The lookup finds the first profile of each name.
+        int first = 0;
+        while (std::strcmp(configuration.profiles[first]->name, profile.name) != 0) {
+            ++first;
+        }
+        check(findProfile(&configuration, profile.name) == configuration.profiles[first]);
     }
     check(haveDefault);
 }

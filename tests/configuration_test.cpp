@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "config/configuration.h"
@@ -18,7 +20,7 @@ ConfigurationPtr makeConfiguration() { return ConfigurationPtr(newConfiguration(
 Profile* addNamed(Configuration* configuration, const char* name) {
     Profile* profile = addProfile(configuration);
     if (profile != nullptr) {
-        std::snprintf(profile->name, sizeof profile->name, "%s", name);
+        setProfileName(configuration, profile, name);
     }
     return profile;
 }
@@ -106,6 +108,60 @@ TEST(Configuration, FindComparesNamesExactly) {
     EXPECT_EQ(findProfile(configuration.get(), "DEFAULT"), nullptr);
     EXPECT_EQ(findProfile(configuration.get(), "defaul"), nullptr);
     EXPECT_EQ(findProfile(configuration.get(), "defaults")->name, std::string("defaults"));
+}
+
+// The first profile bearing name, looked for one slot after another.
+const Profile* searchedFor(const Configuration& configuration, const std::string& name) {
+    for (int slot = 0; slot < configuration.profileCount; ++slot) {
+        if (name == configuration.profiles[slot]->name) {
+            return configuration.profiles[slot];
+        }
+    }
+    return nullptr;
+}
+
+TEST(Configuration, FindAgreesWithASearchThroughGrowthRemovalsAndRenames) {
+    // Few letters, so that names repeat and the lookup's tags often agree for different
+    // names; lengths up to the whole field.
+    std::mt19937 random(7);
+    const auto below = [&random](int bound) { return static_cast<int>(random() % static_cast<unsigned>(bound)); };
+    const auto randomName = [&below]() {
+        std::string name;
+        for (const int length = below(PROFILE_NAME_MAX + 1); static_cast<int>(name.size()) < length;) {
+            name += "abc"[below(3)];
+        }
+        return name;
+    };
+    std::vector<std::string> wanted(40);
+    for (std::string& name : wanted) {
+        name = randomName();
+    }
+    const ConfigurationPtr configuration = makeConfiguration();
+    const auto expectAgreement = [&](const char* after) {
+        for (const std::string& name : wanted) {
+            ASSERT_EQ(findProfile(configuration.get(), name.c_str()), searchedFor(*configuration, name))
+                << "\"" << name << "\" after " << after << " with " << configuration->profileCount << " profiles";
+        }
+    };
+    for (int round = 0; round < 600; ++round) {
+        const int count = configuration->profileCount;
+        switch (count == 0 ? 0 : below(4)) {
+            case 0:
+            case 1:
+                addNamed(configuration.get(), randomName().c_str());
+                expectAgreement("an addition");
+                break;
+            case 2:
+                removeProfile(configuration.get(), below(count));
+                expectAgreement("a removal");
+                break;
+            default:
+                setProfileName(configuration.get(), configuration->profiles[below(count)], randomName().c_str());
+                expectAgreement("a rename");
+                break;
+        }
+    }
+    EXPECT_GT(configuration->profileCount, 64) << "the table grew past a few doublings";
 }
 
 TEST(Configuration, OutOfMemoryLeavesTheTableAsItWas) {

@@ -446,6 +446,8 @@ TEST_F(ProfileEditor, RenameRefusesProtectedInvalidAndTakenNames) {
         EXPECT_EQ(prompted, c.typed != nullptr);
         EXPECT_EQ(messaged, c.message != nullptr);
         EXPECT_STREQ(edited.name, c.nameAfter);
+        // A name the profile took is found under it.
+        EXPECT_EQ(findProfile(profiles.get(), c.nameAfter), &edited);
         EXPECT_EQ(views.back().fields[0], c.nameAfter);
         EXPECT_EQ(views.back().upper, padded("UP/DOWN Select ENTER Edit ESC Back"));
         EXPECT_EQ(views.back().lower, padded("TAB     Switch Options"));

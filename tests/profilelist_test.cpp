@@ -463,7 +463,7 @@ TEST_F(ProfileList, NamesFromTheFileShowEveryByteAsItsGlyph) {
     TestConfiguration config("p", 1);
     // Bell, backspace and carriage return in a name must not beep or move the cursor
     // over the frame.
-    std::strcpy(config.get()->profiles[0]->name, "\a\b\b\r\x1b[2J");
+    setProfileName(config.get(), config.get()->profiles[0], "\a\b\b\r\x1b[2J");
     int16_t top = 0;
     int16_t selection = 1;
     drawProfileList(config.get(), top, selection);

@@ -85,7 +85,7 @@ public:
         const unsigned defaultAt = below(count);
         for (unsigned p = 0; p < count; ++p) {
             Profile& profile = *addProfile(configuration.get());
-            fill(profile, p == defaultAt);
+            fill(*configuration, profile, p == defaultAt);
         }
         return configuration;
     }
@@ -94,15 +94,17 @@ private:
     unsigned below(unsigned bound) { return static_cast<unsigned>(random_() % bound); }
     char pick(const char* choices) { return choices[below(static_cast<unsigned>(std::strlen(choices)))]; }
 
-    void fill(Profile& profile, bool isDefault) {
+    void fill(Configuration& configuration, Profile& profile, bool isDefault) {
+        char name[PROFILE_NAME_MAX + 1] = {};
         if (isDefault) {
-            std::snprintf(profile.name, sizeof profile.name, "%s", DEFAULT_PROFILE_NAME);
+            std::snprintf(name, sizeof name, "%s", DEFAULT_PROFILE_NAME);
         } else {
             const unsigned length = below(PROFILE_NAME_MAX + 1);
             for (unsigned i = 0; i < length; ++i) {
-                profile.name[i] = pick("abcdefghijklmnopqrstuvwxyz0123456789_ABCXYZ");
+                name[i] = pick("abcdefghijklmnopqrstuvwxyz0123456789_ABCXYZ");
             }
         }
+        setProfileName(&configuration, &profile, name);
         profile.scaleMode = static_cast<uint8_t>(below(4));
         profile.updateMode = static_cast<uint8_t>(below(4));
         profile.keyMask = static_cast<uint16_t>(below(1U << BINDING_COUNT));

@@ -31,7 +31,7 @@ ConfigurationPtr makeConfiguration(const char* logFile) {
 
 Profile& addNamed(Configuration& configuration, const char* name) {
     Profile* profile = addProfile(&configuration);
-    std::snprintf(profile->name, sizeof profile->name, "%s", name);
+    setProfileName(&configuration, profile, name);
     return *profile;
 }
 

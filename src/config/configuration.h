@@ -25,7 +25,8 @@ struct Configuration {
     Profile** profiles;        // profileCapacity slots; slots from profileCount on are empty
     char logFile[LOG_FILE_MAX + 1];
     // Slots actually allocated under the table. The table grows geometrically beneath
-    // the capacity above, so that adding n profiles costs O(n) copies in all.
+    // the capacity above, so that adding n profiles costs O(n) copies in all. The same
+    // block holds, after the slots, one name tag per slot.
     uint32_t storageSlots;
 };
 
@@ -36,6 +37,10 @@ void freeConfiguration(Configuration* configuration);
 // Appends a profile with every field zero, or answers nullptr when memory is exhausted
 // or the table cannot grow within its 16-bit capacity.
 Profile* addProfile(Configuration* configuration);
+// Gives a profile of the configuration the name's first PROFILE_NAME_MAX characters at
+// most, the rest of the field zero. Every name is set through here: the table keeps a
+// tag of each name, which findProfile reads before it reads any record.
+void setProfileName(Configuration* configuration, Profile* profile, const char* name);
 // The first profile whose name equals name exactly, or nullptr.
 Profile* findProfile(const Configuration* configuration, const char* name);
 // Removes and releases the profile in slot index; an index out of range does nothing.

@@ -117,7 +117,6 @@ Profile& currentProfile(const Reading& reading) {
     return *configuration->profiles[configuration->profileCount - 1];
 }
 
-
 // The longest word of the INI vocabulary ("ScreenUpdate") and a terminator, with room.
 constexpr std::size_t WORD_BYTES = 16;
 
@@ -346,7 +345,9 @@ bool judgeSectionHeader(Reading& reading, const Line& line) {
         consolePrint("%s", OUT_OF_MEMORY);
         return false;
     }
-    copyText(profile->name, open + 1, nameLength, false);
+    char name[PROFILE_NAME_MAX + 1];
+    copyText(name, open + 1, nameLength, false);
+    setProfileName(reading.configuration, profile, name);
     reading.state = SECTION_PROFILE;
     return true;
 }

@@ -174,7 +174,11 @@ void rename(EditorState& state) {
         showMessage("Profile already exists");
         return;
     }
-    std::memcpy(profile.name, newName, sizeof profile.name);
+    if (state.configuration != nullptr) {
+        setProfileName(state.configuration, &profile, newName);
+    } else {
+        std::memcpy(profile.name, newName, sizeof profile.name);
+    }
 }
 
 void captureBinding(EditorState& state) {

@@ -118,7 +118,7 @@ void createProfile(ListState& state) {
         showMessage("Error: Out of Memory");
         return;
     }
-    std::memcpy(profile->name, name, sizeof profile->name);
+    setProfileName(state.configuration, profile, name);
     profile->updateMode = NEW_PROFILE_UPDATE_MODE;
     profile->scaleMode = NEW_PROFILE_SCALE_MODE;
     // The list shows the new profile selected while it is edited.

@@ -37,7 +37,7 @@ public:
         if (profile == nullptr) {
             throw std::runtime_error("no memory for a test profile");
         }
-        std::strncpy(profile->name, name, PROFILE_NAME_MAX);
+        setProfileName(configuration_, profile, name);
         return *profile;
     }
     std::vector<std::string> names() const {
