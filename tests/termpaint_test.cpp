@@ -16,6 +16,8 @@ std::string cursorAddress(int row, int column) {
 }
 std::string columnAddress(int column) { return "\x1b[" + std::to_string(column + 1) + "G"; }
 std::string rowAddress(int row) { return "\x1b[" + std::to_string(row + 1) + "d"; }
+std::string columnsRight(int count) { return "\x1b[" + std::to_string(count) + "C"; }
+std::string columnsLeft(int count) { return "\x1b[" + std::to_string(count) + "D"; }
 std::string foreground(int colour) { return "\x1b[" + std::to_string(colour < 8 ? 30 + colour : 82 + colour) + "m"; }
 std::string background(int colour) { return "\x1b[" + std::to_string(40 + colour) + "m"; }
 
@@ -24,6 +26,8 @@ PaintTerminal xterm(PaintColours colours, bool utf8 = true) {
     terminal.cursorAddress = cursorAddress;
     terminal.columnAddress = columnAddress;
     terminal.rowAddress = rowAddress;
+    terminal.columnsRight = columnsRight;
+    terminal.columnsLeft = columnsLeft;
     terminal.foreground = foreground;
     terminal.background = background;
     terminal.cursorDown = "\n";
@@ -122,6 +126,12 @@ struct Emulator {
                 break;
             case 'd':
                 row = numbers[0] - 1;
+                break;
+            case 'C':
+                column = std::min(column + std::max(numbers[0], 1), SCREEN_COLUMNS - 1);
+                break;
+            case 'D':
+                column = std::max(column - std::max(numbers[0], 1), 0);
                 break;
             case 'J':
                 for (auto& line : cells) {
@@ -238,13 +248,20 @@ TEST(TermPaint, SendsOnlyWhatChanged) {
     cells[5][21] = ScreenCell{'b', 0x3F};
     cells[5][23] = ScreenCell{'c', 0x3F};
     paintCells(state, cells, terminal, out);
-    EXPECT_EQ(out, "\x1b[21G\x1b[46mab\x1b[24Gc") << "along a row by column, the background only when it changes";
+    EXPECT_EQ(out, "\x1b[9C\x1b[46mab\x1b[1Cc")
+        << "along a row by a count of columns where that is shorter than the column's address, the background only "
+           "when it changes";
 
     out.clear();
     cells[5][30].character = 'd';
     cells[5][32].character = 'e';
     paintCells(state, cells, terminal, out);
-    EXPECT_EQ(out, "\x1b[31G\x1b[40mdxe") << "a short gap in the same colours is written again";
+    EXPECT_EQ(out, "\x1b[6C\x1b[40mdxe") << "a short gap in the same colours is written again";
+
+    out.clear();
+    cells[5][2].character = 'f';
+    paintCells(state, cells, terminal, out);
+    EXPECT_EQ(out, "\x1b[3Gf") << "back along the row by address where counting columns is longer";
 }
 
 TEST(TermPaint, TerminalsWithoutUtf8GetTheLineDrawingSetOrAStandIn) {

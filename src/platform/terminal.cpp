@@ -205,6 +205,8 @@ struct ParameterStrings {
     const char* cursorAddress;
     const char* columnAddress;
     const char* rowAddress;
+    const char* columnsRight;
+    const char* columnsLeft;
     const char* foreground;
     const char* background;
 };
@@ -228,17 +230,21 @@ std::string formatCursorAddress(int row, int column) {
 }
 std::string formatColumnAddress(int column) { return formatted(parameterStrings.columnAddress, column); }
 std::string formatRowAddress(int row) { return formatted(parameterStrings.rowAddress, row); }
+std::string formatColumnsRight(int count) { return formatted(parameterStrings.columnsRight, count); }
+std::string formatColumnsLeft(int count) { return formatted(parameterStrings.columnsLeft, count); }
 std::string formatForeground(int colour) { return formatted(parameterStrings.foreground, colour); }
 std::string formatBackground(int colour) { return formatted(parameterStrings.background, colour); }
 
 // What the painter needs of the terminal, read from terminfo once curses has set it up.
 void setupPaint() {
-    parameterStrings = ParameterStrings{capability("cup"), capability("hpa"), capability("vpa"), capability("setaf"),
-                                        capability("setab")};
+    parameterStrings = ParameterStrings{capability("cup"), capability("hpa"),   capability("vpa"),  capability("cuf"),
+                                        capability("cub"), capability("setaf"), capability("setab")};
     PaintTerminal& paint = tty.paint;
     paint.cursorAddress = formatCursorAddress;
     paint.columnAddress = formatColumnAddress;
     paint.rowAddress = formatRowAddress;
+    paint.columnsRight = formatColumnsRight;
+    paint.columnsLeft = formatColumnsLeft;
     paint.foreground = formatForeground;
     paint.background = formatBackground;
     // A line feed as the step down only where the line discipline sends it unchanged.

@@ -167,9 +167,10 @@ bool rewriteTo(const PaintState& state, int column, const PaintTerminal& termina
     return true;
 }
 
-// The shortest way from the cursor's column to column along a row: a column address,
-// steps left, a carriage return, or (on the cursor's own row) the cells on the way
-// written again. "" when the cursor is in that column; none when there is no way.
+// The shortest way from the cursor's column to column along a row: a column address, a
+// move by a number of columns, steps left, a carriage return, or (on the cursor's own
+// row) the cells on the way written again. "" when the cursor is in that column; none
+// when there is no way.
 std::optional<std::string> alongRow(const PaintState& state, int column, bool onOwnRow, std::size_t budget,
                                     const PaintTerminal& terminal) {
     const int from = state.column;
@@ -182,7 +183,13 @@ std::optional<std::string> alongRow(const PaintState& state, int column, bool on
             way = std::move(candidate);
         }
     };
-    shorter(terminal.columnAddress(column));
+    if (terminal.columnAddress != nullptr) {
+        shorter(terminal.columnAddress(column));
+    }
+    const auto& columnsBy = column > from ? terminal.columnsRight : terminal.columnsLeft;
+    if (columnsBy != nullptr) {
+        shorter(columnsBy(column > from ? column - from : from - column));
+    }
     if (column < from && from - column <= MOST_STEPS) {
         shorter(repeated(terminal.cursorLeft, from - column));
     }
@@ -255,7 +262,7 @@ void paintCursor(PaintState& state, int row, int column, const PaintTerminal& te
                 consider(repeated(terminal.cursorDown, row - state.row) + *way);
             }
         }
-        if (state.column == column) {
+        if (state.column == column && terminal.rowAddress != nullptr) {
             consider(terminal.rowAddress(row));
         }
     }

@@ -18,12 +18,14 @@ enum class PaintColours : uint8_t {
 };
 
 // How the terminal is driven. A formatting function answers the control string for
-// its arguments (rows and columns 0-based); columnAddress and rowAddress answer "" when
-// the terminal has no such string.
+// its arguments (rows and columns 0-based); columnAddress, rowAddress and the column
+// steps answer "" when the terminal has no such string, and may be left null.
 struct PaintTerminal {
     std::string (*cursorAddress)(int row, int column);
     std::string (*columnAddress)(int column);
     std::string (*rowAddress)(int row);
+    std::string (*columnsRight)(int count);  // the cursor count columns right or left
+    std::string (*columnsLeft)(int count);
     std::string (*foreground)(int ansiColour);
     std::string (*background)(int ansiColour);
     // Single steps, "" where the terminal has none (or, for cursorDown, where the line
