@@ -120,6 +120,9 @@ void setProfileName(Configuration* configuration, Profile* profile, const char* 
     char field[PROFILE_NAME_MAX + 1] = {};
     std::memcpy(field, name, length);
     std::memcpy(profile->name, field, sizeof field);
+    if (configuration == nullptr) {
+        return;
+    }
     // A profile just added stands in the last slot; any other is looked for.
     int slot = configuration->profileCount - 1;
     while (slot >= 0 && configuration->profiles[slot] != profile) {

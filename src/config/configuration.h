@@ -39,7 +39,8 @@ void freeConfiguration(Configuration* configuration);
 Profile* addProfile(Configuration* configuration);
 // Gives a profile of the configuration the name's first PROFILE_NAME_MAX characters at
 // most, the rest of the field zero. Every name is set through here: the table keeps a
-// tag of each name, which findProfile reads before it reads any record.
+// tag of each name, which findProfile reads before it reads any record. A profile that is
+// in no configuration (configuration nullptr, or not one of its profiles) only gets the name.
 void setProfileName(Configuration* configuration, Profile* profile, const char* name);
 // The first profile whose name equals name exactly, or nullptr.
 Profile* findProfile(const Configuration* configuration, const char* name);

@@ -174,11 +174,7 @@ void rename(EditorState& state) {
         showMessage("Profile already exists");
         return;
     }
-    if (state.configuration != nullptr) {
-        setProfileName(state.configuration, &profile, newName);
-    } else {
-        std::memcpy(profile.name, newName, sizeof profile.name);
-    }
+    setProfileName(state.configuration, &profile, newName);
 }
 
 void captureBinding(EditorState& state) {
