@@ -1,6 +1,5 @@
 #include "ui/profileeditor.h"
 
-#include <cstring>
 #include <iterator>
 
 #include "app/editkey.h"
