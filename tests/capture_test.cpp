@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/win32mode.h"
 #include "platform/capture.h"
+#include "platform/win32mode.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cursorshape.h"
 #include "support/screen_probe.h"
 #include "support/scripted_keys.h"
+#include "ui/cursorshape.h"
 #include "ui/field.h"
 #include "ui/frame.h"
 #include "ui/profilename.h"

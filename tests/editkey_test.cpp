@@ -1,4 +1,4 @@
-#include "app/editkey.h"
+#include "ui/editkey.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/kittycapture.h"
-#include "platform/kittykeys.h"
+#include "platform/posix/kittycapture.h"
+#include "platform/posix/kittykeys.h"
 #include "support/term_key_script.h"
 
 namespace {

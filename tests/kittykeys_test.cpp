@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kittykeys.h"
-#include "platform/setonemap.h"
+#include "platform/posix/kittykeys.h"
+#include "platform/posix/setonemap.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/kittyprobe.h"
+#include "platform/posix/kittyprobe.h"
 
 namespace {
 

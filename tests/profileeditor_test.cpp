@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/cursorshape.h"
 #include "platform/capture.h"
 #include "support/screen_probe.h"
 #include "support/test_configuration.h"
 #include "support/watched_keys.h"
+#include "ui/cursorshape.h"
 #include "ui/frame.h"
 
 namespace {

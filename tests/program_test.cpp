@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/cursorshape.h"
-#include "app/win32mode.h"
 #include "platform/screen.h"
+#include "platform/win32mode.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 #include "support/watched_keys.h"
+#include "ui/cursorshape.h"
 
 namespace {
 

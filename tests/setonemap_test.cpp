@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/setonemap.h"
-#include "platform/termcapture.h"
-#include "platform/termkeys.h"
+#include "platform/posix/setonemap.h"
+#include "platform/posix/termcapture.h"
+#include "platform/posix/termkeys.h"
 #include "support/term_key_script.h"
 
 namespace {

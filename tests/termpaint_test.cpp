@@ -1,4 +1,4 @@
-#include "platform/termpaint.h"
+#include "platform/posix/termpaint.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vtkeyboard.h"
+#include "platform/posix/vtkeyboard.h"
 
 namespace {
 

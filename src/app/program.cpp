@@ -1,20 +1,18 @@
 #include "app/program.h"
 
-#include <cstdio>
 #include <cstring>
-#include <exception>
 
-#include "app/cursorshape.h"
-#include "app/editkey.h"
-#include "app/win32mode.h"
 #include "config/reader.h"
 #include "config/vocabulary.h"
 #include "config/writer.h"
 #include "platform/errorreport.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/session.h"
 #include "platform/textfile.h"
+#include "platform/win32mode.h"
+#include "ui/cursorshape.h"
+#include "ui/editkey.h"
 #include "ui/profilelist.h"
 
 namespace {
@@ -94,16 +92,10 @@ void runSession() {
 
 int runProgram(int argc, char** argv) {
     takeCommandLine(argc, argv);
-    if (terminalStart() == 0) {
+    if (!startConsoleSession()) {
         return 1;
     }
-    try {
-        runSession();
-    } catch (const std::exception& failure) {
-        terminalStop();
-        std::fprintf(stderr, "pelnocfg: %s\n", failure.what());
-        return 1;
-    }
-    terminalStop();
+    runSession();
+    stopConsoleSession();
     return 0;
 }

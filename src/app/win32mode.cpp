@@ -1,3 +1,3 @@
-#include "app/win32mode.h"
+#include "platform/win32mode.h"
 
 bool win32Mode = false;

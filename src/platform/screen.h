@@ -63,7 +63,8 @@ int readScreenRect(int left, int top, int right, int bottom, uint8_t* buffer);
 int writeScreenRect(int left, int top, int right, int bottom, const uint8_t* buffer);
 
 // The video BIOS cursor services: the shape word, start line in the high byte.
-// Bit 5 of the start line (0x2000) hides the cursor.
+// Bit 5 of the start line hides the cursor.
+inline constexpr uint16_t CURSOR_HIDDEN = 0x2000;
 uint16_t readCursorShape();
 void writeCursorShape(uint16_t shape);
 

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/cursorshape.h"
-#include "app/editkey.h"
 #include "platform/lineinput.h"
 #include "platform/screen.h"
+#include "ui/cursorshape.h"
+#include "ui/editkey.h"
 #include "ui/field.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "app/editkey.h"
 #include "platform/capture.h"
 #include "ui/dialogs.h"
+#include "ui/editkey.h"
 #include "ui/field.h"
 #include "ui/frame.h"
 #include "ui/profilename.h"

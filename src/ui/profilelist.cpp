@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/editkey.h"
 #include "platform/screen.h"
 #include "ui/dialogs.h"
+#include "ui/editkey.h"
 #include "ui/field.h"
 #include "ui/frame.h"
 #include "ui/profileeditor.h"

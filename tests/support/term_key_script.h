@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/termcapture.h"
-#include "platform/termkeys.h"
+#include "platform/posix/termcapture.h"
+#include "platform/posix/termkeys.h"
 
 struct TermKeyScriptExhausted : std::runtime_error {
     TermKeyScriptExhausted() : std::runtime_error("the terminal key script ran out of keys") {}

@@ -1,4 +1,4 @@
-#include "platform/termkeys.h"
+#include "platform/posix/termkeys.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "app/win32mode.h"
 #include "platform/captureloop.h"
-#include "platform/kittycapture.h"
-#include "platform/kittyprobe.h"
-#include "platform/termcapture.h"
-#include "platform/terminal.h"
-#include "platform/vtkeyboard.h"
+#include "platform/posix/kittycapture.h"
+#include "platform/posix/kittyprobe.h"
+#include "platform/posix/termcapture.h"
+#include "platform/posix/terminal.h"
+#include "platform/posix/vtkeyboard.h"
+#include "platform/win32mode.h"
 
 namespace {
 

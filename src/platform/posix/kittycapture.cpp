@@ -1,4 +1,4 @@
-#include "platform/kittycapture.h"
+#include "platform/posix/kittycapture.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "platform/captureloop.h"
-#include "platform/kittykeys.h"
-#include "platform/kittyprobe.h"
-#include "platform/setonemap.h"
+#include "platform/posix/kittykeys.h"
+#include "platform/posix/kittyprobe.h"
+#include "platform/posix/setonemap.h"
 #include "platform/signalhold.h"
 
 namespace {

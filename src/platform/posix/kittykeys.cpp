@@ -1,8 +1,8 @@
-#include "platform/kittykeys.h"
+#include "platform/posix/kittykeys.h"
 
 #include <cstring>
 
-#include "platform/setonemap.h"
+#include "platform/posix/setonemap.h"
 
 namespace {
 

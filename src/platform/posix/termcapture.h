@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/termkeys.h"
+#include "platform/posix/termkeys.h"
 
 // Waits at most timeoutMs (< 0: for ever) for the next terminal key; false when the
 // time ran out. readTerminalKey in the program, a script in tests.

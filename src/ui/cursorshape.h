@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-inline constexpr uint16_t CURSOR_HIDDEN = 0x2000;
+#include "platform/screen.h"  // CURSOR_HIDDEN
 
 // Reads the current shape, remembers it and answers it.
 uint16_t saveCursorShape();

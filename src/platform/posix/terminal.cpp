@@ -3,14 +3,14 @@
 // terminal's own strings. Input: the bytes are read from the terminal here and decoded
 // by decodeTermKey, so that the key capture can see the raw sequences too. Every way out
 // (normal end, termination signals, fatal signals) puts the terminal back.
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 
 // The screen model first: curses declares a struct of the same name as its accessor.
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
-#include "platform/kittyprobe.h"
+#include "platform/posix/kittyprobe.h"
+#include "platform/posix/termpaint.h"
 #include "platform/screen.h"
-#include "platform/termpaint.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -559,7 +559,7 @@ void presentScreen() {
     tty.paint.screenColumns = COLS;
     paintCells(tty.painted, model.cells, tty.paint, tty.paintBytes);
     tty.presentedChange = model.changeCount;
-    const bool visible = (model.cursorShape & 0x2000) == 0;
+    const bool visible = (model.cursorShape & CURSOR_HIDDEN) == 0;
     if (visible) {
         paintCursor(tty.painted, model.row - 1, model.column - 1, tty.paint, tty.paintBytes);
     }

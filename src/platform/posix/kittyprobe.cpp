@@ -1,4 +1,4 @@
-#include "platform/kittyprobe.h"
+#include "platform/posix/kittyprobe.h"
 
 #include <poll.h>
 #include <termios.h>

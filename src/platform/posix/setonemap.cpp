@@ -1,4 +1,4 @@
-#include "platform/setonemap.h"
+#include "platform/posix/setonemap.h"
 
 #include <cstring>
 #include <initializer_list>

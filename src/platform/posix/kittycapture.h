@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/termcapture.h"
+#include "platform/posix/termcapture.h"
 
 inline constexpr char KITTY_PUSH_CAPTURE_FLAGS[] = "\x1b[>15u\x1b[?u";  // and ask which flags hold
 inline constexpr char KITTY_POP_FLAGS[] = "\x1b[<u";

@@ -1,4 +1,4 @@
-#include "platform/vtkeyboard.h"
+#include "platform/posix/vtkeyboard.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "app/cursorshape.h"
+#include "ui/cursorshape.h"
 
 #include "platform/screen.h"
 

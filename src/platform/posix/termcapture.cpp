@@ -1,7 +1,7 @@
-#include "platform/termcapture.h"
+#include "platform/posix/termcapture.h"
 
 #include "platform/captureloop.h"
-#include "platform/setonemap.h"
+#include "platform/posix/setonemap.h"
 
 uint16_t captureFromTerminalKeys(const TermKeyReader& readKey, bool win32) {
     uint16_t value = 0;

@@ -2,7 +2,7 @@
 // terminal directly and decoded here, and every way out puts the terminal back.
 #pragma once
 
-#include "platform/termkeys.h"
+#include "platform/posix/termkeys.h"
 
 // Takes over the terminal. On failure (not a terminal, unknown terminal type) it writes
 // one line on stderr saying why and answers 0; nothing is changed then.

@@ -1,0 +1,7 @@
+#include "platform/session.h"
+
+#include "platform/posix/terminal.h"
+
+bool startConsoleSession() { return terminalStart() != 0; }
+
+void stopConsoleSession() { terminalStop(); }
