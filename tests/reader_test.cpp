@@ -452,6 +452,7 @@ TEST(Reader, ReportsABackupThatCannotBeCreated) {
         {"a link to nothing", [] { std::filesystem::create_symlink("absent", BACKUP_FILE_NAME); },
          "Too many levels of symbolic links"},
         {"a FIFO", [] { mkfifo(BACKUP_FILE_NAME, 0600); }, "No such device or address"},
+        {"a hard link", [] { std::filesystem::create_hard_link("victim", BACKUP_FILE_NAME); }, "Too many links"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -164,8 +164,8 @@ void clearNonBlocking(int fd) {
 }
 
 // Opened without waiting (a FIFO or a device would block the open itself), then
-// checked: only a regular file is kept. "w" follows no symbolic link, and empties the
-// file only once it is known to be a regular one.
+// checked: only a regular file is kept. "w" follows no symbolic link, refuses a file
+// with more than one name, and empties the file only once it is known to be fit.
 int openRegular(const char* path, bool writing, bool* notRegular) {
     const int flags = writing ? O_WRONLY | O_CREAT | O_NOFOLLOW : O_RDONLY;
     const int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
@@ -185,6 +185,12 @@ int openRegular(const char* path, bool writing, bool* notRegular) {
             *notRegular = true;
         }
         errno = notRegularError(info.st_mode);
+        return -1;
+    }
+    // A second name for another file (a planted hard link) is not written through either.
+    if (writing && info.st_nlink > 1) {
+        close(fd);
+        errno = EMLINK;
         return -1;
     }
     if (writing && info.st_size > 0 && ftruncate(fd, 0) != 0) {

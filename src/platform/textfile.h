@@ -25,7 +25,8 @@ struct TextFile {
 
 // mode "r" opens an existing file for reading, "w" creates or empties one for writing.
 // Only a regular file is opened: "r" never waits on a FIFO or a device, and "w" follows
-// no symbolic link and creates or empties nothing else. Answers nullptr on failure;
+// no symbolic link, empties no file that has a second name (EMLINK) and creates or
+// empties nothing else. Answers nullptr on failure;
 // notRegular, when given, tells whether that was because something other than a
 // regular file stands at the path (errno then says what: EISDIR for a directory,
 // EINVAL for a FIFO, device or socket).
