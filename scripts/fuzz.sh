@@ -17,8 +17,13 @@ for target in build/fuzz/fuzz/*_fuzz; do
     if [ -d "fuzz/corpus/$name" ]; then
         cp -r "fuzz/corpus/$name/." "$work/$name/"
     fi
+    # The reader takes its file in 16 KB blocks: its inputs must be able to cross one.
+    limits=()
+    if [ "$name" = reader ]; then
+        limits=(-max_len=40000)
+    fi
     echo "== fuzz $name for ${seconds}s"
-    (cd "$work" && "$OLDPWD/$target" -max_total_time="$seconds" -print_final_stats=1 \
+    (cd "$work" && "$OLDPWD/$target" -max_total_time="$seconds" -print_final_stats=1 "${limits[@]}" \
         -artifact_prefix="$work/$name-" "$work/$name" 2>&1) | grep -E '^stat::number_of_executed_units|^==|ERROR|SUMMARY|Done' || true
     if ls "$work/$name"-* >/dev/null 2>&1; then
         echo "fuzz $name found a failing input:"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -108,6 +109,45 @@ TEST(Configuration, FindComparesNamesExactly) {
     EXPECT_EQ(findProfile(configuration.get(), "DEFAULT"), nullptr);
     EXPECT_EQ(findProfile(configuration.get(), "defaul"), nullptr);
     EXPECT_EQ(findProfile(configuration.get(), "defaults")->name, std::string("defaults"));
+}
+
+// A lookup opens a record only where the 16-bit tag of its name agrees, so a name that
+// differs but shares the tag is where the comparison of the names themselves decides.
+// Among the names that extend "game" by one to three characters some share its tag
+// (whatever the tag function, there are 266,304 of them): each must be told from
+// "game" both ways round, the stored name a prefix of the wanted one and the wanted
+// one a prefix of the stored.
+TEST(Configuration, FindTellsANameFromItsPrefixesAndExtensions) {
+    std::vector<std::string> extensions;
+    std::string name = "game";
+    const auto extend = [&](auto&& self, int depth) -> void {
+        for (char c = '!'; c <= '`'; ++c) {
+            name.push_back(c);
+            extensions.push_back(name);
+            if (depth > 1) {
+                self(self, depth - 1);
+            }
+            name.pop_back();
+        }
+    };
+    extend(extend, 3);
+
+    const ConfigurationPtr single = makeConfiguration();
+    const Profile* game = addNamed(single.get(), "game");
+    for (const std::string& wanted : extensions) {
+        ASSERT_EQ(findProfile(single.get(), wanted.c_str()), nullptr) << wanted;
+    }
+    EXPECT_EQ(findProfile(single.get(), "game"), game);
+
+    // As many extensions at a time as the table holds.
+    constexpr std::size_t BATCH = 60000;
+    for (std::size_t from = 0; from < extensions.size(); from += BATCH) {
+        const ConfigurationPtr many = makeConfiguration();
+        for (std::size_t i = from; i < std::min(from + BATCH, extensions.size()); ++i) {
+            ASSERT_NE(addNamed(many.get(), extensions[i].c_str()), nullptr);
+        }
+        ASSERT_EQ(findProfile(many.get(), "game"), nullptr) << "among the extensions from " << extensions[from];
+    }
 }
 
 // The first profile bearing name, looked for one slot after another.

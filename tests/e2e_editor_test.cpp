@@ -2,6 +2,7 @@
 // capturing keys, saving, and the terminal kept sane through signals and resizes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -15,7 +16,8 @@ constexpr const char* KEY_HELP = "ARROWS Select ENTER Set DEL Remove";
 
 // A program run on a copy of a fixture, past the banner and the load, at the list.
 struct EditorRun {
-    explicit EditorRun(const std::string& fixture) : session(programCommand(), prepare(dir, fixture)) {
+    explicit EditorRun(const std::string& fixture, const std::string& command = programCommand())
+        : session(command, prepare(dir, fixture)) {
         EXPECT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
         session.sendKeys({"Enter"});
         EXPECT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
@@ -136,7 +138,7 @@ TEST_F(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
     // SIGQUIT and a fatal signal too: the terminal is put back, then the signal ends the
     // program with its own status.
     for (const Case& c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}, Case{SIGHUP, true},
-                          Case{SIGQUIT, false}, Case{SIGSEGV, true}}) {
+                          Case{SIGQUIT, false}, Case{SIGSEGV, true}, Case{SIGXCPU, false}}) {
         SCOPED_TRACE(std::to_string(c.signalNumber) + (c.duringCapture ? " during a capture" : " in the list"));
         EditorRun run("e2e/typical.ini");
         if (c.duringCapture) {
@@ -147,8 +149,81 @@ TEST_F(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
         ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
         EXPECT_EQ(run.dir.read("status.txt"), "status=" + std::to_string(128 + c.signalNumber) + "\n");
         EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
+        // Nothing was saved: the backup goes, as after "Don't Save".
+        EXPECT_FALSE(run.dir.exists("pelnocfg.tmp"));
         expectSaneTerminal(run.dir);
     }
+}
+
+// After a failed save the backup is what the user was told to look for: a signal then
+// leaves it. (A read-only file is not replaced, root's included.)
+TEST_F(EndToEnd, TheBackupNamedAfterAFailedSaveOutlivesASignal) {
+    EditorRun run("e2e/typical.ini");
+    ASSERT_EQ(chmod((run.dir.path() / "pelno.ini").c_str(), 0444), 0);
+    run.session.sendKeys({"Escape"});
+    ASSERT_TRUE(run.session.waitFor("Exit PelnoCfg:")) << run.session.capture();
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor("Press any key to continue...")) << run.session.capture();
+    EXPECT_NE(run.session.capture().find("Saving configuration...\nError removin Config File:\n: Permission denied\n"
+                                         "\n\nPrevious contents of Config File are\nbacked up in pelnocfg.tmp."),
+              std::string::npos)
+        << run.session.capture();
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
+    EXPECT_EQ(run.dir.read("status.txt"), "status=" + std::to_string(128 + SIGTERM) + "\n");
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
+    EXPECT_EQ(run.dir.read("pelnocfg.tmp"), readFixture("e2e/typical.ini"));
+}
+
+// A file-size limit as the user's shell sets it, SIGXFSZ at its default: the save fails
+// with its own message and the file stays as it was. The limit is the size of the file
+// read (the backup fits); a new profile makes the text saved longer.
+TEST_F(EndToEnd, AFileSizeLimitFailsTheSaveAndLeavesTheFile) {
+    const std::string original = readFixture("e2e/typical.ini");
+    EditorRun run("e2e/typical.ini",
+                  programCommand("2>err.txt", "env --default-signal=XFSZ prlimit --fsize=" +
+                                                  std::to_string(original.size()) + " "));
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor("Profile Name:")) << run.session.capture();
+    run.session.typeText("game1");
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
+    run.session.sendKeys({"Escape"});
+    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
+    run.leave({"Enter"});
+    EXPECT_NE(run.session.capture().find("Saving configuration...\n\nError writing Config File:\n: File too large\n"),
+              std::string::npos)
+        << run.session.capture();
+    EXPECT_NE(run.dir.read("err.txt").find("pelnocfg: Error writing Config File: File too large\n"), std::string::npos)
+        << run.dir.read("err.txt");
+    EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
+    EXPECT_EQ(run.dir.read("pelno.ini"), original);
+    EXPECT_EQ(run.dir.read("pelnocfg.tmp"), original);
+    expectSaneTerminal(run.dir);
+}
+
+// Two editors on one file would undo each other's saves, and the second would write
+// over the backup the first relies on: the second says so and touches nothing.
+TEST_F(EndToEnd, ASecondEditorOnTheSameFileSaysSoAndTouchesNothing) {
+    EditorRun first("e2e/typical.ini");
+    const std::string backup = first.dir.read("pelnocfg.tmp");
+    TmuxSession second("sh -c 'exec " + std::string(PELNOCFG_BINARY) + "'; echo \"status=$?\" > second.txt; sleep 600",
+                       first.dir.path().string());
+    ASSERT_TRUE(second.waitFor("[ESCAPE] Exit")) << second.capture();
+    second.sendKeys({"Enter"});
+    ASSERT_TRUE(second.waitFor("Press any key to continue...")) << second.capture();
+    EXPECT_NE(second.capture().find("Trying pelno.ini...\n\nError: Config File is being edited\n"
+                                    "by another pelnocfg!\n"),
+              std::string::npos)
+        << second.capture();
+    second.sendKeys({"Enter"});
+    ASSERT_TRUE(waitForFile(first.dir, "second.txt"));
+    EXPECT_EQ(first.dir.read("second.txt"), "status=1\n");
+    EXPECT_EQ(first.dir.read("pelnocfg.tmp"), backup);
+    EXPECT_EQ(first.dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
+    // The first goes on as if alone.
+    first.leave({"Enter"});
+    EXPECT_NE(first.session.capture().find("Saving configuration...OK!"), std::string::npos) << first.session.capture();
 }
 
 TEST_F(EndToEnd, AResizeWhileEditingRedrawsTheFrameIntact) {

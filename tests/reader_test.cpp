@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -11,8 +15,10 @@
 
 #include "config/configuration.h"
 #include "config/reader.h"
+#include "config/writer.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
+#include "platform/textfile.h"
 #include "support/temp_dir.h"
 
 using namespace std::string_literals;
@@ -50,6 +56,7 @@ Loaded load() {
     setConsoleTranscript(&result.console);
     result.configuration.reset(loadConfiguration());
     setConsoleTranscript(nullptr);
+    releaseFileLock();
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore) << "a file was left open";
     return result;
 }
@@ -430,22 +437,123 @@ TEST(Reader, NoFileFoundCreatesNoBackup) {
 
 // ---- Failures of the system ----
 
+// Anything but a regular file at the backup's name is refused before a byte is
+// written: a planted link would otherwise have the file it names overwritten.
 TEST(Reader, ReportsABackupThatCannotBeCreated) {
-    TempDir dir;
-    dir.write(INI, "[Pelno]\n[default]\n");
-    std::filesystem::create_directory(BACKUP_FILE_NAME);
-    const Loaded loaded = load();
-    EXPECT_EQ(loaded.configuration, nullptr);
-    EXPECT_EQ(loaded.console, SEARCH + "\r\n\r\nError creating Temp File:\r\n: Is a directory\r\n");
+    struct Case {
+        const char* what;
+        void (*plant)();
+        const char* systemText;
+    };
+    const Case cases[] = {
+        {"a directory", [] { std::filesystem::create_directory(BACKUP_FILE_NAME); }, "Is a directory"},
+        {"a link to a file", [] { std::filesystem::create_symlink("victim", BACKUP_FILE_NAME); },
+         "Too many levels of symbolic links"},
+        {"a link to nothing", [] { std::filesystem::create_symlink("absent", BACKUP_FILE_NAME); },
+         "Too many levels of symbolic links"},
+        {"a FIFO", [] { mkfifo(BACKUP_FILE_NAME, 0600); }, "No such device or address"},
+        {"a hard link", [] { std::filesystem::create_hard_link("victim", BACKUP_FILE_NAME); }, "Too many links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write(INI, "[Pelno]\n[default]\n");
+        dir.write("victim", "precious");
+        c.plant();
+        const Loaded loaded = load();
+        EXPECT_EQ(loaded.configuration, nullptr);
+        EXPECT_EQ(loaded.console, SEARCH + "\r\n\r\nError creating Temp File:\r\n: " + c.systemText + "\r\n");
+        EXPECT_EQ(dir.read("victim"), "precious");
+        EXPECT_FALSE(dir.exists("absent"));
+    }
 }
 
-TEST(Reader, ReportsAReadError) {
+// Loads in a child that an alarm ends after a few seconds: a reader that waits on a
+// FIFO shows as the child's death, not as a test that never ends.
+std::string loadInChild() {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        alarm(5);
+        const Loaded loaded = load();
+        const ssize_t ignored = write(channel[1], loaded.console.data(), loaded.console.size());
+        (void)ignored;
+        _exit(loaded.configuration == nullptr ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string console;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+        console.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the load hung or succeeded: " << status;
+    return console;
+}
+
+// Only a regular file is read: what stands at the place is reported at once, with
+// nothing created; nothing waits for a FIFO's writer or reads a device for ever.
+TEST(Reader, RefusesWhatIsNotARegularFile) {
+    struct Case {
+        const char* what;
+        void (*plant)();
+        const char* systemText;
+    };
+    const Case cases[] = {
+        {"a directory", [] { std::filesystem::create_directory(INI); }, "Is a directory"},
+        {"a FIFO", [] { mkfifo(INI, 0600); }, "Invalid argument"},
+        {"a link to a device", [] { std::filesystem::create_symlink("/dev/zero", INI); }, "Invalid argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.plant();
+        EXPECT_EQ(loadInChild(), SEARCH + READ_HEAD + ": " + c.systemText + "\r\n");
+        EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
+    }
+}
+
+// One editor per file: while another holds the lock, the file is left alone and no
+// backup is made. The lock is held for the run and passes to the file a save writes.
+TEST(Reader, AFileBeingEditedElsewhereIsLeftAlone) {
     TempDir dir;
-    std::filesystem::create_directory(INI);  // opens for reading, fails to read
-    const Loaded loaded = load();
-    EXPECT_EQ(loaded.configuration, nullptr);
-    EXPECT_EQ(loaded.console, SEARCH + PARSING + READ_HEAD + ": Is a directory\r\n");
-    EXPECT_EQ(dir.read(BACKUP_FILE_NAME), "");
+    dir.write(INI, "[Pelno]\n[default]\n");
+    const auto lockedByAnother = [] {
+        const int fd = open(INI, O_RDONLY);
+        const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        close(fd);
+        return locked;
+    };
+    {
+        const int other = open(INI, O_RDONLY);
+        ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+        resetScreen();
+        std::string console;
+        setConsoleTranscript(&console);
+        bool inUse = false;
+        EXPECT_EQ(loadConfiguration(&inUse), nullptr);
+        setConsoleTranscript(nullptr);
+        close(other);
+        EXPECT_TRUE(inUse);
+        EXPECT_EQ(console, SEARCH + "\r\n\r\nError: Config File is being edited\r\nby another pelnocfg!\r\n");
+        EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
+    }
+    bool inUse = true;
+    const ConfigurationPtr configuration(loadConfiguration(&inUse), freeConfiguration);
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_FALSE(inUse);
+    EXPECT_TRUE(lockedByAnother());
+    ASSERT_EQ(saveConfiguration(configuration.get()), 1);
+    EXPECT_TRUE(lockedByAnother()) << "the saved file is not locked";
+    releaseFileLock();
+    EXPECT_FALSE(lockedByAnother());
 }
 
 // Lowers the largest file size the process may write; a write beyond it fails with EFBIG.

@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/configuration.h"
 #include "config/writer.h"
@@ -203,10 +206,10 @@ TEST_F(SaveConfiguration, IniFileThatVanishedIsNotCreatedAgain) {
     EXPECT_FALSE(terminationSignalsBlocked());
 }
 
-TEST_F(SaveConfiguration, OpenFailureLeavesNoIniFile) {
+TEST_F(SaveConfiguration, OpenFailureLeavesTheIniFileAsItWas) {
     ConfigurationPtr configuration = workedExample();
     const ChildRun run = runInChild([&] {
-        // Leave no descriptor free: the delete still works, the open cannot.
+        // Leave no descriptor free: the new file cannot be opened.
         const int lowestFree = dup(0);
         close(lowestFree);
         const rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
@@ -216,14 +219,76 @@ TEST_F(SaveConfiguration, OpenFailureLeavesNoIniFile) {
 
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.console, "\nSaving configuration...\n\nError opening Config File:\n: Too many open files");
-    EXPECT_FALSE(dir.exists(INI_FILE));
+    EXPECT_EQ(dir.read(INI_FILE), "[Pelno]\r\nLogFile=previous\r\n");
     EXPECT_EQ(dir.read("pelnocfg.tmp"), BACKUP_TEXT);
 }
 
+// The names in the test's directory, sorted.
+std::string directoryListing(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string listing;
+    for (const std::string& name : names) {
+        listing += name + " ";
+    }
+    return listing;
+}
+
+// A read-only file is not replaced, as DOS refuses to delete one: root included, who
+// could write it anyway.
+TEST_F(SaveConfiguration, ReadOnlyIniFileIsNotReplaced) {
+    chmod(INI_FILE, 0444);
+    ConfigurationPtr configuration = workedExample();
+
+    EXPECT_EQ(saveConfiguration(configuration.get()), 0);
+    EXPECT_EQ(consoleText(), "\nSaving configuration...\nError removin Config File:\n: Permission denied");
+    EXPECT_EQ(dir.read(INI_FILE), "[Pelno]\r\nLogFile=previous\r\n");
+    EXPECT_EQ(dir.read("pelnocfg.tmp"), BACKUP_TEXT);
+    EXPECT_EQ(directoryListing(dir), "pelno.ini pelnocfg.tmp ");
+}
+
+// The saved file is still the user's: the same permission bits, owner and group; and a
+// link stays a link, its target rewritten.
+TEST_F(SaveConfiguration, TheSavedFileKeepsWhatTheOldOneHad) {
+    ConfigurationPtr configuration = workedExample();
+    const std::string expected = readFixture("writer/worked-example.expected");
+    for (const mode_t mode : {0600, 0640, 0664}) {
+        SCOPED_TRACE(mode);
+        dir.write(INI_FILE, "old");
+        chmod(INI_FILE, mode);
+        const bool root = geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(chown(INI_FILE, 1234, 5678), 0);
+        }
+        ASSERT_EQ(saveConfiguration(configuration.get()), 1);
+        struct stat info {};
+        ASSERT_EQ(stat(INI_FILE, &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        if (root) {
+            EXPECT_EQ(info.st_uid, 1234U);
+            EXPECT_EQ(info.st_gid, 5678U);
+        }
+        EXPECT_EQ(dir.read(INI_FILE), expected);
+    }
+
+    std::filesystem::remove(INI_FILE);
+    std::filesystem::create_directory("real");
+    dir.write("real/pelno.ini", "old");
+    std::filesystem::create_symlink("real/pelno.ini", INI_FILE);
+    ASSERT_EQ(saveConfiguration(configuration.get()), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(INI_FILE));
+    EXPECT_EQ(dir.read("real/pelno.ini"), expected);
+    EXPECT_EQ(directoryListing(dir), "pelno.ini pelnocfg.tmp real ");
+}
+
 // A full disk, made real with a file size limit (SIGXFSZ ignored, so writes fail with
-// EFBIG). A big configuration overflows the stdio buffer and fails in the middle of the
-// writes; a small one fits the buffer and fails when it is written out at the end.
-TEST_F(SaveConfiguration, WriteFailureIsReportedAndKeepsTheBackup) {
+// EFBIG). A big configuration fails in the middle of the writes, a small one when the
+// last of it is written out. The old file stays exactly as it was, and the new one is
+// gone again.
+TEST_F(SaveConfiguration, WriteFailureIsReportedAndLeavesTheFileAsItWas) {
     struct Case {
         const char* what;
         int profiles;
@@ -246,63 +311,83 @@ TEST_F(SaveConfiguration, WriteFailureIsReportedAndKeepsTheBackup) {
             setrlimit(RLIMIT_FSIZE, &limit);
             return saveConfiguration(configuration.get());
         });
-        const std::string written = dir.read(INI_FILE);
 
         EXPECT_EQ(run.result, 0);
         EXPECT_EQ(run.console, "\nSaving configuration...\n\nError writing Config File:\n: File too large");
+        EXPECT_EQ(dir.read(INI_FILE), "[Pelno]\r\nLogFile=previous\r\n");
         EXPECT_EQ(dir.read("pelnocfg.tmp"), BACKUP_TEXT);
-        const std::string complete = savedText(*configuration);
-        ASSERT_GT(complete.size(), c.sizeLimit);
-        EXPECT_EQ(written, complete.substr(0, c.sizeLimit)) << "the file holds what reached the disk";
+        EXPECT_EQ(directoryListing(dir), "pelno.ini pelnocfg.tmp ");
+        ASSERT_GT(savedText(*configuration).size(), c.sizeLimit);
     }
 }
 
-// A kill that comes while the file is being rewritten waits until the file is complete,
-// then takes effect. The child is stopped while its new file is still partial, sent
-// SIGTERM, and let go on.
-TEST_F(SaveConfiguration, TerminationSignalWaitsUntilTheFileIsComplete) {
+// A save cut short in the middle of its writes. The child is stopped while the new
+// text is partly written, then killed outright (the old file must be whole) or sent
+// SIGTERM, which waits until the new file is complete and in place.
+TEST_F(SaveConfiguration, ASaveCutShortLeavesTheOldFileOrTheWholeNewOne) {
     ConfigurationPtr configuration = fullProfiles(5000);
     const std::string complete = savedText(*configuration);
-    const auto completeSize = static_cast<off_t>(complete.size());
-    const auto partialSize = [&] {
-        struct stat info {};
-        return stat(INI_FILE, &info) == 0 && info.st_size > 0 && info.st_size < completeSize;
+    // The old file is longer than the new one: a shorter file is the new one, partial.
+    const std::string old(complete.size() + 1, 'x');
+    const auto partialFile = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            struct stat info {};
+            if (entry.path().filename() != "pelnocfg.tmp" && stat(entry.path().c_str(), &info) == 0 &&
+                info.st_size > 0 && info.st_size < static_cast<off_t>(complete.size())) {
+                return true;
+            }
+        }
+        return false;
     };
 
-    bool interrupted = false;
-    for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
-        // The old file is longer than the new one: a shorter file is the new one, partial.
-        dir.write(INI_FILE, std::string(complete.size() + 1, 'x'));
-        const pid_t child = fork();
-        if (child == 0) {
-            signal(SIGTERM, SIG_DFL);
-            saveConfiguration(configuration.get());
-            _exit(0);
-        }
-        int status = 0;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (!partialSize()) {
-                continue;
+    for (const int signalNumber : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        bool interrupted = false;
+        for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
+            dir.write(INI_FILE, old);
+            const pid_t child = fork();
+            if (child == 0) {
+                signal(SIGTERM, SIG_DFL);
+                saveConfiguration(configuration.get());
+                _exit(0);
             }
-            kill(child, SIGSTOP);
-            waitpid(child, &status, WUNTRACED);
-            if (!WIFSTOPPED(status)) {
-                break;  // it finished first; try again
+            int status = 0;
+            while (waitpid(child, &status, WNOHANG) == 0) {
+                if (!partialFile()) {
+                    continue;
+                }
+                kill(child, SIGSTOP);
+                waitpid(child, &status, WUNTRACED);
+                if (!WIFSTOPPED(status)) {
+                    break;  // it finished first; try again
+                }
+                interrupted = partialFile();
+                if (interrupted) {
+                    kill(child, signalNumber);
+                }
+                kill(child, SIGCONT);
+                waitpid(child, &status, 0);
+                break;
             }
-            interrupted = partialSize();
             if (interrupted) {
-                kill(child, SIGTERM);
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "status " << status;
+                if (signalNumber == SIGKILL) {
+                    EXPECT_TRUE(dir.read(INI_FILE) == old) << "the old file was changed";
+                } else {
+                    EXPECT_TRUE(dir.read(INI_FILE) == complete) << "the new file is not whole";
+                    EXPECT_EQ(directoryListing(dir), "pelno.ini pelnocfg.tmp ");
+                }
             }
-            kill(child, SIGCONT);
-            waitpid(child, &status, 0);
-            break;
+            // A killed save leaves its partial new file behind; the next one is the
+            // old file again.
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                if (entry.path().filename().string().ends_with(".new")) {
+                    std::filesystem::remove(entry.path());
+                }
+            }
         }
-        if (interrupted) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
-            EXPECT_TRUE(dir.read(INI_FILE) == complete) << "the file was left incomplete";
-        }
+        EXPECT_TRUE(interrupted) << "the save always finished before it could be stopped";
     }
-    EXPECT_TRUE(interrupted) << "the save always finished before it could be stopped";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/session.h"
+#include "platform/signalhold.h"
 #include "platform/textfile.h"
 #include "platform/win32mode.h"
 #include "ui/cursorshape.h"
@@ -25,11 +26,21 @@ constexpr const char* BANNER_WARNING =
     "\r\nWARNING:\r\nThis Program is still in beta\r\nstate and may contain errors.\r\nIt is recommended to "
     "backup\r\nyour files before using this\r\nprogram.\r\n\r\n[ENTER ] Run PelnoCfg\r\n[ESCAPE] Exit\r\n";
 
+// Exit status when the file found is being edited by another pelnocfg.
+constexpr int EXIT_FILE_IN_USE = 1;
+
 // The profile list decides: on Save the file is written, and the outcome is the
 // writer's; on Don't Save nothing is written. Answers 1 when the backup can go, 0 when
 // it must stay because saving failed.
 int editConfiguration(Configuration* configuration) {
-    if (runProfileList(configuration) == 1) {
+    // While the user edits, nothing has been written and the backup is only a copy of
+    // pelno.ini: a signal that ends the run takes it away, as "Don't Save" would. From
+    // the save on it stays, for after a failed save it holds the previous contents
+    // that the user is told of.
+    deleteOnTermination(BACKUP_FILE_NAME);
+    const int answer = runProfileList(configuration);
+    deleteOnTermination(nullptr);
+    if (answer == 1) {
         return saveConfiguration(configuration);
     }
     return 1;
@@ -67,13 +78,14 @@ void removeBackup() {
     }
 }
 
-void runSession() {
+int runSession() {
     saveCursorShape();
     setCursorShape(CURSOR_HIDDEN);
     clearScreen();
     setTextColor(LIGHT_GREY);
+    bool inUse = false;
     if (showBanner() == 1) {
-        Configuration* configuration = loadConfiguration();
+        Configuration* configuration = loadConfiguration(&inUse);
         if (configuration != nullptr) {
             const int outcome = editConfiguration(configuration);
             freeConfiguration(configuration);
@@ -88,6 +100,8 @@ void runSession() {
     setTextColor(LIGHT_GREY);
     consolePrint("\r\n\r\nPress any key to continue...\r\n");
     readKey();
+    releaseFileLock();
+    return inUse ? EXIT_FILE_IN_USE : 0;
 }
 
 int runProgram(int argc, char** argv) {
@@ -95,7 +109,7 @@ int runProgram(int argc, char** argv) {
     if (!startConsoleSession()) {
         return 1;
     }
-    runSession();
+    const int status = runSession();
     stopConsoleSession();
-    return 0;
+    return status;
 }

@@ -490,13 +490,51 @@ bool finishReading(const Reading& reading, TextFile* iniFile, TextFile* backupFi
     return true;
 }
 
-TextFile* openConfigFile() {
+enum OpenOutcome { OPEN_NONE_FOUND, OPEN_TAKEN, OPEN_REFUSED, OPEN_IN_USE };
+
+// Opens the file at one place and takes the editor's lock on it. A file that another
+// editor replaced between the open and the lock is opened again.
+OpenOutcome openPlace(int index, TextFile** found) {
+    const char* path = configSearchPaths[index];
+    constexpr int ATTEMPTS = 4;
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        bool notRegular = false;
+        TextFile* file = openTextFile(path, "r", &notRegular);
+        if (file == nullptr) {
+            if (notRegular) {
+                // A directory, FIFO or device stands there: found, but not a file to read.
+                reportError(READ_ERROR_HEAD);
+                return OPEN_REFUSED;
+            }
+            return OPEN_NONE_FOUND;
+        }
+        const FileLock lock = lockTextFile(file, path);
+        if (lock == FILE_LOCK_TAKEN) {
+            *found = file;
+            return OPEN_TAKEN;
+        }
+        closeTextFile(file);
+        if (lock == FILE_LOCK_BUSY) {
+            consolePrint("\r\n\r\nError: Config File is being edited\r\nby another pelnocfg!\r\n");
+            return OPEN_IN_USE;
+        }
+    }
+    return OPEN_NONE_FOUND;
+}
+
+// The first place whose file opens, with its outcome: none found, or the file found
+// cannot be used (the report is made then).
+TextFile* openConfigFile(OpenOutcome* outcome) {
     for (int index = 0; index < CONFIG_SEARCH_PATH_COUNT; ++index) {
         consolePrint("\r\nTrying %s...", configSearchPaths[index]);
-        TextFile* file = openTextFile(configSearchPaths[index], "r");
-        if (file != nullptr) {
+        TextFile* file = nullptr;
+        *outcome = openPlace(index, &file);
+        if (*outcome == OPEN_TAKEN) {
             configPathIndex = static_cast<uint16_t>(index);
             return file;
+        }
+        if (*outcome != OPEN_NONE_FOUND) {
+            return nullptr;
         }
     }
     return nullptr;
@@ -504,9 +542,19 @@ TextFile* openConfigFile() {
 
 }  // namespace
 
-Configuration* loadConfiguration() {
+Configuration* loadConfiguration(bool* inUse) {
+    if (inUse != nullptr) {
+        *inUse = false;
+    }
     consolePrint("\r\nOpening Config File");
-    TextFile* iniFile = openConfigFile();
+    OpenOutcome outcome = OPEN_NONE_FOUND;
+    TextFile* iniFile = openConfigFile(&outcome);
+    if (outcome == OPEN_IN_USE && inUse != nullptr) {
+        *inUse = true;
+    }
+    if (outcome == OPEN_REFUSED || outcome == OPEN_IN_USE) {
+        return nullptr;
+    }
     if (iniFile == nullptr) {
         consolePrint(
             "\r\n\r\nError: Cannot find/open Config File!\r\nPut pelno.ini into one of the places\r\n"

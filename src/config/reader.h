@@ -1,7 +1,9 @@
 // Reads the INI file into a new configuration while copying it line by line into the
 // backup file. Prints its progress and at most one error; answers nullptr on failure.
+// The file found is locked for the rest of the run, before the backup is made: when
+// another pelnocfg is editing it, nothing is touched and inUse (when given) is set.
 #pragma once
 
 #include "config/configuration.h"
 
-Configuration* loadConfiguration();
+Configuration* loadConfiguration(bool* inUse = nullptr);

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr const char* WRITE_FAILED = "\r\n\r\nError writing Config File:\r\n";
+constexpr const char* REMOVE_FAILED = "\r\nError removin Config File:\r\n";
 
 // A line written when its field is not 0; the field indexes the line's word table.
 struct ModeLine {
@@ -130,26 +131,27 @@ bool writeSections(TextFile* file, const Configuration& configuration) {
     return true;
 }
 
-// Deletes the file and writes it anew. Each failure is reported here.
+// Writes the file anew. The new text goes to a new file that takes the old one's place
+// only once it is whole and on the disk itself (not in a cache that a power cut would
+// lose), so a save that fails or is cut short leaves the old file as it was. The steps
+// keep the failures of deleting and writing the file anew: a file that cannot be
+// replaced (read-only, missing), one that cannot be created, a write that fails. Each
+// failure is reported here.
 int replaceFile(const Configuration& configuration, const char* path) {
-    if (deleteFile(path) != 0) {
-        reportError("\r\nError removin Config File:\r\n");
-        return 0;
-    }
-    TextFile* file = openTextFile(path, "w");
+    ReplaceFailure failure = REPLACE_REFUSED;
+    TextFile* file = openReplacement(path, &failure);
     if (file == nullptr) {
-        reportError("\r\n\r\nError opening Config File:\r\n");
+        reportError(failure == REPLACE_REFUSED ? REMOVE_FAILED : "\r\n\r\nError opening Config File:\r\n");
         return 0;
     }
-    // The save only counts once the text is on the disk itself, not in a cache that a
-    // power cut would lose; the backup is deleted on the strength of it.
-    if (!writeSections(file, configuration) || syncTextFile(file) != 0) {
+    if (!writeSections(file, configuration)) {
+        discardReplacement(file);
         reportError(WRITE_FAILED);
-        closeTextFile(file);
         return 0;
     }
-    if (closeTextFile(file) != 0) {
-        reportError(WRITE_FAILED);
+    const int committed = commitReplacement(file);
+    if (committed != 0) {
+        reportError(committed == REPLACE_NOT_PLACED ? REMOVE_FAILED : WRITE_FAILED);
         return 0;
     }
     return 1;
@@ -159,8 +161,8 @@ int replaceFile(const Configuration& configuration, const char* path) {
 
 int saveConfiguration(const Configuration* configuration) {
     consolePrint("\r\nSaving configuration...");
-    // Between the delete and the close the only whole copy is the backup: a kill in
-    // that stretch waits until the new file is complete (or the failure is known).
+    // A kill while the new file is written waits until it is in place (or the failure
+    // is known), so that no half-written new file is left behind.
     holdTerminationSignals();
     const int saved = replaceFile(*configuration, configSearchPaths[configPathIndex]);
     releaseTerminationSignals();

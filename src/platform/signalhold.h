@@ -5,3 +5,8 @@
 
 void holdTerminationSignals();
 void releaseTerminationSignals();
+
+// While a path is set, a termination signal (or any other way out that puts the
+// terminal back) deletes that file; nullptr stops it. The name must stay valid while
+// it is set: the signal handler only unlinks it.
+void deleteOnTermination(const char* path);

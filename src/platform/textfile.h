@@ -8,6 +8,8 @@
 // Bytes a file takes from or hands to the system at a time.
 inline constexpr std::size_t TEXT_READ_BLOCK = 16384;
 
+struct Replacement;
+
 struct TextFile {
     std::FILE* stream;  // unbuffered: the block below is the file's only buffer
     bool writing;
@@ -17,12 +19,18 @@ struct TextFile {
     // handed out yet. Writing: the first filled bytes wait to be written.
     std::size_t next;
     std::size_t filled;
+    Replacement* replacement;  // a new file that is to take another's place, or nullptr
     char block[TEXT_READ_BLOCK];
 };
 
 // mode "r" opens an existing file for reading, "w" creates or empties one for writing.
-// Answers nullptr on failure.
-TextFile* openTextFile(const char* path, const char* mode);
+// Only a regular file is opened: "r" never waits on a FIFO or a device, and "w" follows
+// no symbolic link, empties no file that has a second name (EMLINK) and creates or
+// empties nothing else. Answers nullptr on failure;
+// notRegular, when given, tells whether that was because something other than a
+// regular file stands at the path (errno then says what: EISDIR for a directory,
+// EINVAL for a FIFO, device or socket).
+TextFile* openTextFile(const char* path, const char* mode, bool* notRegular = nullptr);
 
 // Reads at most size - 1 characters of one line into buffer, the "\n" kept, and adds a
 // terminator. Answers the number of characters stored (0 at the end of the file or on a
@@ -48,3 +56,43 @@ int closeTextFile(TextFile* file);
 
 // Deletes a file. 0 on success, nonzero on failure.
 int deleteFile(const char* path);
+
+// ---- Replacing a file as a whole ----
+// The new text goes to a new file beside the old one (beside its target, when the path
+// is a symbolic link), which takes the old one's place only once it is complete and on
+// the disk: a failed or interrupted replacement leaves the old file as it was.
+
+enum ReplaceFailure {
+    REPLACE_REFUSED,      // the old file cannot be replaced: missing, read-only, not a regular file
+    REPLACE_NOT_CREATED,  // the new file cannot be created
+};
+
+// Opens the new file for writing, with the old file's permission bits (and its owner
+// and group where the system lets us give them). Answers nullptr with errno and
+// *failure set when that cannot be done.
+TextFile* openReplacement(const char* path, ReplaceFailure* failure);
+
+// Writes out what is buffered, makes it durable, closes the new file and puts it in
+// the old one's place. 0 on success; REPLACE_WRITE_FAILED or REPLACE_NOT_PLACED (with
+// errno) on failure, when the new file is gone again and the old one is as it was.
+// The editor's lock (lockTextFile) passes to the new file.
+inline constexpr int REPLACE_WRITE_FAILED = 1;
+inline constexpr int REPLACE_NOT_PLACED = 2;
+int commitReplacement(TextFile* file);
+
+// Closes the new file and deletes it; the old one stays. errno is kept.
+void discardReplacement(TextFile* file);
+
+// ---- One editor per file ----
+
+enum FileLock {
+    FILE_LOCK_TAKEN,  // held until the end of the run (or the next lockTextFile)
+    FILE_LOCK_BUSY,   // another process holds it
+    FILE_LOCK_MOVED,  // the path names another file now (it was replaced meanwhile)
+};
+
+// Takes the editor's advisory lock on a file opened from path. Where the system cannot
+// lock the file at all, the run goes on as if it were taken.
+FileLock lockTextFile(TextFile* file, const char* path);
+// Lets the lock go (the end of the run does it too).
+void releaseFileLock();

@@ -12,9 +12,10 @@
 #include "support/tmux_session.h"
 
 // Runs the program, writing its process id to pid.txt (for signal tests), then records
-// its exit status and the terminal's settings.
-inline std::string programCommand(const std::string& arguments = "") {
-    return "sh -c 'echo $$ > pid.txt; exec " + std::string(PELNOCFG_BINARY) + " " + arguments +
+// its exit status and the terminal's settings. launcher (a command that runs the one
+// after it, such as prlimit) goes before the program.
+inline std::string programCommand(const std::string& arguments = "", const std::string& launcher = "") {
+    return "sh -c 'echo $$ > pid.txt; exec " + launcher + std::string(PELNOCFG_BINARY) + " " + arguments +
            "'; echo \"status=$?\" > status.txt; stty -a > stty.txt; sleep 600";
 }
 

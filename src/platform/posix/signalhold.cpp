@@ -1,6 +1,11 @@
 #include "platform/signalhold.h"
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/posix/terminal.h"
 
 namespace {
 
@@ -17,6 +22,16 @@ sigset_t terminationSignals() {
     return set;
 }
 
+std::atomic<const char*> pathToDelete{nullptr};
+int deleteActionId = -1;
+
+void deleteMarkedFile() {
+    const char* path = pathToDelete.load();
+    if (path != nullptr) {
+        unlink(path);
+    }
+}
+
 }  // namespace
 
 void holdTerminationSignals() {
@@ -29,5 +44,15 @@ void holdTerminationSignals() {
 void releaseTerminationSignals() {
     if (holdDepth > 0 && --holdDepth == 0) {
         sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+    }
+}
+
+void deleteOnTermination(const char* path) {
+    pathToDelete.store(path);
+    if (path != nullptr && deleteActionId < 0) {
+        deleteActionId = registerTerminalRestore(deleteMarkedFile);
+    } else if (path == nullptr && deleteActionId >= 0) {
+        unregisterTerminalRestore(deleteActionId);
+        deleteActionId = -1;
     }
 }

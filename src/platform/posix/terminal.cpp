@@ -73,7 +73,8 @@ RestoreAction restoreActions[MAX_RESTORE_ACTIONS] = {};
 volatile sig_atomic_t resizePending = 0;
 
 constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
+struct sigaction fileSizeActionBefore {};
 
 void runRestoreActions() {
     for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
@@ -137,6 +138,12 @@ void installSignalHandlers() {
     resize.sa_handler = onResize;
     resize.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &resize, nullptr);
+    // A write past the file-size limit fails with EFBIG and takes the ordinary failure
+    // path of the reader or the writer, instead of killing the program mid-write.
+    struct sigaction ignore {};
+    sigemptyset(&ignore.sa_mask);
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &fileSizeActionBefore);
 }
 
 void restoreDefaultSignalHandlers() {
@@ -147,6 +154,7 @@ void restoreDefaultSignalHandlers() {
         signal(signalNumber, SIG_DFL);
     }
     signal(SIGWINCH, SIG_DFL);
+    sigaction(SIGXFSZ, &fileSizeActionBefore, nullptr);
 }
 
 void appendCapability(const char* name) {
