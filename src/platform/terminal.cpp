@@ -149,25 +149,7 @@ void restoreDefaultSignalHandlers() {
     signal(SIGWINCH, SIG_DFL);
 }
 
-void appendCapability(const char* name) {
-    char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
-        return;
-    }
-    const std::size_t length = std::strlen(value);
-    if (tty.restoreLength + length < sizeof tty.restoreSequence) {
-        std::memcpy(tty.restoreSequence + tty.restoreLength, value, length);
-        tty.restoreLength += length;
-    }
-}
 
-void prepareRestoreSequence() {
-    tty.restoreLength = 0;
-    appendCapability("sgr0");
-    appendCapability("cnorm");
-    appendCapability("rmkx");
-    appendCapability("rmcup");
-}
 
 bool writeAll(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -195,10 +177,48 @@ const char* capability(const char* name) {
     return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-std::string capabilityText(const char* name) {
-    const char* value = capability(name);
-    return value != nullptr ? value : "";
+std::string* tputsOutput = nullptr;
+
+int collectTputsByte(int byte) {
+    tputsOutput->push_back(static_cast<char>(byte));
+    return byte;
 }
+
+// A terminfo string as it is sent: tputs turns its padding ("$<5>") into pad bytes
+// where the terminal needs them, and drops it where it does not (xon, or below the
+// padding baud rate). The padding's own text must never reach the terminal.
+std::string sendable(const char* text) {
+    if (text == nullptr) {
+        return "";
+    }
+    if (std::strstr(text, "$<") == nullptr) {
+        return text;
+    }
+    std::string out;
+    tputsOutput = &out;
+    tputs(text, 1, collectTputsByte);
+    tputsOutput = nullptr;
+    return out;
+}
+
+std::string capabilityText(const char* name) { return sendable(capability(name)); }
+
+void appendCapability(const char* name) {
+    const std::string value = capabilityText(name);
+    if (tty.restoreLength + value.size() < sizeof tty.restoreSequence) {
+        std::memcpy(tty.restoreSequence + tty.restoreLength, value.data(), value.size());
+        tty.restoreLength += value.size();
+    }
+}
+
+void prepareRestoreSequence() {
+    tty.restoreLength = 0;
+    appendCapability("sgr0");
+    appendCapability("cnorm");
+    appendCapability("rmkx");
+    appendCapability("rmcup");
+}
+
 
 // The parameterised strings, formatted by terminfo.
 struct ParameterStrings {
@@ -214,19 +234,12 @@ struct ParameterStrings {
 ParameterStrings parameterStrings{};
 
 std::string formatted(const char* format, int first) {
-    if (format == nullptr) {
-        return "";
-    }
-    const char* text = tiparm(format, first);
-    return text != nullptr ? text : "";
+    return format != nullptr ? sendable(tiparm(format, first)) : "";
 }
 
 std::string formatCursorAddress(int row, int column) {
-    if (parameterStrings.cursorAddress == nullptr) {
-        return "";
-    }
-    const char* text = tiparm(parameterStrings.cursorAddress, row, column);
-    return text != nullptr ? text : "";
+    const char* format = parameterStrings.cursorAddress;
+    return format != nullptr ? sendable(tiparm(format, row, column)) : "";
 }
 std::string formatColumnAddress(int column) { return formatted(parameterStrings.columnAddress, column); }
 std::string formatRowAddress(int row) { return formatted(parameterStrings.rowAddress, row); }
@@ -235,11 +248,18 @@ std::string formatColumnsLeft(int count) { return formatted(parameterStrings.col
 std::string formatForeground(int colour) { return formatted(parameterStrings.foreground, colour); }
 std::string formatBackground(int colour) { return formatted(parameterStrings.background, colour); }
 
-// What the painter needs of the terminal, read from terminfo once curses has set it up.
-void setupPaint() {
+// The painter needs to place the cursor anywhere and to clear the screen; a terminal
+// type without either (dumb, a printing terminal) cannot show the screen.
+bool paintable() { return capability("cup") != nullptr && capability("clear") != nullptr; }
+
+// What the painter needs of the terminal, read from the terminal type terminfo has
+// loaded, for output to outFd in its present line discipline.
+bool describePaint(int outFd, bool utf8, PaintTerminal& paint) {
+    if (!paintable()) {
+        return false;
+    }
     parameterStrings = ParameterStrings{capability("cup"), capability("hpa"),   capability("vpa"),  capability("cuf"),
                                         capability("cub"), capability("setaf"), capability("setab")};
-    PaintTerminal& paint = tty.paint;
     paint.cursorAddress = formatCursorAddress;
     paint.columnAddress = formatColumnAddress;
     paint.rowAddress = formatRowAddress;
@@ -250,7 +270,7 @@ void setupPaint() {
     // A line feed as the step down only where the line discipline sends it unchanged.
     paint.cursorDown = capabilityText("cud1");
     termios modes{};
-    const bool addsReturn = tcgetattr(tty.outFd, &modes) != 0 ||
+    const bool addsReturn = tcgetattr(outFd, &modes) != 0 ||
                             ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & (ONLCR | OCRNL | ONLRET)) != 0);
     if (paint.cursorDown == "\n" && addsReturn) {
         paint.cursorDown.clear();
@@ -277,9 +297,15 @@ void setupPaint() {
     paint.colours = !settable || colours < 8 ? PaintColours::None
                     : colours >= 16          ? PaintColours::Sixteen
                                              : PaintColours::Eight;
-    paint.utf8 = tty.utf8;
+    paint.utf8 = utf8;
     paint.backColourErase = tigetflag("bce") > 0;
     paint.safeLastCell = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+    return true;
+}
+
+// Once curses has set the terminal up.
+void setupPaint() {
+    describePaint(tty.outFd, tty.utf8, tty.paint);
     tty.painted = unknownPaintState();
 }
 
@@ -461,9 +487,15 @@ int terminalStart() {
     std::setlocale(LC_CTYPE, "");
     tty.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     int setupError = 0;
+    const char* type = std::getenv("TERM");
     if (setupterm(nullptr, STDOUT_FILENO, &setupError) != OK) {
-        const char* type = std::getenv("TERM");
         std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" is not known to terminfo\n",
+                     type != nullptr ? type : "");
+        return 0;
+    }
+    if (!paintable()) {
+        del_curterm(cur_term);
+        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" cannot place the cursor on the screen\n",
                      type != nullptr ? type : "");
         return 0;
     }
@@ -616,4 +648,16 @@ void unregisterTerminalRestore(int id) {
     if (id >= 0 && id < MAX_RESTORE_ACTIONS) {
         restoreActions[id] = nullptr;
     }
+}
+
+bool paintTerminalForType(const char* type, int outFd, bool utf8, PaintTerminal* paint) {
+    int error = 0;
+    TERMINAL* previous = cur_term;
+    if (setupterm(type, outFd, &error) != OK) {
+        return false;
+    }
+    if (previous != nullptr && previous != cur_term) {
+        del_curterm(previous);
+    }
+    return describePaint(outFd, utf8, *paint);
 }

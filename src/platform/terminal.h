@@ -3,9 +3,11 @@
 #pragma once
 
 #include "platform/termkeys.h"
+#include "platform/termpaint.h"
 
-// Takes over the terminal. On failure (not a terminal, unknown terminal type) it writes
-// one line on stderr saying why and answers 0; nothing is changed then.
+// Takes over the terminal. On failure (not a terminal, a terminal type that terminfo
+// does not know or that cannot place the cursor) it writes one line on stderr saying
+// why and answers 0; nothing is changed then.
 int terminalStart();
 // Puts the terminal back as it was found, then writes the text of the screen model
 // onto it so that the run's console output stays visible. Safe to call more than once.
@@ -25,3 +27,9 @@ int terminalOutputFd();
 // first. Answers an id for unregisterTerminalRestore.
 int registerTerminalRestore(void (*action)());
 void unregisterTerminalRestore(int id);
+
+// What the painter is given on a terminal of this type (its strings as they are sent,
+// padding resolved) with output to outFd in that file's present line discipline; false
+// for a type that terminfo does not know or that the painter cannot drive. Loads the
+// type into terminfo; for tests, not while the terminal is taken over.
+bool paintTerminalForType(const char* type, int outFd, bool utf8, PaintTerminal* paint);
