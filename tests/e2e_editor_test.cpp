@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/e2e.h"
 
@@ -196,6 +198,29 @@ TEST_F(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
         EXPECT_EQ(run.session.capture(), before);
         run.session.sendKeys(c.finish);
         ASSERT_TRUE(run.session.waitFor(c.after)) << run.session.capture();
+    }
+}
+
+TEST_F(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
+    // Delete and Yes on "Game", or Escape and Save: neither may act unseen.
+    for (const std::vector<std::string>& keys : {std::vector<std::string>{"Delete", "Enter"},
+                                                 std::vector<std::string>{"Escape", "Enter"}}) {
+        SCOPED_TRACE(keys[0]);
+        EditorRun run("e2e/typical.ini");
+        run.session.sendKeys({"Down", "Down"});
+        ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
+        const std::string before = run.session.capture();
+        run.session.resize(60, 20);
+        ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
+        run.session.sendKeys(keys);
+        // Nothing on the screen tells when the keys were read: give them time to arrive.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run.session.resize(80, 25);
+        ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
+        EXPECT_EQ(run.session.capture(), before);
+        run.leave({"Right", "Enter"});
+        EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
     }
 }
 

@@ -611,7 +611,11 @@ bool readTerminalKey(TermKey* key, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         presentScreen();
+        // While the size notice is up the user cannot see what a key would act on: it is dropped.
         if (takeDecodedKey(false, key)) {
+            if (tty.tooSmall) {
+                continue;
+            }
             return true;
         }
         // A partial sequence is complete after the escape delay, or it was a lone Escape.
@@ -621,7 +625,7 @@ bool readTerminalKey(TermKey* key, int timeoutMs) {
             wait = wait < 0 ? left : std::min(wait, left);
         }
         if (!waitForInput(wait)) {
-            if (tty.inputLength > 0 && takeDecodedKey(true, key)) {
+            if (tty.inputLength > 0 && takeDecodedKey(true, key) && !tty.tooSmall) {
                 return true;
             }
             if (timeoutMs >= 0 && millisecondsLeft(deadline) == 0) {

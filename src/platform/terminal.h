@@ -16,6 +16,7 @@ void terminalStop();
 void presentScreen();
 
 // Presents the screen and waits for the next terminal key; a resize meanwhile redraws.
+// Keys that come while the terminal is too small for the screen are dropped.
 // timeoutMs < 0 waits for ever. Answers false when the time ran out.
 bool readTerminalKey(TermKey* key, int timeoutMs);
 // The terminal's file descriptors, for the key capture's own reading and writing.
