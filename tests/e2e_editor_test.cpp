@@ -119,6 +119,31 @@ TEST_F(EndToEnd, CapturedKeysBecomeBindingsAndDoNotActOnTheScreen) {
     ASSERT_TRUE(run.session.waitFor("Up   : ----")) << run.session.capture();
 }
 
+TEST_F(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTheKeypads) {
+    EditorRun run("e2e/typical.ini");
+    // A line feed (Ctrl-J, and the keypad's Enter outside application mode) is Enter too.
+    run.session.sendKeys({"Down", "C-j"});
+    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
+    run.session.sendKeys({"Down", "Down", "Down"});
+    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
+    EXPECT_EQ(run.session.keypadModes(), "11");
+    struct Case {
+        const char* key;
+        const char* shown;
+    };
+    // The keypad's 1 is End on a PC keyboard (4F), not the digit (02); its Enter is E01C.
+    for (const Case& c : {Case{"KP1", "Up   :   4F"}, Case{"KPEnter", "Up   : E01C"}, Case{"KP*", "Up   :   37"}}) {
+        run.session.sendKeys({"KPEnter"});
+        ASSERT_TRUE(run.session.waitFor("Press Key")) << c.key << "\n" << run.session.capture();
+        run.session.sendKeys({c.key});
+        ASSERT_TRUE(run.session.waitFor(c.shown)) << c.key << "\n" << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << c.key << "\n" << run.session.capture();
+    }
+    run.session.sendKeys({"Escape"});
+    run.leave({"Right", "Enter"});
+    EXPECT_EQ(run.session.keypadModes(), "00") << "the keypad is put back at the end";
+}
+
 TEST_F(EndToEnd, ControlCIsLeftInTheExitQuestionNotASignal) {
     EditorRun run("e2e/typical.ini");
     run.session.sendKeys({"Escape"});
@@ -150,6 +175,7 @@ TEST_F(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
         EXPECT_EQ(run.dir.read("status.txt"), "status=" + std::to_string(128 + c.signalNumber) + "\n");
         EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
         expectSaneTerminal(run.dir);
+        EXPECT_EQ(run.session.keypadModes(), "00");
     }
 }
 

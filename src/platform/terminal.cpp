@@ -414,6 +414,10 @@ bool dosKeyFor(const TermKey& key, DosKey* out) {
             *out = DosKey{8, false};  // Backspace, whichever byte the terminal sends
             return true;
         }
+        if (key.character == '\n') {
+            *out = DosKey{13, false};  // Enter, as the keypad's Enter comes from some terminals
+            return true;
+        }
         if (key.character < 0x80) {
             *out = DosKey{static_cast<uint8_t>(key.character), false};
             return true;
@@ -527,7 +531,7 @@ int terminalStart() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, FALSE);  // key sequences are decoded here, not by curses
+    keypad(stdscr, FALSE);  // key sequences are decoded here, not by curses (the keypad mode is set below)
     typeahead(-1);          // never cut a screen update short because a key is waiting
     leaveok(stdscr, TRUE);  // curses never shows the model: its cursor stays where it is
     curs_set(0);
@@ -536,6 +540,10 @@ int terminalStart() {
     // Out with what curses has buffered so far (the switch to the full-screen mode),
     // before the painter writes anything.
     refresh();
+    // The keypad in application mode, so that its keys come apart from the digits and
+    // arrows they also type, for the key capture.
+    const std::string keypadOn = capabilityText("smkx");
+    writeAll(tty.outFd, keypadOn.data(), keypadOn.size());
     setKeySource(readTerminalDosKey);
     return 1;
 }
@@ -547,6 +555,8 @@ void terminalStop() {
     runRestoreActions();
     presentScreen();
     paintPlainNow();
+    const std::string keypadOff = capabilityText("rmkx");
+    writeAll(tty.outFd, keypadOff.data(), keypadOff.size());
     // Curses does not know where the painter left the cursor: from an unknown place, it
     // goes to the bottom line with an absolute move, which endwin then leaves alone.
     mvcur(-1, -1, LINES - 1, 0);
