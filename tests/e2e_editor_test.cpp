@@ -179,6 +179,38 @@ TEST_F(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
     }
 }
 
+TEST_F(EndToEnd, AStopPutsTheTerminalBackAndFgPaintsTheWholeScreenAgain) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("e2e/typical.ini"));
+    // A shell with job control, as a user has it.
+    TmuxSession session("PS1='shell> ' bash --norc --noprofile -i", dir.path().string());
+    ASSERT_TRUE(session.waitFor("shell>")) << session.capture();
+    session.typeText("sh -c 'echo $$ > pid.txt; exec " + std::string(PELNOCFG_BINARY) + "'");
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+    session.sendKeys({"Enter", "Down", "Enter", "Tab"});
+    ASSERT_TRUE(session.waitFor("Touch Pad Mouse Options:")) << session.capture();
+    const std::string before = session.capture();
+    ASSERT_TRUE(waitForFile(dir, "pid.txt"));
+    const int pid = std::stoi(dir.read("pid.txt"));
+
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(session.waitFor("Stopped")) << session.capture();
+    EXPECT_EQ(session.capture().find("Touch Pad Mouse Options:"), std::string::npos)
+        << "the shell's screen, not the editor's\n"
+        << session.capture();
+    EXPECT_EQ(session.keypadModes(), "00");
+
+    session.typeText("fg");
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("Touch Pad Mouse Options:")) << session.capture();
+    EXPECT_EQ(session.capture(), before);
+    EXPECT_EQ(session.keypadModes(), "11");
+    // The editor goes on where it was: Tab back to the key bindings.
+    session.sendKeys({"Tab"});
+    ASSERT_TRUE(session.waitFor("Key Bindings:")) << session.capture();
+}
+
 TEST_F(EndToEnd, AResizeWhileEditingRedrawsTheFrameIntact) {
     EditorRun run("e2e/typical.ini");
     run.session.sendKeys({"Down", "Enter", "Tab"});

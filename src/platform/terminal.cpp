@@ -42,9 +42,16 @@ struct TerminalState {
     SCREEN* curses = nullptr;
     termios originalTermios{};
     bool haveOriginalTermios = false;
-    // What puts the terminal's modes back, ready for a signal handler to write.
+    termios programTermios{};  // the modes the program runs in, set again after a stop
+    bool haveProgramTermios = false;
+    // What puts the terminal's modes back, and what sets them again after a stop (but
+    // the cursor), ready for a signal handler to write.
     char restoreSequence[128] = {};
     std::size_t restoreLength = 0;
+    char resumeSequence[128] = {};
+    std::size_t resumeLength = 0;
+    char cursorHidden[32] = {};
+    std::size_t cursorHiddenLength = 0;
 
     // A UTF-8 terminal shows every glyph; any other gets the line-drawing set and ASCII.
     bool utf8 = false;
@@ -56,7 +63,9 @@ struct TerminalState {
     PaintTerminal paint{};
     PaintState painted = unknownPaintState();
     std::string paintBytes;
-    bool cursorVisible = false;
+    // Set before the cursor is shown or hidden, so that a stop meanwhile brings it back
+    // as it is about to be.
+    volatile sig_atomic_t cursorVisible = false;
     uint64_t presentedChange = ~uint64_t{0};
     bool tooSmall = false;
     bool noticeShown = false;  // the notice of a small terminal is up for its present size
@@ -68,8 +77,12 @@ struct TerminalState {
 
 TerminalState tty;
 
-using RestoreAction = void (*)();
+struct RestoreAction {
+    void (*restore)();
+    void (*resume)();
+};
 RestoreAction restoreActions[MAX_RESTORE_ACTIONS] = {};
+// Set by a resize and by a continue after a stop: the whole screen is painted again.
 volatile sig_atomic_t resizePending = 0;
 
 constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
@@ -77,10 +90,10 @@ constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRA
 
 void runRestoreActions() {
     for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
-        RestoreAction action = restoreActions[i];
-        if (action != nullptr) {
-            restoreActions[i] = nullptr;
-            action();
+        const RestoreAction action = restoreActions[i];
+        if (action.restore != nullptr) {
+            restoreActions[i] = RestoreAction{};
+            action.restore();
         }
     }
 }
@@ -110,15 +123,92 @@ void onDeadlySignal(int signalNumber) {
     raise(signalNumber);
 }
 
-void onResize(int /*signalNumber*/) {
-    const int savedErrno = errno;
+void writeQuietly(const char* bytes, std::size_t length) {
+    if (length > 0) {
+        ssize_t ignored = write(tty.outFd, bytes, length);
+        (void)ignored;
+    }
+}
+
+// Asks the key loop to paint the whole screen again, from a signal handler.
+void requestRepaint() {
     resizePending = 1;
     if (tty.wakePipe[1] >= 0) {
         const char byte = 'r';
         ssize_t ignored = write(tty.wakePipe[1], &byte, 1);
         (void)ignored;
     }
+}
+
+void onResize(int /*signalNumber*/) {
+    const int savedErrno = errno;
+    requestRepaint();
     errno = savedErrno;
+}
+
+void installStopHandler();
+
+// A stop (SIGTSTP from outside: Ctrl-Z is a key): the terminal is put back as for an
+// exit, the actions staying registered, and the process stops. When it is continued,
+// the program's modes are set again and the whole screen is painted anew.
+void onStop(int /*signalNumber*/) {
+    const int savedErrno = errno;
+    if (tty.active) {
+        for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
+            if (restoreActions[i].restore != nullptr) {
+                restoreActions[i].restore();
+            }
+        }
+        writeQuietly(tty.restoreSequence, tty.restoreLength);
+        if (tty.haveOriginalTermios) {
+            tcsetattr(tty.inFd, TCSADRAIN, &tty.originalTermios);
+        }
+    }
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigset_t previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, &previous);
+    raise(SIGTSTP);  // stops here until continued (at once in an orphaned process group)
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    installStopHandler();
+    if (tty.active) {
+        if (tty.haveProgramTermios) {
+            tcsetattr(tty.inFd, TCSADRAIN, &tty.programTermios);
+        }
+        writeQuietly(tty.resumeSequence, tty.resumeLength);
+        if (!tty.cursorVisible) {
+            writeQuietly(tty.cursorHidden, tty.cursorHiddenLength);
+        }
+        for (const RestoreAction& action : restoreActions) {
+            if (action.restore != nullptr && action.resume != nullptr) {
+                action.resume();
+            }
+        }
+        requestRepaint();
+    }
+    errno = savedErrno;
+}
+
+// Also after a stop that could not be caught (SIGSTOP): the screen may have been drawn over.
+void onContinue(int /*signalNumber*/) {
+    const int savedErrno = errno;
+    if (tty.active) {
+        requestRepaint();
+    }
+    errno = savedErrno;
+}
+
+void installStopHandler() {
+    struct sigaction stop {};
+    sigemptyset(&stop.sa_mask);
+    for (int signalNumber : terminationSignals) {
+        sigaddset(&stop.sa_mask, signalNumber);  // the terminal is set up again before they act
+    }
+    stop.sa_handler = onStop;
+    stop.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &stop, nullptr);
 }
 
 void installSignalHandlers() {
@@ -137,6 +227,9 @@ void installSignalHandlers() {
     resize.sa_handler = onResize;
     resize.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &resize, nullptr);
+    resize.sa_handler = onContinue;
+    sigaction(SIGCONT, &resize, nullptr);
+    installStopHandler();
 }
 
 void restoreDefaultSignalHandlers() {
@@ -147,6 +240,8 @@ void restoreDefaultSignalHandlers() {
         signal(signalNumber, SIG_DFL);
     }
     signal(SIGWINCH, SIG_DFL);
+    signal(SIGCONT, SIG_DFL);
+    signal(SIGTSTP, SIG_DFL);
 }
 
 
@@ -203,20 +298,26 @@ std::string sendable(const char* text) {
 
 std::string capabilityText(const char* name) { return sendable(capability(name)); }
 
-void appendCapability(const char* name) {
+template <std::size_t N>
+void appendCapability(char (&sequence)[N], std::size_t& length, const char* name) {
     const std::string value = capabilityText(name);
-    if (tty.restoreLength + value.size() < sizeof tty.restoreSequence) {
-        std::memcpy(tty.restoreSequence + tty.restoreLength, value.data(), value.size());
-        tty.restoreLength += value.size();
+    if (length + value.size() < N) {
+        std::memcpy(sequence + length, value.data(), value.size());
+        length += value.size();
     }
 }
 
-void prepareRestoreSequence() {
+void prepareSignalSequences() {
     tty.restoreLength = 0;
-    appendCapability("sgr0");
-    appendCapability("cnorm");
-    appendCapability("rmkx");
-    appendCapability("rmcup");
+    appendCapability(tty.restoreSequence, tty.restoreLength, "sgr0");
+    appendCapability(tty.restoreSequence, tty.restoreLength, "cnorm");
+    appendCapability(tty.restoreSequence, tty.restoreLength, "rmkx");
+    appendCapability(tty.restoreSequence, tty.restoreLength, "rmcup");
+    tty.resumeLength = 0;
+    appendCapability(tty.resumeSequence, tty.resumeLength, "smcup");
+    appendCapability(tty.resumeSequence, tty.resumeLength, "smkx");
+    tty.cursorHiddenLength = 0;
+    appendCapability(tty.cursorHidden, tty.cursorHiddenLength, "civis");
 }
 
 
@@ -330,8 +431,8 @@ void showSizeNotice() {
         mvaddnstr(row, 0, notice.c_str() + start, static_cast<int>(std::min(width, notice.size() - start)));
         start += width;
     }
-    curs_set(0);
     tty.cursorVisible = false;
+    curs_set(0);
     refresh();
 }
 
@@ -525,7 +626,7 @@ int terminalStart() {
         std::fprintf(stderr, "pelnocfg: cannot set up the terminal\n");
         return 0;
     }
-    prepareRestoreSequence();
+    prepareSignalSequences();
     tty.active = true;
     raw();  // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals
     noecho();
@@ -534,8 +635,8 @@ int terminalStart() {
     keypad(stdscr, FALSE);  // key sequences are decoded here, not by curses (the keypad mode is set below)
     typeahead(-1);          // never cut a screen update short because a key is waiting
     leaveok(stdscr, TRUE);  // curses never shows the model: its cursor stays where it is
-    curs_set(0);
     tty.cursorVisible = false;
+    curs_set(0);
     setupPaint();
     // Out with what curses has buffered so far (the switch to the full-screen mode),
     // before the painter writes anything.
@@ -544,6 +645,7 @@ int terminalStart() {
     // arrows they also type, for the key capture.
     const std::string keypadOn = capabilityText("smkx");
     writeAll(tty.outFd, keypadOn.data(), keypadOn.size());
+    tty.haveProgramTermios = tcgetattr(tty.inFd, &tty.programTermios) == 0;
     setKeySource(readTerminalDosKey);
     return 1;
 }
@@ -606,9 +708,9 @@ void presentScreen() {
         paintCursor(tty.painted, model.row - 1, model.column - 1, tty.paint, tty.paintBytes);
     }
     flushPaint();
-    if (visible != tty.cursorVisible) {
-        curs_set(visible ? 1 : 0);
+    if (visible != static_cast<bool>(tty.cursorVisible)) {
         tty.cursorVisible = visible;
+        curs_set(visible ? 1 : 0);
     }
     if (model.pendingBells > 0) {
         beep();
@@ -648,10 +750,10 @@ bool readTerminalKey(TermKey* key, int timeoutMs) {
 int terminalInputFd() { return tty.inFd; }
 int terminalOutputFd() { return tty.outFd; }
 
-int registerTerminalRestore(void (*action)()) {
+int registerTerminalRestore(void (*restore)(), void (*resume)()) {
     for (int i = 0; i < MAX_RESTORE_ACTIONS; ++i) {
-        if (restoreActions[i] == nullptr) {
-            restoreActions[i] = action;
+        if (restoreActions[i].restore == nullptr) {
+            restoreActions[i] = RestoreAction{restore, resume};
             return i;
         }
     }
@@ -660,7 +762,7 @@ int registerTerminalRestore(void (*action)()) {
 
 void unregisterTerminalRestore(int id) {
     if (id >= 0 && id < MAX_RESTORE_ACTIONS) {
-        restoreActions[id] = nullptr;
+        restoreActions[id] = RestoreAction{};
     }
 }
 

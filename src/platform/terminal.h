@@ -24,9 +24,11 @@ int terminalInputFd();
 int terminalOutputFd();
 
 // Actions run when the terminal is put back, from terminalStop and from the handlers
-// of termination and fatal signals; they must be async-signal-safe. Later entries run
-// first. Answers an id for unregisterTerminalRestore.
-int registerTerminalRestore(void (*action)());
+// of termination and fatal signals, and before the process stops (SIGTSTP); resume
+// (may be null) sets again what restore took back, when the process is continued.
+// Both must be async-signal-safe. Later entries restore first. Answers an id for
+// unregisterTerminalRestore.
+int registerTerminalRestore(void (*restore)(), void (*resume)());
 void unregisterTerminalRestore(int id);
 
 // What the painter is given on a terminal of this type (its strings as they are sent,
