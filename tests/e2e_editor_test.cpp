@@ -76,12 +76,13 @@ TEST_F(EndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
     expectSaneTerminal(run.dir);
 }
 
-TEST_F(EndToEnd, ANewProfileTypedInCapitalsIsStoredInSmallLettersWithZoomAnd30Fps) {
+TEST_F(EndToEnd, ANewProfileTypedInCapitalsWithABackspaceIsStoredInSmallLettersWithZoomAnd30Fps) {
     EditorRun run("e2e/typical.ini");
     run.session.sendKeys({"Enter"});
     ASSERT_TRUE(run.session.waitFor("Profile Name:")) << run.session.capture();
-    run.session.typeText("Game1");
-    run.session.sendKeys({"Enter"});
+    // Backspace as the terminal sends it (127) takes back the last character.
+    run.session.typeText("Game1x");
+    run.session.sendKeys({"BSpace", "Enter"});
     ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
     EXPECT_NE(run.rowWith("Name:").find("Name:       game1"), std::string::npos) << run.session.capture();
     EXPECT_NE(run.rowWith("Scale  Mode:").find("Scale  Mode:  Zoom"), std::string::npos);
