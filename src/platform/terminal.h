@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/termkeys.h"
-#include "platform/termpaint.h"
 
 // Takes over the terminal. On failure (not a terminal, a terminal type that terminfo
 // does not know or that cannot place the cursor) it writes one line on stderr saying
@@ -35,4 +34,5 @@ void unregisterTerminalRestore(int id);
 // padding resolved) with output to outFd in that file's present line discipline; false
 // for a type that terminfo does not know or that the painter cannot drive. Loads the
 // type into terminfo; for tests, not while the terminal is taken over.
+struct PaintTerminal;
 bool paintTerminalForType(const char* type, int outFd, bool utf8, PaintTerminal* paint);
