@@ -149,13 +149,14 @@ void onResize(int /*signalNumber*/) {
 void installStopHandler();
 
 // A stop (SIGTSTP from outside: Ctrl-Z is a key): the terminal is put back as for an
-// exit, the actions staying registered, and the process stops. When it is continued,
-// the program's modes are set again and the whole screen is painted anew.
+// exit, the actions that can be resumed staying registered (the others are for the
+// end only), and the process stops. When it is continued, the program's modes are set
+// again and the whole screen is painted anew.
 void onStop(int /*signalNumber*/) {
     const int savedErrno = errno;
     if (tty.active) {
         for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
-            if (restoreActions[i].restore != nullptr) {
+            if (restoreActions[i].restore != nullptr && restoreActions[i].resume != nullptr) {
                 restoreActions[i].restore();
             }
         }

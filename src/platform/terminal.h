@@ -23,11 +23,11 @@ int terminalInputFd();
 int terminalOutputFd();
 
 // Actions run when the terminal is put back, from terminalStop and from the handlers
-// of termination and fatal signals, and before the process stops (SIGTSTP); resume
-// (may be null) sets again what restore took back, when the process is continued.
-// Both must be async-signal-safe. Later entries restore first. Answers an id for
-// unregisterTerminalRestore.
-int registerTerminalRestore(void (*restore)(), void (*resume)());
+// of termination and fatal signals; they must be async-signal-safe. Later entries run
+// first. An action with a resume undoes a mode that a stop (SIGTSTP) must take back
+// too: it runs before the process stops, and resume sets the mode again when the
+// process is continued. Answers an id for unregisterTerminalRestore.
+int registerTerminalRestore(void (*restore)(), void (*resume)() = nullptr);
 void unregisterTerminalRestore(int id);
 
 // What the painter is given on a terminal of this type (its strings as they are sent,
