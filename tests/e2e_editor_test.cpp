@@ -201,6 +201,7 @@ TEST_F(EndToEnd, AStopPutsTheTerminalBackAndFgPaintsTheWholeScreenAgain) {
         << "the shell's screen, not the editor's\n"
         << session.capture();
     EXPECT_EQ(session.keypadModes(), "00");
+    EXPECT_TRUE(dir.exists("pelnocfg.tmp")) << "a stop is no end: the backup stays";
 
     session.typeText("fg");
     session.sendKeys({"Enter"});
