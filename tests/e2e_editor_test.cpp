@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/e2e.h"
 
@@ -76,12 +78,13 @@ TEST_F(EndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
     expectSaneTerminal(run.dir);
 }
 
-TEST_F(EndToEnd, ANewProfileTypedInCapitalsIsStoredInSmallLettersWithZoomAnd30Fps) {
+TEST_F(EndToEnd, ANewProfileTypedInCapitalsWithABackspaceIsStoredInSmallLettersWithZoomAnd30Fps) {
     EditorRun run("e2e/typical.ini");
     run.session.sendKeys({"Enter"});
     ASSERT_TRUE(run.session.waitFor("Profile Name:")) << run.session.capture();
-    run.session.typeText("Game1");
-    run.session.sendKeys({"Enter"});
+    // Backspace as the terminal sends it (127) takes back the last character.
+    run.session.typeText("Game1x");
+    run.session.sendKeys({"BSpace", "Enter"});
     ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
     EXPECT_NE(run.rowWith("Name:").find("Name:       game1"), std::string::npos) << run.session.capture();
     EXPECT_NE(run.rowWith("Scale  Mode:").find("Scale  Mode:  Zoom"), std::string::npos);
@@ -119,6 +122,31 @@ TEST_F(EndToEnd, CapturedKeysBecomeBindingsAndDoNotActOnTheScreen) {
     ASSERT_TRUE(run.session.waitFor("Up   : ----")) << run.session.capture();
 }
 
+TEST_F(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTheKeypads) {
+    EditorRun run("e2e/typical.ini");
+    // A line feed (Ctrl-J, and the keypad's Enter outside application mode) is Enter too.
+    run.session.sendKeys({"Down", "C-j"});
+    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
+    run.session.sendKeys({"Down", "Down", "Down"});
+    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
+    EXPECT_EQ(run.session.keypadModes(), "11");
+    struct Case {
+        const char* key;
+        const char* shown;
+    };
+    // The keypad's 1 is End on a PC keyboard (4F), not the digit (02); its Enter is E01C.
+    for (const Case& c : {Case{"KP1", "Up   :   4F"}, Case{"KPEnter", "Up   : E01C"}, Case{"KP*", "Up   :   37"}}) {
+        run.session.sendKeys({"KPEnter"});
+        ASSERT_TRUE(run.session.waitFor("Press Key")) << c.key << "\n" << run.session.capture();
+        run.session.sendKeys({c.key});
+        ASSERT_TRUE(run.session.waitFor(c.shown)) << c.key << "\n" << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << c.key << "\n" << run.session.capture();
+    }
+    run.session.sendKeys({"Escape"});
+    run.leave({"Right", "Enter"});
+    EXPECT_EQ(run.session.keypadModes(), "00") << "the keypad is put back at the end";
+}
+
 TEST_F(EndToEnd, ControlCIsLeftInTheExitQuestionNotASignal) {
     EditorRun run("e2e/typical.ini");
     run.session.sendKeys({"Escape"});
@@ -152,6 +180,7 @@ TEST_F(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
         // Nothing was saved: the backup goes, as after "Don't Save".
         EXPECT_FALSE(run.dir.exists("pelnocfg.tmp"));
         expectSaneTerminal(run.dir);
+        EXPECT_EQ(run.session.keypadModes(), "00");
     }
 }
 
@@ -180,9 +209,8 @@ TEST_F(EndToEnd, TheBackupNamedAfterAFailedSaveOutlivesASignal) {
 // read (the backup fits); a new profile makes the text saved longer.
 TEST_F(EndToEnd, AFileSizeLimitFailsTheSaveAndLeavesTheFile) {
     const std::string original = readFixture("e2e/typical.ini");
-    EditorRun run("e2e/typical.ini",
-                  programCommand("2>err.txt", "env --default-signal=XFSZ prlimit --fsize=" +
-                                                  std::to_string(original.size()) + " "));
+    EditorRun run("e2e/typical.ini", programCommand("2>err.txt", "env --default-signal=XFSZ prlimit --fsize=" +
+                                                                     std::to_string(original.size()) + " "));
     run.session.sendKeys({"Enter"});
     ASSERT_TRUE(run.session.waitFor("Profile Name:")) << run.session.capture();
     run.session.typeText("game1");
@@ -224,6 +252,39 @@ TEST_F(EndToEnd, ASecondEditorOnTheSameFileSaysSoAndTouchesNothing) {
     // The first goes on as if alone.
     first.leave({"Enter"});
     EXPECT_NE(first.session.capture().find("Saving configuration...OK!"), std::string::npos) << first.session.capture();
+}
+
+TEST_F(EndToEnd, AStopPutsTheTerminalBackAndFgPaintsTheWholeScreenAgain) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("e2e/typical.ini"));
+    // A shell with job control, as a user has it.
+    TmuxSession session("PS1='shell> ' bash --norc --noprofile -i", dir.path().string());
+    ASSERT_TRUE(session.waitFor("shell>")) << session.capture();
+    session.typeText("sh -c 'echo $$ > pid.txt; exec " + std::string(PELNOCFG_BINARY) + "'");
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+    session.sendKeys({"Enter", "Down", "Enter", "Tab"});
+    ASSERT_TRUE(session.waitFor("Touch Pad Mouse Options:")) << session.capture();
+    const std::string before = session.capture();
+    ASSERT_TRUE(waitForFile(dir, "pid.txt"));
+    const int pid = std::stoi(dir.read("pid.txt"));
+
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(session.waitFor("Stopped")) << session.capture();
+    EXPECT_EQ(session.capture().find("Touch Pad Mouse Options:"), std::string::npos)
+        << "the shell's screen, not the editor's\n"
+        << session.capture();
+    EXPECT_EQ(session.keypadModes(), "00");
+    EXPECT_TRUE(dir.exists("pelnocfg.tmp")) << "a stop is no end: the backup stays";
+
+    session.typeText("fg");
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("Touch Pad Mouse Options:")) << session.capture();
+    EXPECT_EQ(session.capture(), before);
+    EXPECT_EQ(session.keypadModes(), "11");
+    // The editor goes on where it was: Tab back to the key bindings.
+    session.sendKeys({"Tab"});
+    ASSERT_TRUE(session.waitFor("Key Bindings:")) << session.capture();
 }
 
 TEST_F(EndToEnd, AResizeWhileEditingRedrawsTheFrameIntact) {
@@ -271,6 +332,29 @@ TEST_F(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
         EXPECT_EQ(run.session.capture(), before);
         run.session.sendKeys(c.finish);
         ASSERT_TRUE(run.session.waitFor(c.after)) << run.session.capture();
+    }
+}
+
+TEST_F(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
+    // Delete and Yes on "Game", or Escape and Save: neither may act unseen.
+    for (const std::vector<std::string>& keys :
+         {std::vector<std::string>{"Delete", "Enter"}, std::vector<std::string>{"Escape", "Enter"}}) {
+        SCOPED_TRACE(keys[0]);
+        EditorRun run("e2e/typical.ini");
+        run.session.sendKeys({"Down", "Down"});
+        ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
+        const std::string before = run.session.capture();
+        run.session.resize(60, 20);
+        ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
+        run.session.sendKeys(keys);
+        // Nothing on the screen tells when the keys were read: give them time to arrive.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run.session.resize(80, 25);
+        ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
+        EXPECT_EQ(run.session.capture(), before);
+        run.leave({"Right", "Enter"});
+        EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
     }
 }
 

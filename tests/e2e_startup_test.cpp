@@ -55,16 +55,42 @@ TEST_F(EndToEnd, ATooSmallTerminalIsToldTheSizeAndTheScreenComesBackWhenResized)
     expectSaneTerminal(dir);
 }
 
-TEST_F(EndToEnd, AnUnknownTerminalTypeIsToldAndNothingIsTouched) {
-    TempDir dir;
-    dir.write("pelno.ini", readFixture("sample.ini"));
-    TmuxSession session("TERM=no-such-terminal " + programCommand("2>err.txt"), dir.path().string());
-    ASSERT_TRUE(waitForFile(dir, "status.txt"));
-    EXPECT_EQ(dir.read("status.txt"), "status=1\n");
-    EXPECT_NE(dir.read("err.txt").find("\"no-such-terminal\" is not known to terminfo"), std::string::npos)
-        << dir.read("err.txt");
-    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
-    EXPECT_EQ(dir.read("pelno.ini"), readFixture("sample.ini"));
+TEST_F(EndToEnd, AnUnknownOrUnusableTerminalTypeIsToldAndNothingIsTouched) {
+    struct Case {
+        const char* type;
+        const char* said;
+    };
+    for (const Case& c : {Case{"no-such-terminal", "pelnocfg: the terminal type \"no-such-terminal\" is not known to terminfo\n"},
+                          Case{"dumb", "pelnocfg: the terminal type \"dumb\" cannot place the cursor on the screen\n"}}) {
+        SCOPED_TRACE(c.type);
+        TempDir dir;
+        dir.write("pelno.ini", readFixture("sample.ini"));
+        TmuxSession session("TERM=" + std::string(c.type) + " " + programCommand("2>err.txt"), dir.path().string());
+        ASSERT_TRUE(waitForFile(dir, "status.txt"));
+        EXPECT_EQ(dir.read("status.txt"), "status=1\n");
+        EXPECT_EQ(dir.read("err.txt"), c.said);
+        EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+        EXPECT_EQ(dir.read("pelno.ini"), readFixture("sample.ini"));
+    }
+}
+
+TEST_F(EndToEnd, ATerminalThatPadsItsStringsShowsTheSameScreen) {
+    // vt100's strings carry padding ("$<5>"): it must never show, nor shift what follows.
+    std::string screens[2];
+    const char* types[] = {"", "TERM=vt100 "};
+    for (int i = 0; i < 2; ++i) {
+        TempDir dir;
+        dir.write("pelno.ini", readFixture("sample.ini"));
+        TmuxSession session(types[i] + programCommand(), dir.path().string());
+        ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+        session.sendKeys({"Enter"});
+        ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
+        session.sendKeys({"Down", "Enter", "Down"});
+        ASSERT_TRUE(session.waitFor("LEFT/RIGHT Change")) << session.capture();
+        screens[i] = session.capture();
+    }
+    EXPECT_EQ(screens[1].find("$<"), std::string::npos) << screens[1];
+    EXPECT_EQ(screens[1], screens[0]);
 }
 
 TEST_F(EndToEnd, WithoutATerminalItSaysWhyAndTouchesNothing) {

@@ -16,13 +16,15 @@ namespace {
 // The terminal's restore registry, as far as the capture uses it.
 struct Registry {
     void (*action)() = nullptr;
+    void (*resume)() = nullptr;
     int registrations = 0;
     int unregistrations = 0;
 };
 Registry registry;
 
-int registerAction(void (*action)()) {
+int registerAction(void (*action)(), void (*resume)()) {
     registry.action = action;
+    registry.resume = resume;
     ++registry.registrations;
     return 7;
 }
@@ -238,6 +240,29 @@ TEST_F(KittyCapture, ASignalDuringTheCapturePopsTheFlags) {
     EXPECT_EQ(captureFromKittyTerminal(KittyCaptureIo{reader, output_[1], registerAction, unregisterAction}, false),
               0x001E);
     EXPECT_EQ(atSignal, PUSH + "\x1b[<u");
+}
+
+TEST_F(KittyCapture, AStopPopsTheFlagsAndTheContinuePushesThemAgain) {
+    std::string atStop;
+    std::string atContinue;
+    TermKeyScript script{FLAGS_ANSWER, escapeKey("\x1b[97u"), escapeKey("\x1b[97;1:3u"), ATTRIBUTES_ANSWER};
+    const TermKeyReader scripted = script.reader();
+    const TermKeyReader reader = [&](TermKey* key, int timeoutMs) {
+        if (atStop.empty() && registry.action != nullptr) {
+            registry.action();  // what the terminal's stop handler does, before and after the stop
+            atStop = written();
+            if (registry.resume != nullptr) {
+                registry.resume();
+                atContinue = written();
+            }
+        }
+        return scripted(key, timeoutMs);
+    };
+    EXPECT_EQ(captureFromKittyTerminal(KittyCaptureIo{reader, output_[1], registerAction, unregisterAction}, false),
+              0x001E);
+    EXPECT_EQ(atStop, PUSH + "\x1b[<u");
+    EXPECT_EQ(atContinue, "\x1b[>15u");
+    EXPECT_EQ(written(), POP) << "popped again at the end of the capture";
 }
 
 TEST_F(KittyCapture, AnExceptionOnTheWayStillPopsTheFlags) {

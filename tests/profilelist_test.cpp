@@ -90,7 +90,7 @@ std::string scrollColumn(int markRow) {
 TEST_F(ProfileList, ScrollMarksOnlyWhenTheEntriesDoNotFit) {
     struct MarkCase {
         int profiles;
-        int16_t selection;
+        int32_t selection;
         int markRow;  // 0: no marks at all
     };
     const MarkCase cases[] = {
@@ -103,8 +103,8 @@ TEST_F(ProfileList, ScrollMarksOnlyWhenTheEntriesDoNotFit) {
         resetScreen();
         drawMainFrame(PAGE_KEYS);
         TestConfiguration config("p", c.profiles);
-        int16_t top = 0;
-        int16_t selection = c.selection;
+        int32_t top = 0;
+        int32_t selection = c.selection;
         drawProfileList(config.get(), top, selection);
         const ListView view = lookAtList();
         EXPECT_EQ(view.scroll, c.markRow == 0 ? std::string(6, ' ') : scrollColumn(c.markRow));
@@ -121,8 +121,8 @@ TEST_F(ProfileList, ScrollMarksOnlyWhenTheEntriesDoNotFit) {
 TEST_F(ProfileList, DrawingBringsSelectionAndTopIntoRange) {
     struct RangeCase {
         int profiles;
-        int16_t top, selection;
-        int16_t topAfter, selectionAfter;
+        int32_t top, selection;
+        int32_t topAfter, selectionAfter;
     };
     const RangeCase cases[] = {
         {3, 0, -1, 0, 0}, {3, 0, 4, 0, 3},  {3, 2, 1, 0, 1},    {10, 0, 8, 3, 8},   {10, 7, 2, 2, 2},
@@ -131,8 +131,8 @@ TEST_F(ProfileList, DrawingBringsSelectionAndTopIntoRange) {
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.profiles << " profiles, top " << c.top << ", entry " << c.selection);
         TestConfiguration config("p", c.profiles);
-        int16_t top = c.top;
-        int16_t selection = c.selection;
+        int32_t top = c.top;
+        int32_t selection = c.selection;
         drawProfileList(config.get(), top, selection);
         EXPECT_EQ(top, c.topAfter);
         EXPECT_EQ(selection, c.selectionAfter);
@@ -371,6 +371,37 @@ TEST_F(ProfileList, EnterOnAProfileEditsItAndTheListShowsTheNewName) {
     EXPECT_EQ(back.lower, padded(EDITOR_TAB_HELP));
 }
 
+TEST_F(ProfileList, ProfilesPastTheRangeOfSixteenBitsAreSelectedCreatedAndEdited) {
+    constexpr int PROFILES = 32768;  // entry numbers up to 32768, one past the signed 16-bit range
+    TestConfiguration config("p", PROFILES);
+    // Create "last" (entry 32769) and set its scale mode down from Zoom; then Up to
+    // entry 32768 and set its scale mode; Up, Up and Down, Down lands on entry 32768 again.
+    std::vector<DosKey> keys = {KEY_ENTER_KEY};
+    for (char c : std::string("last")) {
+        keys.push_back(keyChar(c));
+    }
+    keys.insert(keys.end(), {KEY_ENTER_KEY, KEY_DOWN_ARROW, KEY_LEFT_ARROW, KEY_ESCAPE_KEY, KEY_UP_ARROW, KEY_ENTER_KEY,
+                             KEY_DOWN_ARROW, KEY_RIGHT_ARROW, KEY_ESCAPE_KEY, KEY_UP_ARROW, KEY_UP_ARROW,
+                             KEY_DOWN_ARROW, KEY_DOWN_ARROW});
+    const std::vector<ListView> views = run(config.get(), keys);
+
+    ASSERT_EQ(config.get()->profileCount, PROFILES + 1);
+    const Profile& made = config.profile(PROFILES);
+    EXPECT_STREQ(made.name, "last");
+    EXPECT_EQ(made.scaleMode, 0) << "Left stepped the new profile's scale mode from Zoom";
+    EXPECT_EQ(config.profile(PROFILES - 1).scaleMode, 1) << "Right stepped entry 32768's scale mode";
+    const ListView& editingNew = views[6];  // the editor's first key: the new profile, selected
+    EXPECT_TRUE(editingNew.nameHighlighted);
+    EXPECT_EQ(editingNew.name, "last");
+    EXPECT_EQ(editingNew.barRow, 11);
+    EXPECT_EQ(editingNew.rows[5], "last");
+    const ListView& last = views.back();
+    EXPECT_EQ(last.barRow, 10);
+    EXPECT_EQ(last.rows[4], "p32768");
+    EXPECT_EQ(last.name, "p32768");
+    EXPECT_EQ(last.scroll, scrollColumn(10));
+}
+
 TEST_F(ProfileList, TheExitQuestionDecidesWhetherToSave) {
     struct ExitCase {
         const char* name;
@@ -464,8 +495,8 @@ TEST_F(ProfileList, NamesFromTheFileShowEveryByteAsItsGlyph) {
     // Bell, backspace and carriage return in a name must not beep or move the cursor
     // over the frame.
     setProfileName(config.get(), config.get()->profiles[0], "\a\b\b\r\x1b[2J");
-    int16_t top = 0;
-    int16_t selection = 1;
+    int32_t top = 0;
+    int32_t selection = 1;
     drawProfileList(config.get(), top, selection);
     drawProfileFields(config.get()->profiles[0], FOCUS_NONE, PAGE_KEYS);
     EXPECT_EQ(screenText(5, 7, 12), " \a\b\b\r\x1b[2J  \xb3");

@@ -1,12 +1,17 @@
 #include "platform/posix/termpaint.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/posix/terminal.h"
 
 namespace {
 
@@ -50,7 +55,8 @@ PaintTerminal xterm(PaintColours colours, bool utf8 = true) {
     return terminal;
 }
 
-// Just enough of a VT100 with colours to show what the painter's bytes do.
+// Just enough of a VT100 with colours to show what the painter's bytes do, behind a
+// line discipline that may turn a line feed into a carriage return and line feed.
 struct Emulator {
     struct Cell {
         std::u32string glyph = U" ";
@@ -62,13 +68,20 @@ struct Emulator {
     bool lineDrawing = false;
     int row = 0;
     int column = 0;
+    bool lineFeedAddsReturn = false;
 
     void feed(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size();) {
             if (bytes[i] == '\n' || bytes[i] == '\b' || bytes[i] == '\r') {
                 ASSERT_GE(column, 0) << "a step from a place not known";
                 row += bytes[i] == '\n' ? 1 : 0;
-                column = bytes[i] == '\b' ? column - 1 : bytes[i] == '\r' ? 0 : column;
+                const bool toStart = bytes[i] == '\r' || (bytes[i] == '\n' && lineFeedAddsReturn);
+                column = bytes[i] == '\b' ? column - 1 : toStart ? 0 : column;
+                ++i;
+            } else if (bytes[i] == '\x0e' || bytes[i] == '\x0f') {  // shift out and in: G1 and G0
+                lineDrawing = bytes[i] == '\x0e';
+                ++i;
+            } else if (bytes[i] == '\0') {  // padding: a terminal drops it
                 ++i;
             } else if (bytes[i] == '\x1b' && bytes[i + 1] == '(') {
                 lineDrawing = bytes[i + 2] == '0';
@@ -192,38 +205,99 @@ void expectShows(const Emulator& terminal, const Cells& cells, PaintColours colo
     }
 }
 
+// Paints random screens, each followed by a cursor move, and checks what the emulator
+// shows after each; answers all the bytes sent.
+std::string paintRandomScreens(const PaintTerminal& terminal, Emulator& emulator) {
+    std::mt19937 random(7);
+    static Cells cells;
+    fill(cells, ScreenCell{' ', 0x07});
+    PaintState state = unknownPaintState();
+    // Few characters and looks, so that runs, blanks and repeats come up often.
+    const uint8_t characters[] = {' ', 0, 'a', 'b', 0xC4, 0xB3, 0x1E};
+    const uint8_t attributes[] = {0x07, 0x0F, 0x3F, 0x30, 0x0B, 0x70, 0x8F};
+    std::string sent;
+    for (int frame = 0; frame < 40; ++frame) {
+        const int changes = frame % 5 == 0 ? 2000 : 1 + static_cast<int>(random() % 60);
+        for (int i = 0; i < changes; ++i) {
+            ScreenCell& cell = cells[random() % SCREEN_ROWS][random() % SCREEN_COLUMNS];
+            cell =
+                ScreenCell{characters[random() % std::size(characters)], attributes[random() % std::size(attributes)]};
+        }
+        std::string out;
+        paintCells(state, cells, terminal, out);
+        const int row = static_cast<int>(random() % SCREEN_ROWS);
+        const int column = static_cast<int>(random() % SCREEN_COLUMNS);
+        paintCursor(state, row, column, terminal, out);
+        emulator.feed(out);
+        expectShows(emulator, cells, terminal.colours);
+        EXPECT_EQ(emulator.row, row);
+        EXPECT_EQ(emulator.column, column);
+        sent += out;
+    }
+    return sent;
+}
+
 TEST(TermPaint, AnySequenceOfScreensIsShownExactly) {
     for (const PaintColours colours : {PaintColours::Sixteen, PaintColours::Eight, PaintColours::None}) {
         for (const bool backColourErase : {true, false}) {
             SCOPED_TRACE(static_cast<int>(colours) * 2 + backColourErase);
             PaintTerminal terminal = xterm(colours);
             terminal.backColourErase = backColourErase;
-            std::mt19937 random(7);
-            static Cells cells;
-            fill(cells, ScreenCell{' ', 0x07});
             Emulator emulator;
-            PaintState state = unknownPaintState();
-            // Few characters and looks, so that runs, blanks and repeats come up often.
-            const uint8_t characters[] = {' ', 0, 'a', 'b', 0xC4, 0xB3, 0x1E};
-            const uint8_t attributes[] = {0x07, 0x0F, 0x3F, 0x30, 0x0B, 0x70, 0x8F};
-            for (int frame = 0; frame < 40; ++frame) {
-                const int changes = frame % 5 == 0 ? 2000 : 1 + static_cast<int>(random() % 60);
-                for (int i = 0; i < changes; ++i) {
-                    ScreenCell& cell = cells[random() % SCREEN_ROWS][random() % SCREEN_COLUMNS];
-                    cell = ScreenCell{characters[random() % std::size(characters)],
-                                      attributes[random() % std::size(attributes)]};
-                }
-                std::string out;
-                paintCells(state, cells, terminal, out);
-                const int row = static_cast<int>(random() % SCREEN_ROWS);
-                const int column = static_cast<int>(random() % SCREEN_COLUMNS);
-                paintCursor(state, row, column, terminal, out);
-                emulator.feed(out);
-                expectShows(emulator, cells, colours);
-                EXPECT_EQ(emulator.row, row);
-                EXPECT_EQ(emulator.column, column);
-            }
+            paintRandomScreens(terminal, emulator);
         }
+    }
+}
+
+// A pseudo-terminal, for the line discipline the painter's strings go through.
+struct PseudoTerminal {
+    int controller = posix_openpt(O_RDWR | O_NOCTTY);
+    int device = -1;
+    PseudoTerminal() {
+        if (controller >= 0 && grantpt(controller) == 0 && unlockpt(controller) == 0) {
+            device = open(ptsname(controller), O_RDWR | O_NOCTTY);
+        }
+    }
+    ~PseudoTerminal() {
+        close(device);
+        close(controller);
+    }
+    void setLineFeedAddsReturn(bool adds) const {
+        termios modes{};
+        tcgetattr(device, &modes);
+        modes.c_oflag = adds ? (modes.c_oflag | OPOST | ONLCR) : (modes.c_oflag & ~static_cast<tcflag_t>(OPOST));
+        tcsetattr(device, TCSANOW, &modes);
+    }
+};
+
+TEST(TermPaint, TerminfoStringsAreSentWithoutPaddingTextAndLineFeedsOnlyWhereTheyStayLineFeeds) {
+    struct Case {
+        const char* type;
+        bool lineFeedAddsReturn;
+    };
+    // vt100 pads cup, clear, sgr0, bold and rev ("$<5>"), and has the line feed as cud1.
+    for (const Case& c : {Case{"vt100", true}, Case{"vt100", false}, Case{"xterm", true}}) {
+        SCOPED_TRACE(std::string(c.type) + (c.lineFeedAddsReturn ? " with" : " without") + " CR added to LF");
+        PseudoTerminal pty;
+        ASSERT_GE(pty.device, 0);
+        pty.setLineFeedAddsReturn(c.lineFeedAddsReturn);
+        PaintTerminal terminal{};
+        ASSERT_TRUE(paintTerminalForType(c.type, pty.device, true, &terminal));
+        terminal.screenRows = SCREEN_ROWS;
+        terminal.screenColumns = SCREEN_COLUMNS;
+        Emulator emulator;
+        emulator.lineFeedAddsReturn = c.lineFeedAddsReturn;
+        const std::string sent = paintRandomScreens(terminal, emulator);
+        EXPECT_EQ(sent.find("$<"), std::string::npos);
+    }
+}
+
+TEST(TermPaint, TerminalTypesThatCannotPlaceTheCursorAreRefused) {
+    PseudoTerminal pty;
+    ASSERT_GE(pty.device, 0);
+    for (const char* type : {"dumb", "no-such-terminal"}) {
+        PaintTerminal terminal{};
+        EXPECT_FALSE(paintTerminalForType(type, pty.device, true, &terminal)) << type;
     }
 }
 

@@ -34,6 +34,7 @@ struct FakeConsole {
     int reads = 0;
     std::function<void()> duringRead;
     void (*restoreAction)() = nullptr;
+    void (*resumeAction)() = nullptr;
     int registrations = 0;
     int unregistrations = 0;
 };
@@ -90,8 +91,9 @@ const ConsoleKeyboardOps FAKE_OPS = {
         std::memcpy(buffer, chunk.data(), chunk.size());
         return static_cast<int>(chunk.size());
     },
-    [](void (*action)()) {
+    [](void (*action)(), void (*resume)()) {
         console.restoreAction = action;
+        console.resumeAction = resume;
         ++console.registrations;
         return 3;
     },
@@ -215,6 +217,31 @@ TEST_F(ConsoleCapture, ASignalDuringTheCapturePutsTheConsoleBack) {
     EXPECT_EQ(discardedAfterSignal, 3u);  // everything queued: none of it is read as keys later
 }
 
+TEST_F(ConsoleCapture, AStopPutsTheConsoleBackAndTheContinueSetsRawModeAgain) {
+    console.input = {{0x2C}};
+    bool cookedWhileStopped = false;
+    bool rawAgain = false;
+    console.duringRead = [&] {
+        if (console.reads == 1) {
+            console.restoreAction();  // what the terminal's stop handler does, before and after the stop
+            cookedWhileStopped =
+                console.mode == K_UNICODE && sameAttributes(console.attributes, cookedAttributes());
+            ASSERT_NE(console.resumeAction, nullptr);
+            console.resumeAction();
+            rawAgain = console.mode == K_RAW && (console.attributes.c_lflag & ICANON) == 0 &&
+                       console.attributes.c_iflag == 0;
+            console.input = {{0x1E}, {0x9E}};  // typed after the continue (what came before was dropped)
+        }
+    };
+    uint16_t value = 0;
+    EXPECT_TRUE(capture(false, &value));
+    EXPECT_EQ(value, 0x001E);
+    EXPECT_TRUE(cookedWhileStopped);
+    EXPECT_TRUE(rawAgain);
+    EXPECT_EQ(console.mode, K_UNICODE) << "put back at the end of the capture";
+    EXPECT_TRUE(sameAttributes(console.attributes, cookedAttributes()));
+}
+
 TEST_F(ConsoleCapture, ChangesNothingWhereItCannotCapture) {
     console.isConsole = false;
     uint16_t value = 0;
@@ -258,7 +285,7 @@ TEST(SystemConsole, APseudoTerminalIsNoConsole) {
     termios before;
     ASSERT_EQ(tcgetattr(fd, &before), 0);
     static int registrations = 0;
-    const ConsoleKeyboardOps ops = systemConsoleKeyboardOps([](void (*)()) { return ++registrations; }, [](int) {});
+    const ConsoleKeyboardOps ops = systemConsoleKeyboardOps([](void (*)(), void (*)()) { return ++registrations; }, [](int) {});
     uint16_t value = 0;
     EXPECT_FALSE(captureFromConsole(ops, fd, false, &value));
     EXPECT_EQ(registrations, 0);

@@ -1,6 +1,7 @@
-// Keeping termination signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT) off while a file is
-// being rewritten, so that a kill never leaves half a file. Releasing acts on any that
-// came meanwhile. Holds nest.
+// Keeping termination signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT) and the stop signal
+// (SIGTSTP) off while a file is being rewritten or the terminal's modes change, so that
+// a kill never leaves half a file and a handler never finds a mode half set. Releasing
+// acts on any that came meanwhile. Holds nest.
 #pragma once
 
 void holdTerminationSignals();

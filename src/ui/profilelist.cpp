@@ -39,13 +39,13 @@ void setLook(bool highlighted) {
     setTextBackground(highlighted ? FIELD_HIGHLIGHTED_BACKGROUND : FIELD_NORMAL_BACKGROUND);
 }
 
-void correctListPosition(const Configuration* configuration, int16_t& top, int16_t& selection) {
-    const int count = configuration->profileCount;
+void correctListPosition(const Configuration* configuration, int32_t& top, int32_t& selection) {
+    const int32_t count = configuration->profileCount;
     if (selection < 0) {
         selection = 0;
     }
     if (selection > count) {
-        selection = static_cast<int16_t>(count);
+        selection = count;
     }
     if (count < LIST_ROWS) {
         top = 0;
@@ -55,11 +55,11 @@ void correctListPosition(const Configuration* configuration, int16_t& top, int16
     }
     // Only as far as the selection needs: rows below the last entry may stay blank.
     if (selection >= top + LIST_ROWS) {
-        top = static_cast<int16_t>(selection - (LIST_ROWS - 1));
+        top = selection - (LIST_ROWS - 1);
     }
 }
 
-const char* entryText(const Configuration* configuration, int entry) {
+const char* entryText(const Configuration* configuration, int32_t entry) {
     if (entry == 0) {
         return NEW_ENTRY_TEXT;
     }
@@ -69,13 +69,13 @@ const char* entryText(const Configuration* configuration, int entry) {
     return "";
 }
 
-void drawScrollColumn(const Configuration* configuration, int16_t selection) {
+void drawScrollColumn(const Configuration* configuration, int32_t selection) {
     setLook(false);
     for (int16_t i = 0; i < LIST_ROWS; ++i) {
         moveCursor(LIST_SCROLL_COLUMN, LIST_FIRST_ROW + i);
         consolePrint(" ");
     }
-    const int entries = configuration->profileCount + 1;
+    const int32_t entries = int32_t{configuration->profileCount} + 1;
     if (entries <= LIST_ROWS) {
         return;
     }
@@ -83,18 +83,19 @@ void drawScrollColumn(const Configuration* configuration, int16_t selection) {
     consolePrint("%s", SCROLL_UP_MARK);
     moveCursor(LIST_SCROLL_COLUMN, LIST_FIRST_ROW + LIST_ROWS - 1);
     consolePrint("%s", SCROLL_DOWN_MARK);
-    moveCursor(LIST_SCROLL_COLUMN, LIST_FIRST_ROW + 1 + (SCROLL_POSITION_ROWS * selection) / entries);
+    const auto markRow = static_cast<int16_t>(LIST_FIRST_ROW + 1 + (SCROLL_POSITION_ROWS * selection) / entries);
+    moveCursor(LIST_SCROLL_COLUMN, markRow);
     consolePrint("%s", SCROLL_POSITION_MARK);
 }
 
-Profile* selectedProfile(const Configuration* configuration, int16_t selection) {
+Profile* selectedProfile(const Configuration* configuration, int32_t selection) {
     return selection > 0 ? configuration->profiles[selection - 1] : nullptr;
 }
 
 struct ListState {
     Configuration* configuration;
-    int16_t top;
-    int16_t selection;
+    int32_t top;
+    int32_t selection;
     int answer;
 };
 
@@ -122,7 +123,7 @@ void createProfile(ListState& state) {
     profile->updateMode = NEW_PROFILE_UPDATE_MODE;
     profile->scaleMode = NEW_PROFILE_SCALE_MODE;
     // The list shows the new profile selected while it is edited.
-    state.selection = static_cast<int16_t>(state.configuration->profileCount);
+    state.selection = state.configuration->profileCount;
     drawProfileList(state.configuration, state.top, state.selection);
     editSelected(state);
 }
@@ -140,7 +141,7 @@ void deleteSelected(ListState& state) {
     // The same entry number now shows the profile that followed; past the end it
     // becomes the new last entry.
     if (state.selection >= configuration->profileCount) {
-        state.selection = static_cast<int16_t>(configuration->profileCount);
+        state.selection = configuration->profileCount;
         state.top = 0;
     }
 }
@@ -206,10 +207,10 @@ bool act(ListState& state, EditKey key) {
 
 }  // namespace
 
-void drawProfileList(const Configuration* configuration, int16_t& top, int16_t& selection) {
+void drawProfileList(const Configuration* configuration, int32_t& top, int32_t& selection) {
     correctListPosition(configuration, top, selection);
     for (int16_t i = 0; i < LIST_ROWS; ++i) {
-        const int entry = top + i;
+        const int32_t entry = top + i;
         setLook(entry == selection);
         moveCursor(LIST_BAR_COLUMN, LIST_FIRST_ROW + i);
         consolePrint("%s", LIST_BAR_BLANKS);

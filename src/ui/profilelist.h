@@ -10,11 +10,12 @@
 // Rows of the list box that show entries (screen rows 6 to 11).
 inline constexpr int16_t LIST_ROWS = 6;
 
-// Entry 0 is "<New>", entry k the profile in slot k - 1. Brings selection into
+// Entry 0 is "<New>", entry k the profile in slot k - 1; the entry numbers reach every
+// profile the table can hold, past the range of 16 bits. Brings selection into
 // 0..profileCount and top so that the selection is on one of the six rows, then draws
 // the rows, the selected one as a cyan bar, and the scroll marks when the entries do
 // not fit.
-void drawProfileList(const Configuration* configuration, int16_t& top, int16_t& selection);
+void drawProfileList(const Configuration* configuration, int32_t& top, int32_t& selection);
 
 // Runs the screen until the user leaves with Escape and "Save" (answer 1) or "Don't
 // Save" (answer 0). The console output from before comes back afterwards, in light

@@ -28,6 +28,8 @@ public:
     void resize(int columns, int rows);
     // The process id of the program in the pane.
     int panePid() const;
+    // The pane's modes: the application keypad and application cursor keys, "1" each when set.
+    std::string keypadModes() const;
 
 private:
     std::string tmux(const std::string& arguments) const;

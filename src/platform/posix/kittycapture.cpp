@@ -35,12 +35,21 @@ void writeAll(int fd, const char* data, std::size_t length) {
     }
 }
 
-// Runs from signal handlers: one write, nothing else.
+// Run from signal handlers: one write, nothing else.
 void popFlagsOnExit() {
     if (flagsPushed) {
         flagsPushed = 0;
         const ssize_t ignored = write(flagsFd, KITTY_POP_FLAGS, sizeof KITTY_POP_FLAGS - 1);
         (void)ignored;
+    }
+}
+
+// When the process is continued after a stop in the middle of the capture.
+void pushFlagsAgain() {
+    if (!flagsPushed) {
+        const ssize_t ignored = write(flagsFd, KITTY_PUSH_FLAGS_AGAIN, sizeof KITTY_PUSH_FLAGS_AGAIN - 1);
+        (void)ignored;
+        flagsPushed = 1;
     }
 }
 
@@ -78,7 +87,7 @@ int pushCaptureFlags(const KittyCaptureIo& io) {
     writeAll(io.outputFd, KITTY_PUSH_CAPTURE_FLAGS, sizeof KITTY_PUSH_CAPTURE_FLAGS - 1);
     flagsFd = io.outputFd;
     flagsPushed = 1;
-    const int restoreId = io.registerRestore(popFlagsOnExit);
+    const int restoreId = io.registerRestore(popFlagsOnExit, pushFlagsAgain);
     releaseTerminationSignals();
     return restoreId;
 }

@@ -15,6 +15,7 @@
 #include "platform/posix/termcapture.h"
 
 inline constexpr char KITTY_PUSH_CAPTURE_FLAGS[] = "\x1b[>15u\x1b[?u";  // and ask which flags hold
+inline constexpr char KITTY_PUSH_FLAGS_AGAIN[] = "\x1b[>15u";            // after a stop
 inline constexpr char KITTY_POP_FLAGS[] = "\x1b[<u";
 inline constexpr char KITTY_POP_FLAGS_AND_FENCE[] = "\x1b[<u\x1b[c";
 inline constexpr int KITTY_FENCE_TIMEOUT_MS = 200;
@@ -22,8 +23,9 @@ inline constexpr int KITTY_FENCE_TIMEOUT_MS = 200;
 struct KittyCaptureIo {
     TermKeyReader readKey;
     int outputFd;  // where the flags are pushed and popped
-    // The terminal's restore actions: popping the flags is one while a capture runs.
-    int (*registerRestore)(void (*action)());
+    // The terminal's restore actions: popping the flags (and pushing them again after a
+    // stop) is one while a capture runs.
+    int (*registerRestore)(void (*restore)(), void (*resume)());
     void (*unregisterRestore)(int id);
 };
 

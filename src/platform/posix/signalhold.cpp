@@ -19,6 +19,7 @@ sigset_t terminationSignals() {
     sigaddset(&set, SIGHUP);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGQUIT);
+    sigaddset(&set, SIGTSTP);
     return set;
 }
 

@@ -42,9 +42,16 @@ struct TerminalState {
     SCREEN* curses = nullptr;
     termios originalTermios{};
     bool haveOriginalTermios = false;
-    // What puts the terminal's modes back, ready for a signal handler to write.
+    termios programTermios{};  // the modes the program runs in, set again after a stop
+    bool haveProgramTermios = false;
+    // What puts the terminal's modes back, and what sets them again after a stop (but
+    // the cursor), ready for a signal handler to write.
     char restoreSequence[128] = {};
     std::size_t restoreLength = 0;
+    char resumeSequence[128] = {};
+    std::size_t resumeLength = 0;
+    char cursorHidden[32] = {};
+    std::size_t cursorHiddenLength = 0;
 
     // A UTF-8 terminal shows every glyph; any other gets the line-drawing set and ASCII.
     bool utf8 = false;
@@ -56,7 +63,9 @@ struct TerminalState {
     PaintTerminal paint{};
     PaintState painted = unknownPaintState();
     std::string paintBytes;
-    bool cursorVisible = false;
+    // Set before the cursor is shown or hidden, so that a stop meanwhile brings it back
+    // as it is about to be.
+    volatile sig_atomic_t cursorVisible = false;
     uint64_t presentedChange = ~uint64_t{0};
     bool tooSmall = false;
     bool noticeShown = false;  // the notice of a small terminal is up for its present size
@@ -68,8 +77,12 @@ struct TerminalState {
 
 TerminalState tty;
 
-using RestoreAction = void (*)();
+struct RestoreAction {
+    void (*restore)();
+    void (*resume)();
+};
 RestoreAction restoreActions[MAX_RESTORE_ACTIONS] = {};
+// Set by a resize and by a continue after a stop: the whole screen is painted again.
 volatile sig_atomic_t resizePending = 0;
 
 constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
@@ -78,10 +91,10 @@ struct sigaction fileSizeActionBefore {};
 
 void runRestoreActions() {
     for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
-        RestoreAction action = restoreActions[i];
-        if (action != nullptr) {
-            restoreActions[i] = nullptr;
-            action();
+        const RestoreAction action = restoreActions[i];
+        if (action.restore != nullptr) {
+            restoreActions[i] = RestoreAction{};
+            action.restore();
         }
     }
 }
@@ -111,15 +124,93 @@ void onDeadlySignal(int signalNumber) {
     raise(signalNumber);
 }
 
-void onResize(int /*signalNumber*/) {
-    const int savedErrno = errno;
+void writeQuietly(const char* bytes, std::size_t length) {
+    if (length > 0) {
+        ssize_t ignored = write(tty.outFd, bytes, length);
+        (void)ignored;
+    }
+}
+
+// Asks the key loop to paint the whole screen again, from a signal handler.
+void requestRepaint() {
     resizePending = 1;
     if (tty.wakePipe[1] >= 0) {
         const char byte = 'r';
         ssize_t ignored = write(tty.wakePipe[1], &byte, 1);
         (void)ignored;
     }
+}
+
+void onResize(int /*signalNumber*/) {
+    const int savedErrno = errno;
+    requestRepaint();
     errno = savedErrno;
+}
+
+void installStopHandler();
+
+// A stop (SIGTSTP from outside: Ctrl-Z is a key): the terminal is put back as for an
+// exit, the actions that can be resumed staying registered (the others are for the
+// end only), and the process stops. When it is continued, the program's modes are set
+// again and the whole screen is painted anew.
+void onStop(int /*signalNumber*/) {
+    const int savedErrno = errno;
+    if (tty.active) {
+        for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
+            if (restoreActions[i].restore != nullptr && restoreActions[i].resume != nullptr) {
+                restoreActions[i].restore();
+            }
+        }
+        writeQuietly(tty.restoreSequence, tty.restoreLength);
+        if (tty.haveOriginalTermios) {
+            tcsetattr(tty.inFd, TCSADRAIN, &tty.originalTermios);
+        }
+    }
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigset_t previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, &previous);
+    raise(SIGTSTP);  // stops here until continued (at once in an orphaned process group)
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    installStopHandler();
+    if (tty.active) {
+        if (tty.haveProgramTermios) {
+            tcsetattr(tty.inFd, TCSADRAIN, &tty.programTermios);
+        }
+        writeQuietly(tty.resumeSequence, tty.resumeLength);
+        if (!tty.cursorVisible) {
+            writeQuietly(tty.cursorHidden, tty.cursorHiddenLength);
+        }
+        for (const RestoreAction& action : restoreActions) {
+            if (action.restore != nullptr && action.resume != nullptr) {
+                action.resume();
+            }
+        }
+        requestRepaint();
+    }
+    errno = savedErrno;
+}
+
+// Also after a stop that could not be caught (SIGSTOP): the screen may have been drawn over.
+void onContinue(int /*signalNumber*/) {
+    const int savedErrno = errno;
+    if (tty.active) {
+        requestRepaint();
+    }
+    errno = savedErrno;
+}
+
+void installStopHandler() {
+    struct sigaction stop {};
+    sigemptyset(&stop.sa_mask);
+    for (int signalNumber : terminationSignals) {
+        sigaddset(&stop.sa_mask, signalNumber);  // the terminal is set up again before they act
+    }
+    stop.sa_handler = onStop;
+    stop.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &stop, nullptr);
 }
 
 void installSignalHandlers() {
@@ -144,6 +235,9 @@ void installSignalHandlers() {
     sigemptyset(&ignore.sa_mask);
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &fileSizeActionBefore);
+    resize.sa_handler = onContinue;
+    sigaction(SIGCONT, &resize, nullptr);
+    installStopHandler();
 }
 
 void restoreDefaultSignalHandlers() {
@@ -155,26 +249,8 @@ void restoreDefaultSignalHandlers() {
     }
     signal(SIGWINCH, SIG_DFL);
     sigaction(SIGXFSZ, &fileSizeActionBefore, nullptr);
-}
-
-void appendCapability(const char* name) {
-    char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
-        return;
-    }
-    const std::size_t length = std::strlen(value);
-    if (tty.restoreLength + length < sizeof tty.restoreSequence) {
-        std::memcpy(tty.restoreSequence + tty.restoreLength, value, length);
-        tty.restoreLength += length;
-    }
-}
-
-void prepareRestoreSequence() {
-    tty.restoreLength = 0;
-    appendCapability("sgr0");
-    appendCapability("cnorm");
-    appendCapability("rmkx");
-    appendCapability("rmcup");
+    signal(SIGCONT, SIG_DFL);
+    signal(SIGTSTP, SIG_DFL);
 }
 
 bool writeAll(int fd, const char* bytes, std::size_t length) {
@@ -203,9 +279,52 @@ const char* capability(const char* name) {
     return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-std::string capabilityText(const char* name) {
-    const char* value = capability(name);
-    return value != nullptr ? value : "";
+std::string* tputsOutput = nullptr;
+
+int collectTputsByte(int byte) {
+    tputsOutput->push_back(static_cast<char>(byte));
+    return byte;
+}
+
+// A terminfo string as it is sent: tputs turns its padding ("$<5>") into pad bytes
+// where the terminal needs them, and drops it where it does not (xon, or below the
+// padding baud rate). The padding's own text must never reach the terminal.
+std::string sendable(const char* text) {
+    if (text == nullptr) {
+        return "";
+    }
+    if (std::strstr(text, "$<") == nullptr) {
+        return text;
+    }
+    std::string out;
+    tputsOutput = &out;
+    tputs(text, 1, collectTputsByte);
+    tputsOutput = nullptr;
+    return out;
+}
+
+std::string capabilityText(const char* name) { return sendable(capability(name)); }
+
+template <std::size_t N>
+void appendCapability(char (&sequence)[N], std::size_t& length, const char* name) {
+    const std::string value = capabilityText(name);
+    if (length + value.size() < N) {
+        std::memcpy(sequence + length, value.data(), value.size());
+        length += value.size();
+    }
+}
+
+void prepareSignalSequences() {
+    tty.restoreLength = 0;
+    appendCapability(tty.restoreSequence, tty.restoreLength, "sgr0");
+    appendCapability(tty.restoreSequence, tty.restoreLength, "cnorm");
+    appendCapability(tty.restoreSequence, tty.restoreLength, "rmkx");
+    appendCapability(tty.restoreSequence, tty.restoreLength, "rmcup");
+    tty.resumeLength = 0;
+    appendCapability(tty.resumeSequence, tty.resumeLength, "smcup");
+    appendCapability(tty.resumeSequence, tty.resumeLength, "smkx");
+    tty.cursorHiddenLength = 0;
+    appendCapability(tty.cursorHidden, tty.cursorHiddenLength, "civis");
 }
 
 // The parameterised strings, formatted by terminfo.
@@ -222,19 +341,12 @@ struct ParameterStrings {
 ParameterStrings parameterStrings{};
 
 std::string formatted(const char* format, int first) {
-    if (format == nullptr) {
-        return "";
-    }
-    const char* text = tiparm(format, first);
-    return text != nullptr ? text : "";
+    return format != nullptr ? sendable(tiparm(format, first)) : "";
 }
 
 std::string formatCursorAddress(int row, int column) {
-    if (parameterStrings.cursorAddress == nullptr) {
-        return "";
-    }
-    const char* text = tiparm(parameterStrings.cursorAddress, row, column);
-    return text != nullptr ? text : "";
+    const char* format = parameterStrings.cursorAddress;
+    return format != nullptr ? sendable(tiparm(format, row, column)) : "";
 }
 std::string formatColumnAddress(int column) { return formatted(parameterStrings.columnAddress, column); }
 std::string formatRowAddress(int row) { return formatted(parameterStrings.rowAddress, row); }
@@ -243,11 +355,18 @@ std::string formatColumnsLeft(int count) { return formatted(parameterStrings.col
 std::string formatForeground(int colour) { return formatted(parameterStrings.foreground, colour); }
 std::string formatBackground(int colour) { return formatted(parameterStrings.background, colour); }
 
-// What the painter needs of the terminal, read from terminfo once curses has set it up.
-void setupPaint() {
+// The painter needs to place the cursor anywhere and to clear the screen; a terminal
+// type without either (dumb, a printing terminal) cannot show the screen.
+bool paintable() { return capability("cup") != nullptr && capability("clear") != nullptr; }
+
+// What the painter needs of the terminal, read from the terminal type terminfo has
+// loaded, for output to outFd in its present line discipline.
+bool describePaint(int outFd, bool utf8, PaintTerminal& paint) {
+    if (!paintable()) {
+        return false;
+    }
     parameterStrings = ParameterStrings{capability("cup"), capability("hpa"),   capability("vpa"),  capability("cuf"),
                                         capability("cub"), capability("setaf"), capability("setab")};
-    PaintTerminal& paint = tty.paint;
     paint.cursorAddress = formatCursorAddress;
     paint.columnAddress = formatColumnAddress;
     paint.rowAddress = formatRowAddress;
@@ -258,7 +377,7 @@ void setupPaint() {
     // A line feed as the step down only where the line discipline sends it unchanged.
     paint.cursorDown = capabilityText("cud1");
     termios modes{};
-    const bool addsReturn = tcgetattr(tty.outFd, &modes) != 0 ||
+    const bool addsReturn = tcgetattr(outFd, &modes) != 0 ||
                             ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & (ONLCR | OCRNL | ONLRET)) != 0);
     if (paint.cursorDown == "\n" && addsReturn) {
         paint.cursorDown.clear();
@@ -285,9 +404,15 @@ void setupPaint() {
     paint.colours = !settable || colours < 8 ? PaintColours::None
                     : colours >= 16          ? PaintColours::Sixteen
                                              : PaintColours::Eight;
-    paint.utf8 = tty.utf8;
+    paint.utf8 = utf8;
     paint.backColourErase = tigetflag("bce") > 0;
     paint.safeLastCell = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+    return true;
+}
+
+// Once curses has set the terminal up.
+void setupPaint() {
+    describePaint(tty.outFd, tty.utf8, tty.paint);
     tty.painted = unknownPaintState();
 }
 
@@ -312,8 +437,8 @@ void showSizeNotice() {
         mvaddnstr(row, 0, notice.c_str() + start, static_cast<int>(std::min(width, notice.size() - start)));
         start += width;
     }
-    curs_set(0);
     tty.cursorVisible = false;
+    curs_set(0);
     refresh();
 }
 
@@ -396,6 +521,10 @@ bool dosKeyFor(const TermKey& key, DosKey* out) {
             *out = DosKey{8, false};  // Backspace, whichever byte the terminal sends
             return true;
         }
+        if (key.character == '\n') {
+            *out = DosKey{13, false};  // Enter, as the keypad's Enter comes from some terminals
+            return true;
+        }
         if (key.character < 0x80) {
             *out = DosKey{static_cast<uint8_t>(key.character), false};
             return true;
@@ -469,9 +598,15 @@ int terminalStart() {
     std::setlocale(LC_CTYPE, "");
     tty.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     int setupError = 0;
+    const char* type = std::getenv("TERM");
     if (setupterm(nullptr, STDOUT_FILENO, &setupError) != OK) {
-        const char* type = std::getenv("TERM");
         std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" is not known to terminfo\n",
+                     type != nullptr ? type : "");
+        return 0;
+    }
+    if (!paintable()) {
+        del_curterm(cur_term);
+        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" cannot place the cursor on the screen\n",
                      type != nullptr ? type : "");
         return 0;
     }
@@ -497,21 +632,26 @@ int terminalStart() {
         std::fprintf(stderr, "pelnocfg: cannot set up the terminal\n");
         return 0;
     }
-    prepareRestoreSequence();
+    prepareSignalSequences();
     tty.active = true;
     raw();  // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, FALSE);  // key sequences are decoded here, not by curses
+    keypad(stdscr, FALSE);  // key sequences are decoded here, not by curses (the keypad mode is set below)
     typeahead(-1);          // never cut a screen update short because a key is waiting
     leaveok(stdscr, TRUE);  // curses never shows the model: its cursor stays where it is
-    curs_set(0);
     tty.cursorVisible = false;
+    curs_set(0);
     setupPaint();
     // Out with what curses has buffered so far (the switch to the full-screen mode),
     // before the painter writes anything.
     refresh();
+    // The keypad in application mode, so that its keys come apart from the digits and
+    // arrows they also type, for the key capture.
+    const std::string keypadOn = capabilityText("smkx");
+    writeAll(tty.outFd, keypadOn.data(), keypadOn.size());
+    tty.haveProgramTermios = tcgetattr(tty.inFd, &tty.programTermios) == 0;
     setKeySource(readTerminalDosKey);
     return 1;
 }
@@ -523,6 +663,8 @@ void terminalStop() {
     runRestoreActions();
     presentScreen();
     paintPlainNow();
+    const std::string keypadOff = capabilityText("rmkx");
+    writeAll(tty.outFd, keypadOff.data(), keypadOff.size());
     // Curses does not know where the painter left the cursor: from an unknown place, it
     // goes to the bottom line with an absolute move, which endwin then leaves alone.
     mvcur(-1, -1, LINES - 1, 0);
@@ -572,9 +714,9 @@ void presentScreen() {
         paintCursor(tty.painted, model.row - 1, model.column - 1, tty.paint, tty.paintBytes);
     }
     flushPaint();
-    if (visible != tty.cursorVisible) {
-        curs_set(visible ? 1 : 0);
+    if (visible != static_cast<bool>(tty.cursorVisible)) {
         tty.cursorVisible = visible;
+        curs_set(visible ? 1 : 0);
     }
     if (model.pendingBells > 0) {
         beep();
@@ -587,7 +729,11 @@ bool readTerminalKey(TermKey* key, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         presentScreen();
+        // While the size notice is up the user cannot see what a key would act on: it is dropped.
         if (takeDecodedKey(false, key)) {
+            if (tty.tooSmall) {
+                continue;
+            }
             return true;
         }
         // A partial sequence is complete after the escape delay, or it was a lone Escape.
@@ -597,7 +743,7 @@ bool readTerminalKey(TermKey* key, int timeoutMs) {
             wait = wait < 0 ? left : std::min(wait, left);
         }
         if (!waitForInput(wait)) {
-            if (tty.inputLength > 0 && takeDecodedKey(true, key)) {
+            if (tty.inputLength > 0 && takeDecodedKey(true, key) && !tty.tooSmall) {
                 return true;
             }
             if (timeoutMs >= 0 && millisecondsLeft(deadline) == 0) {
@@ -610,10 +756,10 @@ bool readTerminalKey(TermKey* key, int timeoutMs) {
 int terminalInputFd() { return tty.inFd; }
 int terminalOutputFd() { return tty.outFd; }
 
-int registerTerminalRestore(void (*action)()) {
+int registerTerminalRestore(void (*restore)(), void (*resume)()) {
     for (int i = 0; i < MAX_RESTORE_ACTIONS; ++i) {
-        if (restoreActions[i] == nullptr) {
-            restoreActions[i] = action;
+        if (restoreActions[i].restore == nullptr) {
+            restoreActions[i] = RestoreAction{restore, resume};
             return i;
         }
     }
@@ -622,6 +768,18 @@ int registerTerminalRestore(void (*action)()) {
 
 void unregisterTerminalRestore(int id) {
     if (id >= 0 && id < MAX_RESTORE_ACTIONS) {
-        restoreActions[id] = nullptr;
+        restoreActions[id] = RestoreAction{};
     }
+}
+
+bool paintTerminalForType(const char* type, int outFd, bool utf8, PaintTerminal* paint) {
+    int error = 0;
+    TERMINAL* previous = cur_term;
+    if (setupterm(type, outFd, &error) != OK) {
+        return false;
+    }
+    if (previous != nullptr && previous != cur_term) {
+        del_curterm(previous);
+    }
+    return describePaint(outFd, utf8, *paint);
 }

@@ -4,8 +4,9 @@
 
 #include "platform/posix/termkeys.h"
 
-// Takes over the terminal. On failure (not a terminal, unknown terminal type) it writes
-// one line on stderr saying why and answers 0; nothing is changed then.
+// Takes over the terminal. On failure (not a terminal, a terminal type that terminfo
+// does not know or that cannot place the cursor) it writes one line on stderr saying
+// why and answers 0; nothing is changed then.
 int terminalStart();
 // Puts the terminal back as it was found, then writes the text of the screen model
 // onto it so that the run's console output stays visible. Safe to call more than once.
@@ -14,6 +15,7 @@ void terminalStop();
 void presentScreen();
 
 // Presents the screen and waits for the next terminal key; a resize meanwhile redraws.
+// Keys that come while the terminal is too small for the screen are dropped.
 // timeoutMs < 0 waits for ever. Answers false when the time ran out.
 bool readTerminalKey(TermKey* key, int timeoutMs);
 // The terminal's file descriptors, for the key capture's own reading and writing.
@@ -22,6 +24,15 @@ int terminalOutputFd();
 
 // Actions run when the terminal is put back, from terminalStop and from the handlers
 // of termination and fatal signals; they must be async-signal-safe. Later entries run
-// first. Answers an id for unregisterTerminalRestore.
-int registerTerminalRestore(void (*action)());
+// first. An action with a resume undoes a mode that a stop (SIGTSTP) must take back
+// too: it runs before the process stops, and resume sets the mode again when the
+// process is continued. Answers an id for unregisterTerminalRestore.
+int registerTerminalRestore(void (*restore)(), void (*resume)() = nullptr);
 void unregisterTerminalRestore(int id);
+
+// What the painter is given on a terminal of this type (its strings as they are sent,
+// padding resolved) with output to outFd in that file's present line discipline; false
+// for a type that terminfo does not know or that the painter cannot drive. Loads the
+// type into terminfo; for tests, not while the terminal is taken over.
+struct PaintTerminal;
+bool paintTerminalForType(const char* type, int outFd, bool utf8, PaintTerminal* paint);

@@ -19,11 +19,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the restore action needs; set only while termination signals are held.
+// What the restore and resume actions need; set only while termination signals are held.
 ConsoleKeyboardOps activeOps;
 int consoleFd = -1;
 int savedMode = 0;
 termios savedAttributes;
+termios rawModeAttributes;
 int restoreId = -1;
 volatile sig_atomic_t consoleRaw = 0;
 
@@ -78,6 +79,15 @@ void restoreConsoleKeyboard() {
     }
 }
 
+// When the process is continued after a stop in the middle of the capture.
+void resumeRawMode() {
+    if (!consoleRaw) {
+        activeOps.setAttributes(consoleFd, &rawModeAttributes);
+        activeOps.setKeyboardMode(consoleFd, K_RAW);
+        consoleRaw = 1;
+    }
+}
+
 // Raw bytes must reach the capture unchanged: no CR/NL translation, no stripped bit 7,
 // no XON/XOFF (0x11 and 0x13 are the W and R keys), no signal characters.
 termios rawAttributes(const termios& attributes) {
@@ -101,7 +111,8 @@ bool enterRawMode(const ConsoleKeyboardOps& ops, int fd, int mode, const termios
             savedMode = mode;
             savedAttributes = attributes;
             consoleRaw = 1;
-            restoreId = ops.registerRestore(restoreConsoleKeyboard);
+            rawModeAttributes = raw;
+            restoreId = ops.registerRestore(restoreConsoleKeyboard, resumeRawMode);
             entered = true;
         } else {
             ops.setAttributes(fd, &attributes);
@@ -160,7 +171,7 @@ void awaitRelease(int fd, uint16_t value) {
 
 }  // namespace
 
-ConsoleKeyboardOps systemConsoleKeyboardOps(int (*registerRestore)(void (*action)()),
+ConsoleKeyboardOps systemConsoleKeyboardOps(int (*registerRestore)(void (*restore)(), void (*resume)()),
                                             void (*unregisterRestore)(int id)) {
     return ConsoleKeyboardOps{systemGetKeyboardMode, systemSetKeyboardMode, systemGetAttributes, systemSetAttributes,
                               systemDiscardInput,    systemReadBytes,       registerRestore,     unregisterRestore};

@@ -18,13 +18,14 @@ struct ConsoleKeyboardOps {
     // Waits at most timeoutMs (< 0: for ever) and reads at most size bytes: answers
     // their number, 0 when the time ran out, -1 when the input failed.
     int (*readBytes)(int fd, uint8_t* buffer, int size, int timeoutMs);
-    // The terminal's restore actions: putting the mode back is one while a capture runs.
-    int (*registerRestore)(void (*action)());
+    // The terminal's restore actions: putting the mode back (and raw mode again after a
+    // stop) is one while a capture runs.
+    int (*registerRestore)(void (*restore)(), void (*resume)());
     void (*unregisterRestore)(int id);
 };
 
 // The system's calls, with the given restore registry.
-ConsoleKeyboardOps systemConsoleKeyboardOps(int (*registerRestore)(void (*action)()),
+ConsoleKeyboardOps systemConsoleKeyboardOps(int (*registerRestore)(void (*restore)(), void (*resume)()),
                                             void (*unregisterRestore)(int id));
 
 // Captures one key from the console on fd. Answers false when fd is not a console or
