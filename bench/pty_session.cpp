@@ -27,7 +27,7 @@ int millisecondsUntil(Clock::time_point deadline) {
 }  // namespace
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::string& directory) {
+                       const std::string& directory, const std::string& terminalType) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -39,7 +39,8 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
         if (chdir(directory.c_str()) != 0) {
             _exit(126);
         }
-        setenv("TERM", "xterm-256color", 1);
+        setenv("TERM", terminalType.c_str(), 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments) {

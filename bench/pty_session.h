@@ -1,5 +1,6 @@
-// A program run under a pseudo-terminal of 80x25 with TERM=xterm-256color, the way a
-// user's terminal runs it: keys go in, and every byte the program writes is kept.
+// A program run under a pseudo-terminal of 80x25, the way a user's terminal runs it:
+// keys go in, and every byte the program writes is kept. TERM is the terminal type
+// asked for (xterm-256color unless told), the character type UTF-8 (LC_ALL=C.UTF-8).
 //
 // Like a real terminal, the session answers the primary device attributes request
 // ("ESC [ c") with "ESC [ ? 62 c" (a VT220); the program asks it at start-up after its
@@ -17,7 +18,8 @@ class PtySession {
 public:
     // Starts program (with arguments) in directory. Throws when the terminal or the
     // process cannot be made.
-    PtySession(const std::string& program, const std::vector<std::string>& arguments, const std::string& directory);
+    PtySession(const std::string& program, const std::vector<std::string>& arguments, const std::string& directory,
+               const std::string& terminalType = "xterm-256color");
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;

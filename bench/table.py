@@ -5,12 +5,17 @@ import sys
 
 
 def load(paths):
+    """The runs of the JSON files, by name. A path given as "2cores=PATH" is a run on two
+    cores: its names end in " (2 cores)"."""
     runs = {}
     for path in paths:
+        suffix = ""
+        if path.startswith("2cores="):
+            path, suffix = path[len("2cores="):], " (2 cores)"
         with open(path) as f:
             for run in json.load(f)["benchmarks"]:
                 name = run["name"].split("/iterations")[0]
-                runs[name] = run
+                runs[name + suffix] = run
     return runs
 
 
@@ -69,29 +74,44 @@ def main():
         row("peak resident size, load 20,000 profiles", f"{counter(run, 'peak_kib'):.0f} KiB",
             f"{counter(run, 'one_profile_kib'):.0f} KiB (1 profile)", f"{per_profile:.1f} B/profile",
             "<= 80 B/profile", per_profile <= 80)
-    run = "BM_StartUp"
-    if run in runs:
-        ratio = counter(run, "ratio")
-        row("start-up: exec to banner", f"{counter(run, 'ms'):.2f} ms", f"{counter(run, 'baseline_ms'):.2f} ms",
-            f"{ratio:.2f}x", "<= 3x", ratio <= 3)
+    for cores in ("", " (2 cores)"):
+        run = "BM_StartUp" + cores
+        if run in runs:
+            ratio = counter(run, "ratio")
+            row("start-up: exec to banner" + cores, f"{counter(run, 'ms'):.2f} ms",
+                f"{counter(run, 'baseline_ms'):.2f} ms", f"{ratio:.2f}x", "<= 2x", ratio <= 2)
+    # Each key's bytes against the fewest that could paint the same change (the bound)
+    # and against what curses sends for it; the keys without targets in one row.
     keys = (
-        ("list_first_draw", "first drawing of the list", None),
-        ("list_down", "Down in the list", 120),
-        ("list_down_scrolling", "Down in the list, scrolling", 120),
-        ("editor_open", "Enter: open the editor", None),
-        ("editor_down", "Down in the editor", None),
-        ("editor_value_change", "value change in the editor", 80),
-        ("editor_panel_switch", "panel switch (Tab)", None),
+        ("list_first_draw", "first drawing of the list", True),
+        ("list_down", "Down in the list", True),
+        ("list_down_scrolling", "Down in the list, scrolling", True),
+        ("editor_open", "Enter: open the editor", False),
+        ("editor_down", "Down in the editor", False),
+        ("editor_value_change", "value change in the editor", True),
+        ("editor_panel_switch", "panel switch (Tab)", True),
     )
-    for run, data in (("BM_TerminalBytesSample", "sample file"), ("BM_TerminalBytesAllKeys", "every key set")):
-        if run not in runs:
-            continue
-        for key, label, limit in keys:
-            value = counter(run, key)
-            text = runs[run].get(key + "_text")
-            absolute = f"{value:.0f} B" + (f" ({text:.0f} B text)" if text is not None else "")
-            row(f"terminal: {label} ({data})", absolute, "", "",
-                f"<= {limit} B" if limit else "", None if limit is None else value <= limit)
+    for terminal in ("xterm", "linux"):
+        for run, data in ((f"BM_TerminalBytesSample/{terminal}", "sample file"),
+                          (f"BM_TerminalBytesAllKeys/{terminal}", "every key set")):
+            if run not in runs:
+                continue
+            mismatched = counter(run, "mismatched_cells")
+            if mismatched:
+                row(f"terminal {terminal} ({data}): curses' screens differ", f"{mismatched:.0f} cells", "", "",
+                    "0 cells", False)
+            for key, label, targeted in keys:
+                value, bound, curses = counter(run, key), counter(run, key + "_bound"), counter(run, key + "_curses")
+                name = f"terminal {terminal}: {label} ({data})"
+                absolute = f"{value:.0f} B"
+                if not targeted:
+                    row(name, absolute, f"bound {bound:.0f} B; curses {curses:.0f} B",
+                        f"{value / bound:.2f}x; {value / curses:.2f}x", "", None)
+                    continue
+                row(name + " vs bound", absolute, f"{bound:.0f} B", f"{value / bound:.2f}x", "<= 1.05x",
+                    value <= 1.05 * bound)
+                row(name + " vs curses", absolute, f"{curses:.0f} B (bound {bound / curses:.2f}x)",
+                    f"{value / curses:.2f}x", "<= 0.6x", value <= 0.6 * curses)
 
     headers = ("benchmark", "absolute", "baseline", "ratio", "target", "result")
     widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]

@@ -1,6 +1,8 @@
 // What the program costs on a terminal: the time from exec to the banner on the screen,
 // against a program that only prints the banner, and the bytes it writes for the first
-// drawing of the list and for single keys in the list and the editor.
+// drawing of the list and for single keys in the list and the editor, each against the
+// fewest bytes that could paint the same change (paint_bound.h) and against what curses
+// sends for it (curses_reference.cpp), on xterm-256color and on the linux console.
 //
 // The program runs under a pseudo-terminal (see pty_session.h). The answer to a key is
 // complete once the program has been quiet for QUIET: it redraws in well under a
@@ -13,10 +15,13 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_files.h"
+#include "paint_bound.h"
 #include "pty_session.h"
+#include "vt_screen.h"
 
 namespace {
 
@@ -111,12 +116,13 @@ double textBytes(const std::string& bytes) {
 }
 
 // The bytes for one key, once its answer has come in whole.
-double bytesFor(PtySession& session, const char* key, const char* label = "") {
+std::string answerTo(PtySession& session, const char* key, const char* label) {
     const std::size_t start = session.output().size();
     session.type(key);
-    const std::size_t count = session.waitForQuiet(QUIET, LIMIT);
-    dumpKey(label, session.output().substr(start));
-    return static_cast<double>(count);
+    session.waitForQuiet(QUIET, LIMIT);
+    std::string bytes = session.output().substr(start);
+    dumpKey(label, bytes);
+    return bytes;
 }
 
 // The sample file's profiles (default, shooter, puzzle) and copies of the last two
@@ -142,50 +148,136 @@ std::string sampleIniText() {
     return text;
 }
 
-// The bytes for the first drawing of the list and for single keys: Down in the list
-// (the largest of the Downs from profile to profile that do not scroll, and the one that
-// scrolls), then in the editor opened on that profile Down to the scale mode, Left to
-// change it, and Tab to the touch-pad panel.
-void measureKeys(benchmark::State& state, const std::string& iniText) {
+// The keys of a run, in order: Enter for the first drawing of the list, Down from
+// "<New>" to the first profile (where every field appears), Down from profile to
+// profile four times without scrolling and once with it, then in the editor opened on
+// that profile Down to the scale mode, Left to change it, and Tab to the touch-pad panel.
+struct Step {
+    const char* key;
+    const char* label;
+};
+
+constexpr Step STEPS[] = {
+    {KEY_ENTER, "list_first_draw"}, {KEY_DOWN, "list_down_to_first"}, {KEY_DOWN, "list_down"},
+    {KEY_DOWN, "list_down"},        {KEY_DOWN, "list_down"},          {KEY_DOWN, "list_down"},
+    {KEY_DOWN, "list_down_scrolling"}, {KEY_ENTER, "editor_open"},    {KEY_DOWN, "editor_down"},
+    {KEY_LEFT, "editor_value_change"}, {KEY_TAB, "editor_panel_switch"},
+};
+constexpr std::size_t STEP_COUNT = sizeof STEPS / sizeof STEPS[0];
+
+// For each key: the program's bytes, the bound, and curses' bytes for the same screens.
+struct StepBytes {
+    double bytes = 0;
+    double text = 0;
+    double bound = 0;
+    double curses = 0;
+};
+
+// The program's run: its bytes for each key, and the screens before the first key and
+// after each, as the emulated terminal shows them.
+bool runProgram(const std::string& directory, const std::string& type, std::vector<VtScreen>& screens,
+                StepBytes (&steps)[STEP_COUNT]) {
+    PtySession session(programPath(), {}, directory, type);
+    if (!session.waitFor(BANNER_END, 0, LIMIT)) {
+        return false;
+    }
+    session.waitForQuiet(QUIET, QUIET);  // anything after the banner
+    VtEmulator terminal;
+    terminal.feed(session.output());
+    screens.push_back(terminal.screen());
+    for (std::size_t i = 0; i < STEP_COUNT; ++i) {
+        const std::string bytes = answerTo(session, STEPS[i].key, STEPS[i].label);
+        terminal.feed(bytes);
+        screens.push_back(terminal.screen());
+        steps[i].bytes = static_cast<double>(bytes.size());
+        steps[i].text = textBytes(bytes);
+    }
+    return true;
+}
+
+// Curses painting the same screens on the same terminal type: its bytes for each step,
+// and the cells where the terminal then shows something else than the program's screen
+// (0 unless the emulation or the reference painter is wrong).
+bool runCurses(const std::string& directory, const std::string& type, const std::vector<VtScreen>& screens,
+               StepBytes (&steps)[STEP_COUNT], int& mismatchedCells) {
+    const std::string file = directory + "/screens." + type;
+    if (!writeVtScreens(file, screens)) {
+        return false;
+    }
+    PtySession session(CURSES_REFERENCE, {file}, directory, type);
+    session.waitForQuiet(QUIET, LIMIT);
+    VtEmulator terminal;
+    terminal.feed(session.output());
+    mismatchedCells = vtChangedCells(terminal.screen(), screens[0]);
+    for (std::size_t i = 0; i < STEP_COUNT; ++i) {
+        const std::size_t start = session.output().size();
+        session.type(" ");
+        steps[i].curses = static_cast<double>(session.waitForQuiet(QUIET, LIMIT));
+        terminal.feed(std::string_view(session.output()).substr(start));
+        mismatchedCells += vtChangedCells(terminal.screen(), screens[i + 1]);
+    }
+    return true;
+}
+
+// The bytes for the first drawing of the list and for single keys, each beside the
+// bound for the same two screens and curses' bytes for them. Down in the list is the
+// largest of the Downs from profile to profile that do not scroll.
+void measureKeys(benchmark::State& state, const std::string& iniText, const std::string& type) {
     ScratchDir dir(diskBase());
     writeWholeFile("pelno.ini", iniText);
+    BoundTerminal terminal{};
+    if (!loadBoundTerminal(type, terminal)) {
+        state.SkipWithError("terminfo does not know the terminal type");
+        return;
+    }
     for (auto _ : state) {
-        PtySession session(programPath(), {}, dir.path());
-        if (!session.waitFor(BANNER_END, 0, LIMIT)) {
+        std::vector<VtScreen> screens;
+        StepBytes steps[STEP_COUNT];
+        if (!runProgram(dir.path(), type, screens, steps)) {
             state.SkipWithError("no banner");
             return;
         }
-        session.waitForQuiet(QUIET, QUIET);  // anything after the banner
-        state.counters["list_first_draw"] = bytesFor(session, KEY_ENTER, "list_first_draw");
-        bytesFor(session, KEY_DOWN, "list_down_to_first");  // from "<New>": every field appears
-        double largestDown = 0;
-        for (int row = 3; row <= 6; ++row) {
-            const std::size_t start = session.output().size();
-            const double bytes = bytesFor(session, KEY_DOWN, "list_down");
-            if (bytes > largestDown) {
-                largestDown = bytes;
-                state.counters["list_down_text"] = textBytes(session.output().substr(start));
+        int mismatchedCells = 0;
+        if (!runCurses(dir.path(), type, screens, steps, mismatchedCells)) {
+            state.SkipWithError("the reference painter did not run");
+            return;
+        }
+        for (std::size_t i = 0; i < STEP_COUNT; ++i) {
+            steps[i].bound = static_cast<double>(paintLowerBound(screens[i], screens[i + 1], terminal));
+        }
+        state.counters["mismatched_cells"] = mismatchedCells;
+        std::size_t largestDown = STEP_COUNT;
+        for (std::size_t i = 0; i < STEP_COUNT; ++i) {
+            if (std::string_view(STEPS[i].label) == "list_down" &&
+                (largestDown == STEP_COUNT || steps[i].bytes > steps[largestDown].bytes)) {
+                largestDown = i;
             }
         }
-        state.counters["list_down"] = largestDown;
-        const std::size_t start = session.output().size();
-        state.counters["list_down_scrolling"] = bytesFor(session, KEY_DOWN, "list_down_scrolling");
-        state.counters["list_down_scrolling_text"] = textBytes(session.output().substr(start));
-        state.counters["editor_open"] = bytesFor(session, KEY_ENTER, "editor_open");
-        state.counters["editor_down"] = bytesFor(session, KEY_DOWN, "editor_down");
-        state.counters["editor_value_change"] = bytesFor(session, KEY_LEFT, "editor_value_change");
-        state.counters["editor_panel_switch"] = bytesFor(session, KEY_TAB, "editor_panel_switch");
+        for (std::size_t i = 0; i < STEP_COUNT; ++i) {
+            const std::string label = STEPS[i].label;
+            if (label == "list_down_to_first" || (label == "list_down" && i != largestDown)) {
+                continue;
+            }
+            state.counters[label] = steps[i].bytes;
+            state.counters[label + "_text"] = steps[i].text;
+            state.counters[label + "_bound"] = steps[i].bound;
+            state.counters[label + "_curses"] = steps[i].curses;
+        }
     }
 }
 
-void BM_TerminalBytesSample(benchmark::State& state) { measureKeys(state, sampleIniText()); }
+void BM_TerminalBytesSample(benchmark::State& state, const char* type) { measureKeys(state, sampleIniText(), type); }
 
 // The worst case: ten profiles with every key set and every value differing from one
 // profile to the next, so that a Down changes every field.
-void BM_TerminalBytesAllKeys(benchmark::State& state) { measureKeys(state, generatedIniText(10)); }
+void BM_TerminalBytesAllKeys(benchmark::State& state, const char* type) {
+    measureKeys(state, generatedIniText(10), type);
+}
 
 }  // namespace
 
-BENCHMARK(BM_StartUp)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TerminalBytesSample)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TerminalBytesAllKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TerminalBytesSample, xterm, "xterm-256color")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TerminalBytesSample, linux, "linux")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TerminalBytesAllKeys, xterm, "xterm-256color")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TerminalBytesAllKeys, linux, "linux")->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (the optimised "bench" preset) and runs them all, then prints one
 # table: each benchmark's time or bytes, its baseline from the same run, the ratio and
-# the target. Files go to $PELNOCFG_BENCH_DISK (default $TMPDIR or /var/tmp) and
+# the target. The start-up runs a second time on two cores (taskset -c 0,1). Files go to $PELNOCFG_BENCH_DISK (default $TMPDIR or /var/tmp) and
 # $PELNOCFG_BENCH_RAM (default /dev/shm). Needs libbenchmark-dev and python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,4 +16,8 @@ for benchmark in growth terminal files; do  # the disk last: it leaves the syste
     "build/bench/bench/pelnocfg_bench_$benchmark" --benchmark_format=json --benchmark_out="$out/$benchmark.json" \
         --benchmark_out_format=json >/dev/null
 done
-python3 bench/table.py "$out"/files.json "$out"/growth.json "$out"/terminal.json
+# Start-up once more on two cores, where the program and the harness share them.
+echo "== start-up on 2 cores" >&2
+taskset -c 0,1 build/bench/bench/pelnocfg_bench_terminal --benchmark_filter=StartUp --benchmark_format=json \
+    --benchmark_out="$out/startup_2cores.json" --benchmark_out_format=json >/dev/null
+python3 bench/table.py "$out"/files.json "$out"/growth.json "$out"/terminal.json "2cores=$out/startup_2cores.json"

@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and checks what lands there.
+# Installs the build into a scratch prefix and checks what lands there. With a third
+# argument "runtime-linked-in", the installed program must load no shared library but
+# libc (and its loader) and the curses and terminfo libraries.
 set -euo pipefail
 cmake="$1"
 build="$2"
+runtime="${3:-}"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/pelnocfg" || { echo "bin/pelnocfg missing"; exit 1; }
+if [ "$runtime" = runtime-linked-in ]; then
+    needed="$(readelf -d "$prefix/bin/pelnocfg" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+    test -n "$needed" || { echo "no NEEDED entries read from bin/pelnocfg"; exit 1; }
+    for library in $needed; do
+        case "$library" in
+            libc.so.* | ld-linux*.so.* | libncursesw.so.* | libncurses.so.* | libtinfo.so.* | libtinfow.so.*) ;;
+            *) echo "bin/pelnocfg needs $library at run time"; exit 1 ;;
+        esac
+    done
+fi
 page="$prefix/share/man/man1/pelnocfg.1"
 test -f "$page" || { echo "share/man/man1/pelnocfg.1 missing"; exit 1; }
 if command -v groff >/dev/null 2>&1; then

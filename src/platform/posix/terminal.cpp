@@ -597,21 +597,6 @@ int terminalStart() {
     // other part of the locale costs start-up time for nothing the program uses.
     std::setlocale(LC_CTYPE, "");
     tty.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    int setupError = 0;
-    const char* type = std::getenv("TERM");
-    if (setupterm(nullptr, STDOUT_FILENO, &setupError) != OK) {
-        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" is not known to terminfo\n",
-                     type != nullptr ? type : "");
-        return 0;
-    }
-    if (!paintable()) {
-        del_curterm(cur_term);
-        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" cannot place the cursor on the screen\n",
-                     type != nullptr ? type : "");
-        return 0;
-    }
-    // That was only the question whether terminfo knows the terminal; curses sets up its own.
-    del_curterm(cur_term);
     if (pipe(tty.wakePipe) != 0) {
         std::fprintf(stderr, "pelnocfg: cannot set up the terminal: %s\n", std::strerror(errno));
         return 0;
@@ -624,18 +609,41 @@ int terminalStart() {
 
     // Our handlers first: curses leaves signals alone that already have one.
     installSignalHandlers();
-    // Asked right before curses starts, so that a late answer cannot be echoed meanwhile.
-    detectKittyKeyboard(tty.inFd, tty.outFd);
+    // The terminfo entry is read once, here.
     tty.curses = newterm(nullptr, stdout, stdin);
     if (tty.curses == nullptr) {
         restoreDefaultSignalHandlers();
-        std::fprintf(stderr, "pelnocfg: cannot set up the terminal\n");
+        int setupError = 0;
+        const char* type = std::getenv("TERM");
+        if (setupterm(nullptr, STDOUT_FILENO, &setupError) != OK) {
+            std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" is not known to terminfo\n",
+                         type != nullptr ? type : "");
+        } else {
+            std::fprintf(stderr, "pelnocfg: cannot set up the terminal\n");
+        }
+        return 0;
+    }
+    // Curses has written nothing yet: a type that cannot place the cursor is refused
+    // with the terminal as it was.
+    if (!paintable()) {
+        delscreen(tty.curses);
+        tty.curses = nullptr;
+        if (tty.haveOriginalTermios) {
+            tcsetattr(tty.inFd, TCSANOW, &tty.originalTermios);
+        }
+        restoreDefaultSignalHandlers();
+        const char* type = std::getenv("TERM");
+        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" cannot place the cursor on the screen\n",
+                     type != nullptr ? type : "");
         return 0;
     }
     prepareSignalSequences();
     tty.active = true;
     raw();  // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals
     noecho();
+    // Asked once the terminal no longer echoes, so that a late answer is never shown,
+    // and before curses writes anything.
+    detectKittyKeyboard(tty.inFd, tty.outFd);
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);  // key sequences are decoded here, not by curses (the keypad mode is set below)
