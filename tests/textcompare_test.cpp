@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "config/textcompare.h"
 
@@ -55,7 +56,7 @@ TEST(TextCompare, CompareNoCaseNStopsAfterNPairs) {
     }
 }
 
-TEST(TextCompare, ParseHex16AcceptsUpToFourDigits) {
+TEST(TextCompare, ParseHexDigitsAcceptsUpToFourDigits) {
     const struct {
         const char* text;
         uint16_t value;
@@ -65,7 +66,7 @@ TEST(TextCompare, ParseHex16AcceptsUpToFourDigits) {
     };
     for (const auto& c : accepted) {
         uint16_t value = 0x5A5A;
-        EXPECT_EQ(parseHex16(c.text, &value), 1) << '"' << c.text << '"';
+        EXPECT_EQ(parseHexDigits(c.text, std::strlen(c.text), &value), 1) << '"' << c.text << '"';
         EXPECT_EQ(value, c.value) << '"' << c.text << '"';
     }
 
@@ -73,14 +74,9 @@ TEST(TextCompare, ParseHex16AcceptsUpToFourDigits) {
                                    "-1",    "+1",    "0x1",   "1E;", "\xC4", "12\t", "E0480"};
     for (const char* text : refused) {
         uint16_t value = 0x5A5A;
-        EXPECT_EQ(parseHex16(text, &value), 0) << '"' << text << '"';
+        EXPECT_EQ(parseHexDigits(text, std::strlen(text), &value), 0) << '"' << text << '"';
         EXPECT_EQ(value, 0x5A5A) << "a refused text leaves the value untouched: \"" << text << '"';
     }
-
-    uint16_t value = 0x5A5A;
-    EXPECT_EQ(parseHex16(nullptr, &value), 0);
-    EXPECT_EQ(value, 0x5A5A);
-    EXPECT_EQ(parseHex16("1E", nullptr), 0);
 }
 
 }  // namespace

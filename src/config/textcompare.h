@@ -9,8 +9,6 @@
 int compareNoCase(const char* a, const char* b);
 // The same over at most the first n characters.
 int compareNoCaseN(const char* a, const char* b, std::size_t n);
-// 1 and the value for 0 to 4 hexadecimal digits (empty is 0); 0 otherwise, value untouched.
-int parseHex16(const char* text, uint16_t* value);
 
 // A letter A-Z as a-z; every other character as it is.
 inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -24,7 +22,8 @@ inline int hexDigitValue(char c) {
     return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
-// parseHex16 for the length characters at text, which hold no terminator: inline, for
+// 1 and the value for the length characters at text (no terminator among them) when they
+// are 0 to 4 hexadecimal digits (none is 0); 0 otherwise, the value untouched. Inline, for
 // the reader's hot path.
 inline int parseHexDigits(const char* text, std::size_t length, uint16_t* value) {
     constexpr std::size_t MOST_DIGITS = 4;

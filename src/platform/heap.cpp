@@ -42,5 +42,3 @@ void* heapResize(void* block, std::size_t size) {
 void heapFree(void* block) { std::free(block); }
 
 void failHeapRequestAt(unsigned n) { failingRequest = n == 0 ? 0 : requestCount + n; }
-
-unsigned heapRequestCount() { return requestCount; }

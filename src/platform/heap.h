@@ -15,5 +15,3 @@ void heapFree(void* block);
 
 // Test seam: the n-th heap request from now (1 = the next) fails; 0 turns this off.
 void failHeapRequestAt(unsigned n);
-// Number of heap requests made so far (allocations and resizes).
-unsigned heapRequestCount();

@@ -173,9 +173,7 @@ bool parseKittyKeyEvent(const char* bytes, std::size_t length, KittyKeyEvent* ev
     }
     event->final = final;
     event->key = final == 'u' || final == '~' ? keys[0] : 1;
-    event->shiftedKey = keys[1];
     event->baseKey = keys[2];
-    event->modifiers = static_cast<uint8_t>(modifiers[0] > 0 ? modifiers[0] - 1 : 0);
     event->type = modifiers[1] == 0 ? KittyEventType::Press : static_cast<KittyEventType>(modifiers[1]);
     return true;
 }

@@ -17,9 +17,7 @@ enum class KittyEventType : uint8_t { Press = 1, Repeat = 2, Release = 3 };
 struct KittyKeyEvent {
     char final;           // 'u', '~', or the letter of the "CSI 1 ; mods X" form
     uint32_t key;         // 'u': the key's code point or functional number; '~': the number; letters: 1
-    uint32_t shiftedKey;  // 0 when not reported
     uint32_t baseKey;     // the key's place on a standard PC keyboard; 0 when not reported
-    uint8_t modifiers;    // shift 1, alt 2, ctrl 4, super 8, ... (the value sent minus 1)
     KittyEventType type;
 };
 

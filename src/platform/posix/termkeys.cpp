@@ -65,7 +65,6 @@ void clear(TermKey* key, TermKeyType type) {
     key->type = type;
     key->character = 0;
     key->function = 0;
-    key->modifiers = 0;
     key->keypad = false;
     key->length = 0;
 }
@@ -76,35 +75,17 @@ std::size_t lone(TermKey* key, const uint8_t* data, char32_t character) {
     return finish(key, data, 1);
 }
 
-// Reads decimal parameters separated by ';' (sub-parameters after ':' are skipped).
-// Answers the count; each parameter is capped so that overlong numbers cannot overflow.
-int readParameters(const uint8_t* begin, const uint8_t* end, unsigned* values, int capacity) {
-    int count = 0;
-    unsigned current = 0;
-    bool inSub = false;
-    for (const uint8_t* p = begin; p < end; ++p) {
+// The first decimal parameter (what follows a ':' or the first ';' is not looked at),
+// capped so that overlong numbers cannot overflow.
+unsigned firstParameter(const uint8_t* begin, const uint8_t* end) {
+    unsigned value = 0;
+    for (const uint8_t* p = begin; p < end && *p != ';' && *p != ':'; ++p) {
         if (*p >= '0' && *p <= '9') {
-            if (!inSub) {
-                current = std::min(current * 10 + (*p - '0'), 100000U);
-            }
-        } else if (*p == ';') {
-            if (count < capacity) {
-                values[count] = current;
-            }
-            ++count;
-            current = 0;
-            inSub = false;
-        } else if (*p == ':') {
-            inSub = true;
+            value = std::min(value * 10 + (*p - '0'), 100000U);
         }
     }
-    if (count < capacity) {
-        values[count] = current;
-    }
-    return count + 1;
+    return value;
 }
-
-uint8_t modifierBits(unsigned parameter) { return parameter > 1 ? static_cast<uint8_t>((parameter - 1) & 0xFF) : 0; }
 
 std::size_t decodeCsi(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
     // data[0] is ESC, data[1] is '['.
@@ -144,18 +125,14 @@ std::size_t decodeCsi(const uint8_t* data, std::size_t length, bool final, TermK
     if (privateParameters || parametersEnd != i) {
         return finish(key, data, consumed);  // answers to queries, kitty's forms and the like
     }
-    unsigned parameters[4] = {0, 0, 0, 0};
-    const int count = readParameters(data + parametersStart, data + parametersEnd, parameters, 4);
     if (last == '~') {
+        const unsigned number = firstParameter(data + parametersStart, data + parametersEnd);
         for (const TildeKey& entry : tildeKeys) {
-            if (entry.number == parameters[0]) {
+            if (entry.number == number) {
                 key->type = entry.type;
                 key->function = entry.function;
                 break;
             }
-        }
-        if (count >= 2) {
-            key->modifiers = modifierBits(parameters[1]);
         }
         return finish(key, data, consumed);
     }
@@ -163,12 +140,6 @@ std::size_t decodeCsi(const uint8_t* data, std::size_t length, bool final, TermK
         if (entry.letter == static_cast<char>(last)) {
             key->type = entry.type;
             key->function = entry.function;
-            if (count >= 2) {
-                key->modifiers = modifierBits(parameters[1]);
-            }
-            if (entry.type == TermKeyType::BackTab) {
-                key->modifiers |= TERM_MOD_SHIFT;
-            }
             break;
         }
     }

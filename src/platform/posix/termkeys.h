@@ -24,19 +24,12 @@ enum class TermKeyType : uint8_t {
     Unknown,   // a complete escape sequence the table does not know; see `bytes`
 };
 
-// xterm's modifier bits (the modifier parameter minus 1).
-inline constexpr uint8_t TERM_MOD_SHIFT = 1;
-inline constexpr uint8_t TERM_MOD_ALT = 2;
-inline constexpr uint8_t TERM_MOD_CTRL = 4;
-inline constexpr uint8_t TERM_MOD_META = 8;
-
 inline constexpr std::size_t TERM_KEY_MAX_BYTES = 64;
 
 struct TermKey {
     TermKeyType type;
     char32_t character;
     uint8_t function;
-    uint8_t modifiers;
     bool keypad;  // from the keypad's application-mode SS3 form
     // The bytes of the key as received (cut at TERM_KEY_MAX_BYTES).
     uint8_t length;
