@@ -44,5 +44,8 @@ Profile* addProfile(Configuration* configuration);
 void setProfileName(Configuration* configuration, Profile* profile, const char* name);
 // The first profile whose name equals name exactly, or nullptr.
 Profile* findProfile(const Configuration* configuration, const char* name);
+// Gives binding (0 to BINDING_COUNT - 1) the scan code: its low byte, its high byte (0xE0
+// for an extended key, else 0) and the mark that it has one.
+void setBinding(Profile& profile, int binding, uint16_t scanCode);
 // Removes and releases the profile in slot index; an index out of range does nothing.
 void removeProfile(Configuration* configuration, int index);

@@ -246,10 +246,7 @@ bool storeBinding(const Reading& reading, int binding, const KeyValue& line) {
     if (parseHexDigits(line.value, line.valueLength, &scanCode) == 0) {
         return syntaxError(reading, "Hexandezimal Value expected\r\nor Value to large!");
     }
-    Profile& profile = currentProfile(reading);
-    profile.keyMask = static_cast<uint16_t>(profile.keyMask | (1u << binding));
-    profile.scanLow[binding] = static_cast<uint8_t>(scanCode & 0xFF);
-    profile.scanHigh[binding] = static_cast<uint8_t>(scanCode >> 8);
+    setBinding(currentProfile(reading), binding, scanCode);
     return true;
 }
 

@@ -180,11 +180,7 @@ void captureBinding(EditorState& state) {
     drawField(PROMPT_COLUMN, PROMPT_UPPER_ROW, "Press Key", PROMPT_WIDTH, true);
     clearPromptLine(PROMPT_LOWER_ROW);
     const uint16_t scanCode = captureScanCode();
-    const int binding = state.focus - FOCUS_FIRST_PAGE_FIELD;
-    Profile& profile = *state.profile;
-    profile.keyMask = static_cast<uint16_t>(profile.keyMask | bindingBit(state.focus));
-    profile.scanLow[binding] = static_cast<uint8_t>(scanCode & 0xFF);
-    profile.scanHigh[binding] = static_cast<uint8_t>(scanCode >> 8);
+    setBinding(*state.profile, state.focus - FOCUS_FIRST_PAGE_FIELD, scanCode);
 }
 
 // Acts on one key; false when the user leaves.
