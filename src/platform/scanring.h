@@ -24,15 +24,18 @@ inline void resetScanRing(ScanRing& ring) {
 
 inline bool scanRingEmpty(const ScanRing& ring) { return ring.readIndex == ring.writeIndex; }
 
+// The slot after index, round the ring.
+inline uint8_t nextScanRingIndex(uint8_t index) { return static_cast<uint8_t>((index + 1) & (SCAN_RING_SIZE - 1)); }
+
 // What the keyboard interrupt did with each byte: store it, then advance.
 inline void pushScanByte(ScanRing& ring, uint8_t byte) {
     ring.codes[ring.writeIndex] = byte;
-    ring.writeIndex = static_cast<uint8_t>((ring.writeIndex + 1) & (SCAN_RING_SIZE - 1));
+    ring.writeIndex = nextScanRingIndex(ring.writeIndex);
 }
 
 // Takes the byte at readIndex; the ring must not be empty.
 inline uint8_t takeScanByte(ScanRing& ring) {
     const uint8_t byte = ring.codes[ring.readIndex];
-    ring.readIndex = static_cast<uint8_t>((ring.readIndex + 1) & (SCAN_RING_SIZE - 1));
+    ring.readIndex = nextScanRingIndex(ring.readIndex);
     return byte;
 }

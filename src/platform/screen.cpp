@@ -12,7 +12,7 @@ std::string rowScratch;
 std::string* transcriptSink = nullptr;
 
 constexpr uint8_t BLANK = ' ';
-constexpr uint8_t INITIAL_ATTRIBUTE = 0x07;
+constexpr uint8_t INITIAL_ATTRIBUTE = COLOUR_BLACK << 4 | COLOUR_LIGHT_GREY;
 
 void blankRow(Screen& s, int rowIndex) {
     for (ScreenCell& cell : s.cells[rowIndex]) {

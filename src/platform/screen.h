@@ -12,6 +12,14 @@ inline constexpr int SCREEN_ROWS = 25;
 // Bytes of a saved rectangle covering the whole screen: character, attribute per cell.
 inline constexpr int SCREEN_BUFFER_BYTES = SCREEN_COLUMNS * SCREEN_ROWS * 2;
 
+// The DOS colour numbers the program's screens are drawn in (foreground 0 to 15,
+// background 0 to 7): the console's own light grey on black, the editor's white, and the
+// cyan of a highlighted field.
+inline constexpr int COLOUR_BLACK = 0;
+inline constexpr int COLOUR_CYAN = 3;
+inline constexpr int COLOUR_LIGHT_GREY = 7;
+inline constexpr int COLOUR_WHITE = 15;
+
 // The cursor shape the video BIOS reports for the normal underline cursor.
 inline constexpr uint16_t CURSOR_SHAPE_UNDERLINE = 0x0607;
 

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 // Both looks write white text; the highlighted one puts it on cyan.
-inline constexpr int FIELD_TEXT_COLOUR = 15;
-inline constexpr int FIELD_NORMAL_BACKGROUND = 0;
-inline constexpr int FIELD_HIGHLIGHTED_BACKGROUND = 3;
+inline constexpr int FIELD_TEXT_COLOUR = COLOUR_WHITE;
+inline constexpr int FIELD_NORMAL_BACKGROUND = COLOUR_BLACK;
+inline constexpr int FIELD_HIGHLIGHTED_BACKGROUND = COLOUR_CYAN;
 
 // Writes text at (column, row) and pads it with blanks in the same look up to width.
 // A text as long as the width or longer is written whole and runs on past the field.

@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr std::string_view EDITOR_TITLE = "Pelno Configuration Utility 1.05";
 constexpr int16_t TITLE_COLUMN = 6;
 
 constexpr std::string_view FRAME_EMPTY_LINE = " \xB3                                       \xB3 ";
@@ -237,7 +236,7 @@ void setFrameColours() {
 void drawMainFrame(EditorPage page) {
     setFrameColours();
     moveCursor(TITLE_COLUMN, 1);
-    consoleWrite(EDITOR_TITLE);
+    consoleWrite(PROGRAM_TITLE);
     consoleWrite("\r\n");
     // No line end after the last line: the frame's foot is on row 24 and must not scroll.
     writeLines(mainFrameText, MAIN_FRAME_LINES, false);

@@ -8,6 +8,9 @@
 
 #include "config/configuration.h"
 
+// The program's name and version: the editor's title, and the banner's first line.
+inline constexpr char PROGRAM_TITLE[] = "Pelno Configuration Utility 1.05";
+
 // The two forms of the lower panel.
 enum EditorPage : uint8_t {
     PAGE_KEYS = 0,

@@ -12,10 +12,24 @@
 
 #include <cstdint>
 
+#include "platform/posix/kittykeys.h"
 #include "platform/posix/termcapture.h"
 
-inline constexpr char KITTY_PUSH_CAPTURE_FLAGS[] = "\x1b[>15u\x1b[?u";  // and ask which flags hold
-inline constexpr char KITTY_PUSH_FLAGS_AGAIN[] = "\x1b[>15u";            // after a stop
+// What the capture asks for: keys told apart from their legacy forms, press, repeat and
+// release reported, the base-layout key beside the typed one, and every key (modifiers
+// and plain text included) as an escape code.
+inline constexpr int KITTY_CAPTURE_FLAGS =
+    KITTY_DISAMBIGUATE | KITTY_EVENT_TYPES | KITTY_ALTERNATE_KEYS | KITTY_ALL_KEYS_AS_ESCAPES;
+static_assert(KITTY_CAPTURE_FLAGS >= 10 && KITTY_CAPTURE_FLAGS < 100, "two decimal digits");
+inline constexpr char KITTY_CAPTURE_TENS = static_cast<char>('0' + KITTY_CAPTURE_FLAGS / 10);
+inline constexpr char KITTY_CAPTURE_UNITS = static_cast<char>('0' + KITTY_CAPTURE_FLAGS % 10);
+// "CSI > flags u" pushes them; the first push also asks which flags hold ("CSI ? u"),
+// the push after a stop does not.
+// clang-format off
+inline constexpr char KITTY_PUSH_CAPTURE_FLAGS[] = {
+    '\x1b', '[', '>', KITTY_CAPTURE_TENS, KITTY_CAPTURE_UNITS, 'u', '\x1b', '[', '?', 'u', '\0'};
+inline constexpr char KITTY_PUSH_FLAGS_AGAIN[] = {'\x1b', '[', '>', KITTY_CAPTURE_TENS, KITTY_CAPTURE_UNITS, 'u', '\0'};
+// clang-format on
 inline constexpr char KITTY_POP_FLAGS[] = "\x1b[<u";
 inline constexpr char KITTY_POP_FLAGS_AND_FENCE[] = "\x1b[<u\x1b[c";
 inline constexpr int KITTY_FENCE_TIMEOUT_MS = 200;

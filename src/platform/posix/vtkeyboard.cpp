@@ -145,7 +145,7 @@ void awaitRelease(int fd, uint16_t value) {
         extended = false;
         return found;
     };
-    for (uint8_t i = scanRing.readIndex; i != scanRing.writeIndex; i = static_cast<uint8_t>((i + 1) & 15)) {
+    for (uint8_t i = scanRing.readIndex; i != scanRing.writeIndex; i = nextScanRingIndex(i)) {
         if (isRelease(scanRing.codes[i])) {
             return;
         }
