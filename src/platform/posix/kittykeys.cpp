@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/posix/keytable.h"
 #include "platform/posix/setonemap.h"
 
 namespace {
@@ -44,26 +45,6 @@ constexpr NumberedKey FUNCTIONAL_KEYS[] = {
 };
 // clang-format on
 
-// "CSI number ~".
-constexpr NumberedKey TILDE_KEYS[] = {
-    {2, {0x52, true}},   {3, {0x53, true}},   {5, {0x49, true}},   {6, {0x51, true}},   {7, {0x47, true}},
-    {8, {0x4F, true}},   {11, {0x3B, false}}, {12, {0x3C, false}}, {13, {0x3D, false}}, {14, {0x3E, false}},
-    {15, {0x3F, false}}, {17, {0x40, false}}, {18, {0x41, false}}, {19, {0x42, false}}, {20, {0x43, false}},
-    {21, {0x44, false}}, {23, {0x57, false}}, {24, {0x58, false}},
-};
-
-struct LetterKey {
-    char final;
-    SetOneKey key;
-};
-
-// "CSI 1 ; mods X" (and "CSI X" without modifiers); Z is the legacy Shift-Tab.
-constexpr LetterKey LETTER_KEYS[] = {
-    {'A', {0x48, true}},  {'B', {0x50, true}},  {'C', {0x4D, true}},  {'D', {0x4B, true}},
-    {'E', {0x4C, false}}, {'F', {0x4F, true}},  {'H', {0x47, true}},  {'P', {0x3B, false}},
-    {'Q', {0x3C, false}}, {'R', {0x3D, false}}, {'S', {0x3E, false}}, {'Z', {0x0F, false}},
-};
-
 // Print Screen and Pause send sequences of their own on a PC keyboard.
 constexpr uint8_t PRINT_SCREEN_MAKE[] = {0xE0, 0x2A, 0xE0, 0x37};
 constexpr uint8_t PRINT_SCREEN_BREAK[] = {0xE0, 0xB7, 0xE0, 0xAA};
@@ -87,15 +68,9 @@ SetOneKey setOneKeyForEvent(const KittyKeyEvent& event) {
         }
         return findNumbered(FUNCTIONAL_KEYS, key);
     }
-    if (event.final == '~') {
-        return findNumbered(TILDE_KEYS, event.key);
-    }
-    for (const LetterKey& entry : LETTER_KEYS) {
-        if (entry.final == event.final) {
-            return entry.key;
-        }
-    }
-    return NO_SET_ONE_KEY;
+    // Kitty sends Home and End as 7 and 8 only.
+    const KeyIdentity* identity = event.final == '~' ? keyByTilde(event.key, false) : keyByLetter(event.final);
+    return identity != nullptr ? identity->setOne : NO_SET_ONE_KEY;
 }
 
 // Up to `limit` colon-separated numbers of one field; an empty one stays 0. Answers
@@ -119,17 +94,7 @@ bool parseField(const char* begin, const char* end, uint32_t* numbers, std::size
     return true;
 }
 
-bool isKittyFinal(char final) {
-    if (final == 'u' || final == '~') {
-        return true;
-    }
-    for (const LetterKey& entry : LETTER_KEYS) {
-        if (entry.final == final) {
-            return true;
-        }
-    }
-    return false;
-}
+bool isKittyFinal(char final) { return final == 'u' || final == '~' || keyByLetter(final) != nullptr; }
 
 }  // namespace
 

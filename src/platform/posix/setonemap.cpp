@@ -3,6 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/posix/keytable.h"
+
 namespace {
 
 // The four rows of character keys as a US keyboard has them: each row's keys have
@@ -32,21 +34,6 @@ constexpr CharacterKey SPECIAL_CHARACTERS[] = {
     {U' ', 0x39}, {0x00, 0x39}, {0x08, 0x0E}, {0x7F, 0x0E}, {0x09, 0x0F}, {0x0D, 0x1C},
     {0x1B, 0x01}, {0x1C, 0x2B}, {0x1D, 0x1B}, {0x1E, 0x07}, {0x1F, 0x35},
 };
-
-struct TypedKey {
-    TermKeyType type;
-    SetOneKey key;
-};
-
-constexpr TypedKey TYPED_KEYS[] = {
-    {TermKeyType::Up, {0x48, true}},     {TermKeyType::Down, {0x50, true}},     {TermKeyType::Left, {0x4B, true}},
-    {TermKeyType::Right, {0x4D, true}},  {TermKeyType::Home, {0x47, true}},     {TermKeyType::End, {0x4F, true}},
-    {TermKeyType::PageUp, {0x49, true}}, {TermKeyType::PageDown, {0x51, true}}, {TermKeyType::Insert, {0x52, true}},
-    {TermKeyType::Delete, {0x53, true}}, {TermKeyType::BackTab, {0x0F, false}}, {TermKeyType::Begin, {0x4C, false}},
-};
-
-// F1..F12.
-constexpr uint8_t FUNCTION_KEYS[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x57, 0x58};
 
 struct KeypadKey {
     char32_t character;
@@ -97,18 +84,8 @@ SetOneKey setOneKeyForTermKey(const TermKey& key) {
         }
         return usKeyForCharacter(key.character);
     }
-    if (key.type == TermKeyType::Function) {
-        if (key.function >= 1 && key.function <= sizeof FUNCTION_KEYS) {
-            return {FUNCTION_KEYS[key.function - 1], false};
-        }
-        return NO_SET_ONE_KEY;
-    }
-    for (const TypedKey& typed : TYPED_KEYS) {
-        if (typed.type == key.type) {
-            return typed.key;
-        }
-    }
-    return NO_SET_ONE_KEY;
+    const KeyIdentity* identity = keyByType(key.type, key.function);
+    return identity != nullptr ? identity->setOne : NO_SET_ONE_KEY;
 }
 
 std::size_t setOneMakeBytes(SetOneKey key, uint8_t* out) {

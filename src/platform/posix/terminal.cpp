@@ -8,6 +8,7 @@
 // The screen model first: curses declares a struct of the same name as its accessor.
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/posix/keytable.h"
 #include "platform/posix/kittyprobe.h"
 #include "platform/posix/termpaint.h"
 #include "platform/screen.h"
@@ -500,21 +501,6 @@ bool takeDecodedKey(bool final, TermKey* key) {
 }
 
 // The DOS key for a terminal key, or false for a key DOS has no code for.
-struct ExtendedKey {
-    TermKeyType type;
-    uint8_t scanCode;
-};
-
-constexpr ExtendedKey extendedKeys[] = {
-    {TermKeyType::Up, SCAN_UP},         {TermKeyType::Down, SCAN_DOWN},     {TermKeyType::Left, SCAN_LEFT},
-    {TermKeyType::Right, SCAN_RIGHT},   {TermKeyType::Home, SCAN_HOME},     {TermKeyType::End, SCAN_END},
-    {TermKeyType::PageUp, SCAN_PGUP},   {TermKeyType::PageDown, SCAN_PGDN}, {TermKeyType::Insert, SCAN_INSERT},
-    {TermKeyType::Delete, SCAN_DELETE}, {TermKeyType::BackTab, 0x0F},
-};
-
-constexpr uint8_t functionScanCodes[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F,     0x40,
-                                         0x41, 0x42, 0x43, 0x44, SCAN_F11, SCAN_F12};
-
 bool dosKeyFor(const TermKey& key, DosKey* out) {
     if (key.type == TermKeyType::Character) {
         if (key.character == 127) {
@@ -536,20 +522,12 @@ bool dosKeyFor(const TermKey& key, DosKey* out) {
         *out = DosKey{static_cast<uint8_t>(byte), false};
         return true;
     }
-    if (key.type == TermKeyType::Function) {
-        if (key.function < 1 || key.function > sizeof functionScanCodes) {
-            return false;
-        }
-        *out = DosKey{functionScanCodes[key.function - 1], true};
-        return true;
+    const KeyIdentity* identity = keyByType(key.type, key.function);
+    if (identity == nullptr || identity->dosCode == 0) {
+        return false;
     }
-    for (const ExtendedKey& entry : extendedKeys) {
-        if (entry.type == key.type) {
-            *out = DosKey{entry.scanCode, true};
-            return true;
-        }
-    }
-    return false;
+    *out = DosKey{identity->dosCode, true};
+    return true;
 }
 
 DosKey readTerminalDosKey() {

@@ -3,43 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/posix/keytable.h"
+
 namespace {
 
 constexpr uint8_t ESC = 0x1B;
-
-// CSI and SS3 sequences that end in a letter: the letter names the key.
-struct LetterKey {
-    char letter;
-    TermKeyType type;
-    uint8_t function;
-};
-
-constexpr LetterKey letterKeys[] = {
-    {'A', TermKeyType::Up, 0},       {'B', TermKeyType::Down, 0},     {'C', TermKeyType::Right, 0},
-    {'D', TermKeyType::Left, 0},     {'H', TermKeyType::Home, 0},     {'F', TermKeyType::End, 0},
-    {'E', TermKeyType::Begin, 0},    {'Z', TermKeyType::BackTab, 0},  {'P', TermKeyType::Function, 1},
-    {'Q', TermKeyType::Function, 2}, {'R', TermKeyType::Function, 3}, {'S', TermKeyType::Function, 4},
-};
-
-// CSI number ~ sequences (vt220 style): the number names the key.
-struct TildeKey {
-    unsigned number;
-    TermKeyType type;
-    uint8_t function;
-};
-
-constexpr TildeKey tildeKeys[] = {
-    {1, TermKeyType::Home, 0},       {2, TermKeyType::Insert, 0},     {3, TermKeyType::Delete, 0},
-    {4, TermKeyType::End, 0},        {5, TermKeyType::PageUp, 0},     {6, TermKeyType::PageDown, 0},
-    {7, TermKeyType::Home, 0},       {8, TermKeyType::End, 0},        {11, TermKeyType::Function, 1},
-    {12, TermKeyType::Function, 2},  {13, TermKeyType::Function, 3},  {14, TermKeyType::Function, 4},
-    {15, TermKeyType::Function, 5},  {17, TermKeyType::Function, 6},  {18, TermKeyType::Function, 7},
-    {19, TermKeyType::Function, 8},  {20, TermKeyType::Function, 9},  {21, TermKeyType::Function, 10},
-    {23, TermKeyType::Function, 11}, {24, TermKeyType::Function, 12}, {25, TermKeyType::Function, 13},
-    {26, TermKeyType::Function, 14}, {28, TermKeyType::Function, 15}, {29, TermKeyType::Function, 16},
-    {31, TermKeyType::Function, 17}, {32, TermKeyType::Function, 18}, {33, TermKeyType::Function, 19},
-    {34, TermKeyType::Function, 20},
-};
 
 // The keypad in application mode (SS3 and a letter): the character each key types.
 struct KeypadKey {
@@ -125,23 +93,12 @@ std::size_t decodeCsi(const uint8_t* data, std::size_t length, bool final, TermK
     if (privateParameters || parametersEnd != i) {
         return finish(key, data, consumed);  // answers to queries, kitty's forms and the like
     }
-    if (last == '~') {
-        const unsigned number = firstParameter(data + parametersStart, data + parametersEnd);
-        for (const TildeKey& entry : tildeKeys) {
-            if (entry.number == number) {
-                key->type = entry.type;
-                key->function = entry.function;
-                break;
-            }
-        }
-        return finish(key, data, consumed);
-    }
-    for (const LetterKey& entry : letterKeys) {
-        if (entry.letter == static_cast<char>(last)) {
-            key->type = entry.type;
-            key->function = entry.function;
-            break;
-        }
+    const KeyIdentity* identity = last == '~'
+                                      ? keyByTilde(firstParameter(data + parametersStart, data + parametersEnd), true)
+                                      : keyByLetter(static_cast<char>(last));
+    if (identity != nullptr) {
+        key->type = identity->type;
+        key->function = identity->function;
     }
     return finish(key, data, consumed);
 }
@@ -153,12 +110,10 @@ std::size_t decodeSs3(const uint8_t* data, std::size_t length, bool final, TermK
     }
     const char letter = static_cast<char>(data[2]);
     clear(key, TermKeyType::Unknown);
-    for (const LetterKey& entry : letterKeys) {
-        if (entry.letter == letter) {
-            key->type = entry.type;
-            key->function = entry.function;
-            return finish(key, data, 3);
-        }
+    if (const KeyIdentity* identity = keyByLetter(letter); identity != nullptr) {
+        key->type = identity->type;
+        key->function = identity->function;
+        return finish(key, data, 3);
     }
     for (const KeypadKey& entry : keypadKeys) {
         if (entry.letter == letter) {
