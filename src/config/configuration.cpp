@@ -3,57 +3,19 @@
 #include <cstring>
 #include <limits>
 
+#include "config/nameindex.h"
 #include "platform/heap.h"
 
 namespace {
 
 constexpr uint32_t CAPACITY_LIMIT = std::numeric_limits<uint16_t>::max();
 
-// Beside each slot the table keeps a 16-bit tag of its profile's name, so that looking a
-// name up reads the compact run of tags and opens only the records whose tag agrees
-// (about one in 65,536 of the others). The tags follow the slots in the table's own
-// block: nothing is allocated for them.
-using NameTag = uint16_t;
+// Beside each slot the table keeps its profile's name tag (see nameindex.h). The tags
+// follow the slots in the table's own block: nothing is allocated for them.
 constexpr std::size_t SLOT_BYTES = sizeof(Profile*) + sizeof(NameTag);
 
 NameTag* nameTags(const Configuration* configuration) {
     return reinterpret_cast<NameTag*>(configuration->profiles + configuration->storageSlots);
-}
-
-// A name of at most eight characters as one word: its bytes up to the terminator, zero
-// after it.
-uint64_t nameWord(const char* name, std::size_t length) {
-    static_assert(PROFILE_NAME_MAX == sizeof(uint64_t));
-    unsigned char bytes[sizeof(uint64_t)] = {};
-    std::memcpy(bytes, name, length);
-    uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-NameTag tagOf(uint64_t word) { return static_cast<NameTag>((word * 0x9E3779B97F4A7C15ULL) >> 48U); }
-
-// A wanted name: its word, the mask that keeps its characters and its terminator, and
-// whether it fills the whole field.
-struct WantedName {
-    uint64_t word;
-    uint64_t mask;
-    bool fullLength;
-};
-
-WantedName wantedName(const char* name, std::size_t length) {
-    unsigned char maskBytes[sizeof(uint64_t)] = {};
-    std::memset(maskBytes, 0xFF, length < sizeof maskBytes ? length + 1 : sizeof maskBytes);
-    uint64_t mask = 0;
-    std::memcpy(&mask, maskBytes, sizeof mask);
-    return WantedName{nameWord(name, length), mask, length == PROFILE_NAME_MAX};
-}
-
-// The stored name's first eight bytes as one word, what follows its terminator masked off.
-bool nameEquals(const Profile* profile, const WantedName& wanted) {
-    uint64_t stored = 0;
-    std::memcpy(&stored, profile->name, sizeof stored);
-    return (stored & wanted.mask) == wanted.word && (!wanted.fullLength || profile->name[PROFILE_NAME_MAX] == '\0');
 }
 
 // Makes room for one more slot. False when the capacity cannot grow (out of memory, or
@@ -110,7 +72,7 @@ Profile* addProfile(Configuration* configuration) {
         return nullptr;
     }
     configuration->profiles[configuration->profileCount] = profile;
-    nameTags(configuration)[configuration->profileCount] = tagOf(0);
+    nameTags(configuration)[configuration->profileCount] = nameTag("", 0);
     ++configuration->profileCount;
     return profile;
 }
@@ -129,7 +91,7 @@ void setProfileName(Configuration* configuration, Profile* profile, const char* 
         --slot;
     }
     if (slot >= 0) {
-        nameTags(configuration)[slot] = tagOf(nameWord(field, length));
+        nameTags(configuration)[slot] = nameTag(field, length);
     }
 }
 
@@ -140,46 +102,15 @@ Profile* findProfile(const Configuration* configuration, const char* name) {
         return nullptr;
     }
     const WantedName wanted = wantedName(name, length);
-    const NameTag wantedTag = tagOf(wanted.word);
     const NameTag* tags = nameTags(configuration);
     const uint32_t count = configuration->profileCount;
-    // Thirty-two tags at a time, compared eight to a vector (GCC's and Clang's vector
-    // types: SSE2 on x86-64, plain words elsewhere); only a block in which some tag
-    // agrees is looked at tag by tag.
-    using TagVector = NameTag __attribute__((vector_size(16)));
-    using TagMatches = int16_t __attribute__((vector_size(16)));
-    constexpr uint32_t PER_VECTOR = sizeof(TagVector) / sizeof(NameTag);
-    constexpr uint32_t BLOCK = 4 * PER_VECTOR;
-    TagVector spread;
-    for (uint32_t lane = 0; lane < PER_VECTOR; ++lane) {
-        spread[lane] = wantedTag;
-    }
-    // The profile of the lowest slot in [from, to) whose tag and name agree, or nullptr.
-    const auto searchSlots = [&](uint32_t from, uint32_t to) -> Profile* {
-        for (uint32_t slot = from; slot < to; ++slot) {
-            if (tags[slot] == wantedTag && nameEquals(configuration->profiles[slot], wanted)) {
-                return configuration->profiles[slot];
-            }
-        }
-        return nullptr;
-    };
-    uint32_t block = 0;
-    for (; block + BLOCK <= count; block += BLOCK) {
-        TagMatches agree{};
-        for (uint32_t at = block; at < block + BLOCK; at += PER_VECTOR) {
-            TagVector group;
-            std::memcpy(&group, tags + at, sizeof group);
-            agree |= group == spread;
-        }
-        uint64_t halves[2];
-        std::memcpy(halves, &agree, sizeof halves);
-        if ((halves[0] | halves[1]) != 0) {
-            if (Profile* found = searchSlots(block, block + BLOCK); found != nullptr) {
-                return found;
-            }
+    for (uint32_t slot = nextTagMatch(tags, 0, count, wanted.tag); slot < count;
+         slot = nextTagMatch(tags, slot + 1, count, wanted.tag)) {
+        if (nameEquals(configuration->profiles[slot]->name, wanted)) {
+            return configuration->profiles[slot];
         }
     }
-    return searchSlots(block, count);
+    return nullptr;
 }
 
 void setBinding(Profile& profile, int binding, uint16_t scanCode) {
