@@ -31,6 +31,19 @@ TEST_F(ScreenTest, ControlCharactersMoveTheCursorAndAreCounted) {
     EXPECT_EQ(screen().pendingBells, 1U);
 }
 
+TEST_F(ScreenTest, AFormattedTextOfAnyLengthIsWrittenWhole) {
+    std::string transcript;
+    setConsoleTranscript(&transcript);
+    // 255 characters fit the stack buffer with their terminator; 256 do not.
+    for (const std::size_t length : {std::size_t{253}, std::size_t{254}, std::size_t{1000}}) {
+        transcript.clear();
+        const std::string text(length, 'x');
+        EXPECT_EQ(consolePrint("%s|%d", text.c_str(), 7), static_cast<int>(length) + 2) << length;
+        EXPECT_EQ(transcript, text + "|7") << length;
+    }
+    setConsoleTranscript(nullptr);
+}
+
 TEST_F(ScreenTest, EveryOtherByteIsAGlyph) {
     const std::string bytes = {'\x00', '\x1b', '\x1a', '\xb3', '\xff'};
     moveCursor(1, 1);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/formatted.h"
+
 namespace {
 
 Screen theScreen;
@@ -142,25 +144,12 @@ int consoleWrite(std::string_view text) {
 }
 
 int consolePrint(const char* format, ...) {
-    char small[256];
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, format, args);
+    const int written = deliverFormatted<256>(
+        0, [](std::string_view text) { return consoleWrite(text); }, format, args);
     va_end(args);
-    if (length < 0) {
-        va_end(again);
-        return 0;
-    }
-    if (static_cast<size_t>(length) < sizeof small) {
-        va_end(again);
-        return consoleWrite(std::string_view(small, static_cast<size_t>(length)));
-    }
-    std::string large(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(large.data(), large.size(), format, again);
-    va_end(again);
-    return consoleWrite(std::string_view(large.data(), static_cast<size_t>(length)));
+    return written;
 }
 
 int readScreenRect(int left, int top, int right, int bottom, uint8_t* buffer) {
