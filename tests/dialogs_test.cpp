@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/editor_frame.h"
 #include "support/screen_probe.h"
 #include "support/scripted_keys.h"
 #include "ui/cursorshape.h"
@@ -26,57 +27,31 @@ struct PromptView {
     uint16_t cursorShape;
 };
 
-// Feeds keys like ScriptedKeys and takes a look at the prompt lines each time the
-// dialog asks for one.
-class WatchedKeys {
-public:
-    explicit WatchedKeys(std::vector<DosKey> keys) : keys_(std::move(keys)) {
-        setKeySource([this]() -> DosKey {
-            views.push_back(look());
-            if (next_ >= keys_.size()) {
-                throw KeyScriptExhausted();
-            }
-            return keys_[next_++];
-        });
+// The prompt lines as the user sees them.
+PromptView lookAtPrompt() {
+    PromptView view{};
+    view.upper = screenText(4, 22, 37);
+    view.lower = screenText(4, 23, 37);
+    view.cursorColumn = cursorColumn();
+    view.cursorRow = cursorRow();
+    view.cursorShape = screen().cursorShape;
+    for (int c = 4; c <= 40; ++c) {
+        view.lowerAttributes.push_back(cellAt(c, 23).attribute);
     }
-    std::vector<PromptView> views;
-
-private:
-    static PromptView look() {
-        PromptView view{};
-        view.upper = screenText(4, 22, 37);
-        view.lower = screenText(4, 23, 37);
-        view.cursorColumn = cursorColumn();
-        view.cursorRow = cursorRow();
-        view.cursorShape = screen().cursorShape;
-        for (int c = 4; c <= 40; ++c) {
-            view.lowerAttributes.push_back(cellAt(c, 23).attribute);
-        }
-        return view;
-    }
-    std::vector<DosKey> keys_;
-    std::size_t next_ = 0;
-};
-
-std::vector<DosKey> typed(const char* text) {
-    std::vector<DosKey> keys;
-    for (const char* p = text; *p != '\0'; ++p) {
-        keys.push_back(keyChar(*p));
-    }
-    return keys;
+    return view;
 }
+
+// Feeds keys and takes a look at the prompt lines each time the dialog asks for one.
+struct PromptWatch {
+    explicit PromptWatch(const std::vector<DosKey>& keys) { script.press(keys); }
+    std::vector<PromptView> views;
+    ScriptedKeys script{[this] { views.push_back(lookAtPrompt()); }};
+};
 
 constexpr uint16_t VISIBLE_SHAPE = CURSOR_SHAPE_UNDERLINE;
 
-class Dialogs : public ::testing::Test {
+class Dialogs : public OnTheEditorFrame {
 protected:
-    void SetUp() override {
-        resetScreen();
-        saveCursorShape();
-        setCursorShape(CURSOR_HIDDEN);
-        drawMainFrame(PAGE_KEYS);
-    }
-
     // Both prompt lines blank in the normal look, the frame's border beside them intact,
     // the cursor hidden and the colours white on black.
     static void expectPromptLinesCleared() {
@@ -118,7 +93,7 @@ TEST_F(Dialogs, ItemsStandRightAlignedWithTheFirstSelected) {
     };
     for (const BarLayout& bar : bars) {
         SCOPED_TRACE(bar.name);
-        WatchedKeys keys({KEY_ESCAPE_KEY});
+        PromptWatch keys({KEY_ESCAPE_KEY});
         bar.ask();
         ASSERT_EQ(keys.views.size(), 1u);
         const PromptView& view = keys.views[0];
@@ -188,7 +163,7 @@ TEST_F(Dialogs, ChoiceBarKeys) {
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WatchedKeys keys(c.keys);
+        PromptWatch keys(c.keys);
         EXPECT_EQ(c.ask(), c.answer);
         std::vector<char> shown;
         for (const PromptView& view : keys.views) {
@@ -214,13 +189,13 @@ struct PromptCase {
 };
 
 TEST_F(Dialogs, PromptTextReadsALineBehindTheLabel) {
-    std::vector<DosKey> editing = typed("abc");
+    std::vector<DosKey> editing = typedKeys("abc");
     editing.push_back(KEY_BACKSPACE_KEY);
     editing.push_back(keyChar('d'));
     editing.push_back(KEY_ENTER_KEY);
-    std::vector<DosKey> tooLong = typed("abcdefghij");
+    std::vector<DosKey> tooLong = typedKeys("abcdefghij");
     tooLong.push_back(KEY_ENTER_KEY);
-    std::vector<DosKey> name = typed("Game_1");
+    std::vector<DosKey> name = typedKeys("Game_1");
     name.push_back(KEY_ENTER_KEY);
 
     const PromptCase cases[] = {
@@ -236,7 +211,7 @@ TEST_F(Dialogs, PromptTextReadsALineBehindTheLabel) {
         drawField(4, 23, "TAB     Switch Options", 37, false);
         // Exactly the room the callers give, so that an overrun shows under the sanitizer.
         auto out = std::make_unique<char[]>(PROFILE_NAME_MAX + 1);
-        WatchedKeys keys(c.keys);
+        PromptWatch keys(c.keys);
         EXPECT_EQ(promptText(c.label, out.get(), PROFILE_NAME_MAX), 1);
         EXPECT_STREQ(out.get(), c.entered);
 

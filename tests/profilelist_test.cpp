@@ -9,8 +9,8 @@
 #include "platform/capture.h"
 #include "platform/heap.h"
 #include "support/screen_probe.h"
+#include "support/scripted_keys.h"
 #include "support/test_configuration.h"
-#include "support/watched_keys.h"
 #include "ui/cursorshape.h"
 #include "ui/frame.h"
 
@@ -70,7 +70,7 @@ protected:
     // read, the last one taken on the list just before the Escape.
     std::vector<ListView> run(Configuration* configuration, const std::vector<DosKey>& keys) {
         std::vector<ListView> views;
-        WatchedKeys watched([&views] { views.push_back(lookAtList()); });
+        ScriptedKeys watched([&views] { views.push_back(lookAtList()); });
         watched.press(keys).press(LEAVE_WITHOUT_SAVING);
         EXPECT_EQ(runProfileList(configuration), 0);
         EXPECT_EQ(watched.taken(), keys.size() + LEAVE_WITHOUT_SAVING.size());
@@ -326,7 +326,7 @@ TEST_F(ProfileList, CreatingRefusesBadAndTakenNames) {
             config.add(name);
         }
         std::vector<ListView> views;
-        WatchedKeys watched([&] {
+        ScriptedKeys watched([&] {
             // The first heap request after the name is typed is the new profile's.
             if (c.outOfMemory && views.size() == 1) {
                 failHeapRequestAt(1);
@@ -360,7 +360,7 @@ TEST_F(ProfileList, EnterOnAProfileEditsItAndTheListShowsTheNewName) {
     TestConfiguration config{"default", "game", "other"};
     std::vector<ListView> views;
     const std::vector<DosKey> keys = {KEY_DOWN_ARROW, KEY_DOWN_ARROW, KEY_ENTER_KEY, KEY_ENTER_KEY};
-    WatchedKeys looked([&views] { views.push_back(lookAtList()); });
+    ScriptedKeys looked([&views] { views.push_back(lookAtList()); });
     looked.press(keys).type("Racer").press({KEY_ENTER_KEY, KEY_ESCAPE_KEY}).press(LEAVE_WITHOUT_SAVING);
     EXPECT_EQ(runProfileList(config.get()), 0);
     EXPECT_STREQ(config.profile(1).name, "racer");
@@ -426,7 +426,7 @@ TEST_F(ProfileList, TheExitQuestionDecidesWhetherToSave) {
         resetScreen();
         TestConfiguration config{"default"};
         std::vector<ListView> views;
-        WatchedKeys watched([&views] { views.push_back(lookAtList()); });
+        ScriptedKeys watched([&views] { views.push_back(lookAtList()); });
         watched.press(c.keys);
         EXPECT_EQ(runProfileList(config.get()), c.answer);
         EXPECT_EQ(watched.taken(), c.keys.size());

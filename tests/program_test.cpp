@@ -13,7 +13,6 @@
 #include "platform/win32mode.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
-#include "support/watched_keys.h"
 #include "ui/cursorshape.h"
 
 namespace {
@@ -133,7 +132,7 @@ TEST_F(ProgramTest, TheCursorIsHiddenWhileTheBannerWaits) {
 
 namespace {
 
-// A look-around for WatchedKeys that runs `during` just before the key at index `at` is
+// A look-around for ScriptedKeys that runs `during` just before the key at index `at` is
 // handed out, so a test can change the files while the editor is open.
 std::function<void()> before(std::size_t at, std::function<void()> during) {
     auto calls = std::make_shared<std::size_t>(0);
@@ -162,7 +161,7 @@ std::string runWithTranscript() {
 TEST_F(ProgramTest, ASuccessfulSaveRewritesTheFileAndDeletesTheBackup) {
     TempDir dir;
     dir.write("pelno.ini", "[pelno]\r\n[default] ; the one\r\nscreenscale=zoom\r\n");
-    WatchedKeys keys(nothing);
+    ScriptedKeys keys(nothing);
     keys.press(saveRun);
     const std::string transcript = runWithTranscript();
     EXPECT_NE(screenText().find("Running Editor...\n\nSaving configuration...OK!\n\n\nPress any key"),
@@ -176,7 +175,7 @@ TEST_F(ProgramTest, AFailedSaveKeepsTheBackupAndNamesIt) {
     TempDir dir;
     dir.write("pelno.ini", minimalIni);
     // The file vanishes while the editor is open: the writer cannot delete it.
-    WatchedKeys keys(before(1, [&] { std::filesystem::remove(dir.path() / "pelno.ini"); }));
+    ScriptedKeys keys(before(1, [&] { std::filesystem::remove(dir.path() / "pelno.ini"); }));
     keys.press(saveRun);
     const std::string transcript = runWithTranscript();
     EXPECT_NE(transcript.find("\r\nSaving configuration...\r\nError removin Config File:\r\n: No such file or "
@@ -191,7 +190,7 @@ TEST_F(ProgramTest, AFailedSaveKeepsTheBackupAndNamesIt) {
 TEST_F(ProgramTest, DontSaveLeavesTheFileAndDeletesTheBackup) {
     TempDir dir;
     dir.write("pelno.ini", "; untouched\r\n[Pelno]\r\n[default]\r\n");
-    WatchedKeys keys(nothing);
+    ScriptedKeys keys(nothing);
     keys.press(dontSaveRun);
     const std::string transcript = runWithTranscript();
     EXPECT_NE(screenText().find("OK!\nRunning Editor...\n\n\nPress any key"), std::string::npos) << screenText();
@@ -203,7 +202,7 @@ TEST_F(ProgramTest, ABackupThatCannotBeDeletedIsReportedAndTheRunGoesOn) {
     TempDir dir;
     dir.write("pelno.ini", minimalIni);
     // A directory with something in it stands where the backup was.
-    WatchedKeys keys(before(1, [&] {
+    ScriptedKeys keys(before(1, [&] {
         std::filesystem::remove(dir.path() / "pelnocfg.tmp");
         std::filesystem::create_directories(dir.path() / "pelnocfg.tmp" / "inside");
     }));
