@@ -72,21 +72,10 @@ std::string TmuxSession::capture(bool withColours) const {
     return tmux(std::string("capture-pane -p -t main") + (withColours ? " -e" : ""));
 }
 
-bool TmuxSession::waitFor(const std::string& text, std::chrono::milliseconds timeout) const {
+bool TmuxSession::waitForShown(const std::string& text, bool shown, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (capture().find(text) != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-bool TmuxSession::waitForGone(const std::string& text, std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (capture().find(text) == std::string::npos) {
+        if ((capture().find(text) != std::string::npos) == shown) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -22,9 +22,13 @@ public:
     // The visible screen as text, one line per row; with colours as escape sequences.
     std::string capture(bool withColours = false) const;
     // Polls the screen until it contains text; answers false after the timeout.
-    bool waitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool waitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+        return waitForShown(text, true, timeout);
+    }
     // Polls until the screen no longer contains text.
-    bool waitForGone(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool waitForGone(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+        return waitForShown(text, false, timeout);
+    }
     void resize(int columns, int rows);
     // The process id of the program in the pane.
     int panePid() const;
@@ -32,6 +36,7 @@ public:
     std::string keypadModes() const;
 
 private:
+    bool waitForShown(const std::string& text, bool shown, std::chrono::milliseconds timeout) const;
     std::string tmux(const std::string& arguments) const;
     std::string socket_;
 };
