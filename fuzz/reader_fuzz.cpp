@@ -10,12 +10,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "config/configuration.h"
 #include "config/reader.h"
 #include "config/textcompare.h"
 #include "config/writer.h"
 #include "platform/screen.h"
+#include "support/backup_text.h"
 
 namespace {
 
@@ -28,22 +30,6 @@ void check(bool condition) {
 std::string fileBytes(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// What the backup holds for the whole input: CRs dropped, the end at the first 0x1A,
-// every line feed written as CR LF.
-std::string expectedBackup(const uint8_t* data, size_t size) {
-    std::string out;
-    for (size_t i = 0; i < size && data[i] != 0x1A; ++i) {
-        if (data[i] == '\r') {
-            continue;
-        }
-        if (data[i] == '\n') {
-            out += '\r';
-        }
-        out += static_cast<char>(data[i]);
-    }
-    return out;
 }
 
 bool sameProfile(const Profile& a, const Profile& b) {
@@ -97,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resetScreen();
     Configuration* configuration = loadConfiguration();
     const std::string backup = fileBytes(BACKUP_FILE_NAME);
-    const std::string whole = expectedBackup(data, size);
+    const std::string whole = backupOf(std::string_view(reinterpret_cast<const char*>(data), size));
     // The backup holds the lines read up to the point where the reading stopped.
     check(whole.compare(0, backup.size(), backup) == 0);
     if (configuration != nullptr) {

@@ -19,6 +19,7 @@
 #include "platform/heap.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
+#include "support/backup_text.h"
 #include "support/temp_dir.h"
 
 using namespace std::string_literals;
@@ -59,30 +60,6 @@ Loaded load() {
     releaseFileLock();
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore) << "a file was left open";
     return result;
-}
-
-constexpr int ALL_LINES = -1;
-
-// What the backup holds once the first `lines` lines of content were copied: the text
-// read stops at 0x1A and loses its CRs; each line feed is written back as CR LF.
-std::string backupOf(const std::string& content, int lines) {
-    std::string expected;
-    int copied = 0;
-    for (char c : content.substr(0, content.find('\x1A'))) {
-        if (lines != ALL_LINES && copied == lines) {
-            break;
-        }
-        if (c == '\r') {
-            continue;
-        }
-        if (c == '\n') {
-            expected += "\r\n";
-            ++copied;
-        } else {
-            expected += c;
-        }
-    }
-    return expected;
 }
 
 std::string oneLine(char fill, std::size_t length) { return ";" + std::string(length - 1, fill); }
