@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "platform/capture.h"
+#include "support/editor_frame.h"
 #include "support/screen_probe.h"
+#include "support/scripted_keys.h"
 #include "support/test_configuration.h"
-#include "support/watched_keys.h"
 #include "ui/cursorshape.h"
 #include "ui/frame.h"
 
@@ -94,13 +95,10 @@ void scriptRawBytes(std::vector<int> bytes, std::function<void()> look = {}) {
     });
 }
 
-class ProfileEditor : public ::testing::Test {
+class ProfileEditor : public OnTheEditorFrame {
 protected:
     void SetUp() override {
-        resetScreen();
-        saveCursorShape();
-        setCursorShape(CURSOR_HIDDEN);
-        drawMainFrame(PAGE_KEYS);
+        OnTheEditorFrame::SetUp();
         // No capture unless a test scripts one.
         scriptRawBytes({});
     }
@@ -110,7 +108,7 @@ protected:
     // the last one taken just before the Escape.
     std::vector<EditorView> edit(Profile& profile, Configuration* configuration, const std::vector<DosKey>& keys) {
         std::vector<EditorView> views;
-        WatchedKeys watched([&views] { views.push_back(lookAtEditor()); });
+        ScriptedKeys watched([&views] { views.push_back(lookAtEditor()); });
         watched.press(keys).press({KEY_ESCAPE_KEY});
         EXPECT_EQ(runProfileEditor(&profile, configuration), 1);
         EXPECT_EQ(watched.taken(), keys.size() + 1);
