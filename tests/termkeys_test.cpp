@@ -47,29 +47,29 @@ TEST_P(DecodeTermKey, DecodesTheFirstKey) {
 using T = TermKeyType;
 INSTANTIATE_TEST_SUITE_P(
     Sequences, DecodeTermKey,
-    ::testing::Values(
-        DecodeCase{"a", T::Character, 'a', 0, 1}, DecodeCase{"\r", T::Character, 13, 0, 1},
-        DecodeCase{"\x7f", T::Character, 127, 0, 1}, DecodeCase{"\x03", T::Character, 3, 0, 1},
-        DecodeCase{"\x1b", T::Character, 27, 0, 1},
-        // Escape then a key of its own (Alt-x is two keys here).
-        DecodeCase{"\x1bx", T::Character, 27, 0, 1}, DecodeCase{"\x1b[A", T::Up, 0, 0, 3},
-        DecodeCase{"\x1bOB", T::Down, 0, 0, 3}, DecodeCase{"\x1b[1;5C", T::Right, 0, 0, 6},
-        DecodeCase{"\x1b[D", T::Left, 0, 0, 3}, DecodeCase{"\x1b[H", T::Home, 0, 0, 3},
-        DecodeCase{"\x1bOF", T::End, 0, 0, 3}, DecodeCase{"\x1b[1~", T::Home, 0, 0, 4},
-        DecodeCase{"\x1b[4~", T::End, 0, 0, 4}, DecodeCase{"\x1b[2~", T::Insert, 0, 0, 4},
-        DecodeCase{"\x1b[3;2~", T::Delete, 0, 0, 6}, DecodeCase{"\x1b[5~", T::PageUp, 0, 0, 4},
-        DecodeCase{"\x1b[6~", T::PageDown, 0, 0, 4}, DecodeCase{"\x1bOP", T::Function, 0, 1, 3},
-        DecodeCase{"\x1b[1;2S", T::Function, 0, 4, 6}, DecodeCase{"\x1b[15~", T::Function, 0, 5, 5},
-        DecodeCase{"\x1b[24~", T::Function, 0, 12, 5},
-        DecodeCase{"\x1b[[A", T::Function, 0, 1, 4},  // the Linux console's F1
-        DecodeCase{"\x1b[Z", T::BackTab, 0, 0, 3},
-        DecodeCase{"\x1bOM", T::Character, 13, 0, 3},  // keypad Enter
-        DecodeCase{"\x1bOq", T::Character, '1', 0, 3}, DecodeCase{"\xc3\xa9", T::Character, 0xE9, 0, 2},
-        DecodeCase{"\xe2\x94\x82x", T::Character, 0x2502, 0, 3}, DecodeCase{"\xff", T::Character, 0xFFFD, 0, 1},
-        DecodeCase{"\xc3x", T::Character, 0xFFFD, 0, 1},
-        // Complete sequences the table does not know keep their bytes for others to read.
-        DecodeCase{"\x1b[97;5u", T::Unknown, 0, 0, 7}, DecodeCase{"\x1b[?1u\x1b[?62c", T::Unknown, 0, 0, 5},
-        DecodeCase{"\x1b[99~", T::Unknown, 0, 0, 5}, DecodeCase{"\x1b[1\x01", T::Unknown, 0, 0, 3}));
+    ::testing::Values(DecodeCase{"a", T::Character, 'a', 0, 1}, DecodeCase{"\r", T::Character, 13, 0, 1},
+                      DecodeCase{"\x7f", T::Character, 127, 0, 1}, DecodeCase{"\x03", T::Character, 3, 0, 1},
+                      DecodeCase{"\x1b", T::Character, 27, 0, 1},
+                      // Escape then a key of its own (Alt-x is two keys here).
+                      DecodeCase{"\x1bx", T::Character, 27, 0, 1}, DecodeCase{"\x1b[A", T::Up, 0, 0, 3},
+                      DecodeCase{"\x1bOB", T::Down, 0, 0, 3}, DecodeCase{"\x1b[1;5C", T::Right, 0, 0, 6},
+                      DecodeCase{"\x1b[D", T::Left, 0, 0, 3}, DecodeCase{"\x1b[H", T::Home, 0, 0, 3},
+                      DecodeCase{"\x1bOF", T::End, 0, 0, 3}, DecodeCase{"\x1b[1~", T::Home, 0, 0, 4},
+                      DecodeCase{"\x1b[4~", T::End, 0, 0, 4}, DecodeCase{"\x1b[2~", T::Insert, 0, 0, 4},
+                      DecodeCase{"\x1b[3;2~", T::Delete, 0, 0, 6}, DecodeCase{"\x1b[5~", T::PageUp, 0, 0, 4},
+                      DecodeCase{"\x1b[6~", T::PageDown, 0, 0, 4}, DecodeCase{"\x1bOP", T::Function, 0, 1, 3},
+                      DecodeCase{"\x1b[1;2S", T::Function, 0, 4, 6}, DecodeCase{"\x1b[15~", T::Function, 0, 5, 5},
+                      DecodeCase{"\x1b[24~", T::Function, 0, 12, 5},
+                      DecodeCase{"\x1b[[A", T::Function, 0, 1, 4},  // the Linux console's F1
+                      DecodeCase{"\x1b[Z", T::BackTab, 0, 0, 3},
+                      DecodeCase{"\x1bOM", T::Character, 13, 0, 3},  // keypad Enter
+                      DecodeCase{"\x1bOq", T::Character, '1', 0, 3}, DecodeCase{"\xc3\xa9", T::Character, 0xE9, 0, 2},
+                      DecodeCase{"\xe2\x94\x82x", T::Character, 0x2502, 0, 3},
+                      DecodeCase{"\xff", T::Character, 0xFFFD, 0, 1}, DecodeCase{"\xc3x", T::Character, 0xFFFD, 0, 1},
+                      // Complete sequences the table does not know keep their bytes for others to read.
+                      DecodeCase{"\x1b[97;5u", T::Unknown, 0, 0, 7},
+                      DecodeCase{"\x1b[?1u\x1b[?62c", T::Unknown, 0, 0, 5}, DecodeCase{"\x1b[99~", T::Unknown, 0, 0, 5},
+                      DecodeCase{"\x1b[1\x01", T::Unknown, 0, 0, 3}));
 
 TEST(DecodeTermKeyPartial, WaitsForTheRestOfASequenceUntilFinal) {
     for (const std::string prefix : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\xe2\x94", "\x1b[["}) {

@@ -12,7 +12,9 @@ constexpr uint32_t CAPACITY_LIMIT = std::numeric_limits<uint16_t>::max();
 
 // Beside each slot the table keeps its profile's name tag (see nameindex.h). The tags
 // follow the slots in the table's own block: nothing is allocated for them.
-constexpr std::size_t SLOT_BYTES = sizeof(Profile*) + sizeof(NameTag);
+// A slot holds a pointer to its profile.
+constexpr std::size_t POINTER_BYTES = sizeof(Profile*);  // NOLINT(bugprone-sizeof-expression)
+constexpr std::size_t SLOT_BYTES = POINTER_BYTES + sizeof(NameTag);
 
 NameTag* nameTags(const Configuration* configuration) {
     return reinterpret_cast<NameTag*>(configuration->profiles + configuration->storageSlots);
@@ -37,13 +39,13 @@ bool growTable(Configuration* configuration) {
         }
         // The tags move up behind the longer run of slots.
         auto* bytes = static_cast<unsigned char*>(grown);
-        std::memmove(bytes + sizeof(Profile*) * slots, bytes + sizeof(Profile*) * oldSlots, sizeof(NameTag) * oldSlots);
+        std::memmove(bytes + POINTER_BYTES * slots, bytes + POINTER_BYTES * oldSlots, sizeof(NameTag) * oldSlots);
         configuration->profiles = static_cast<Profile**>(grown);
         configuration->storageSlots = slots;
     }
     // Only the slots the capacity now counts are made empty: the storage beyond them is
     // not touched until it is needed, so it takes no memory.
-    std::memset(configuration->profiles + configuration->profileCapacity, 0, sizeof(Profile*) * PROFILE_GROWTH);
+    std::memset(configuration->profiles + configuration->profileCapacity, 0, POINTER_BYTES * PROFILE_GROWTH);
     configuration->profileCapacity = static_cast<uint16_t>(newCapacity);
     return true;
 }
@@ -126,7 +128,7 @@ void removeProfile(Configuration* configuration, int index) {
     heapFree(configuration->profiles[index]);
     const int last = configuration->profileCount - 1;
     std::memmove(configuration->profiles + index, configuration->profiles + index + 1,
-                 sizeof(Profile*) * static_cast<std::size_t>(last - index));
+                 POINTER_BYTES * static_cast<std::size_t>(last - index));
     NameTag* tags = nameTags(configuration);
     std::memmove(tags + index, tags + index + 1, sizeof(NameTag) * static_cast<std::size_t>(last - index));
     configuration->profiles[last] = nullptr;

@@ -20,10 +20,8 @@ bool runCaptureLoop(ScanRing& ring, bool win32, const ScanByteDelivery& deliver,
         const uint8_t byte = takeScanByte(ring);
         if (byte == EXTENDED_PREFIX) {
             extended = true;  // several in a row leave the mark set
-        } else if ((byte & BREAK_BIT) != 0) {
-            extended = false;
-        } else if (win32 && extended && byte == EXTRA_SHIFT) {
-            extended = false;
+        } else if ((byte & BREAK_BIT) != 0 || (win32 && extended && byte == EXTRA_SHIFT)) {
+            extended = false;  // a key going up; in win32 mode also the shift that follows 0xE0
         } else {
             *value = static_cast<uint16_t>(extended ? 0xE000 | byte : byte);
             return true;

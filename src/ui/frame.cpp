@@ -43,6 +43,9 @@ constexpr std::string_view FRAME_EMPTY_LINE = " \xB3                            
 
 }  // namespace
 
+// A line is split into two literals where it is long, or where a hex escape must end
+// before a letter that is a hex digit.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 // clang-format off
 constexpr std::string_view mainFrameText[MAIN_FRAME_LINES] = {
     " \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
@@ -98,6 +101,7 @@ constexpr std::string_view touchPadPanelText[OPTION_PANEL_LINES] = {
     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 \xB3 ",
 };
 // clang-format on
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 namespace {
 
@@ -152,7 +156,8 @@ struct FieldText {
 };
 
 int16_t pageFieldCount(EditorPage page) {
-    return FOCUS_FIRST_PAGE_FIELD + (page == PAGE_TOUCHPAD ? TOUCHPAD_FIELD_COUNT : BINDING_COUNT);
+    return static_cast<int16_t>(FOCUS_FIRST_PAGE_FIELD +
+                                (page == PAGE_TOUCHPAD ? TOUCHPAD_FIELD_COUNT : BINDING_COUNT));
 }
 
 FieldPlace fieldPlace(int16_t focus, EditorPage page) {

@@ -15,9 +15,9 @@ inline constexpr int KITTY_ALL_KEYS_AS_ESCAPES = 8;
 enum class KittyEventType : uint8_t { Press = 1, Repeat = 2, Release = 3 };
 
 struct KittyKeyEvent {
-    char final;           // 'u', '~', or the letter of the "CSI 1 ; mods X" form
-    uint32_t key;         // 'u': the key's code point or functional number; '~': the number; letters: 1
-    uint32_t baseKey;     // the key's place on a standard PC keyboard; 0 when not reported
+    char final;        // 'u', '~', or the letter of the "CSI 1 ; mods X" form
+    uint32_t key;      // 'u': the key's code point or functional number; '~': the number; letters: 1
+    uint32_t baseKey;  // the key's place on a standard PC keyboard; 0 when not reported
     KittyEventType type;
 };
 
