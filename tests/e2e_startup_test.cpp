@@ -60,8 +60,9 @@ TEST_F(EndToEnd, AnUnknownOrUnusableTerminalTypeIsToldAndNothingIsTouched) {
         const char* type;
         const char* said;
     };
-    for (const Case& c : {Case{"no-such-terminal", "pelnocfg: the terminal type \"no-such-terminal\" is not known to terminfo\n"},
-                          Case{"dumb", "pelnocfg: the terminal type \"dumb\" cannot place the cursor on the screen\n"}}) {
+    for (const Case& c :
+         {Case{"no-such-terminal", "pelnocfg: the terminal type \"no-such-terminal\" is not known to terminfo\n"},
+          Case{"dumb", "pelnocfg: the terminal type \"dumb\" cannot place the cursor on the screen\n"}}) {
         SCOPED_TRACE(c.type);
         TempDir dir;
         dir.write("pelno.ini", readFixture("sample.ini"));

@@ -224,12 +224,11 @@ TEST_F(ConsoleCapture, AStopPutsTheConsoleBackAndTheContinueSetsRawModeAgain) {
     console.duringRead = [&] {
         if (console.reads == 1) {
             console.restoreAction();  // what the terminal's stop handler does, before and after the stop
-            cookedWhileStopped =
-                console.mode == K_UNICODE && sameAttributes(console.attributes, cookedAttributes());
+            cookedWhileStopped = console.mode == K_UNICODE && sameAttributes(console.attributes, cookedAttributes());
             ASSERT_NE(console.resumeAction, nullptr);
             console.resumeAction();
-            rawAgain = console.mode == K_RAW && (console.attributes.c_lflag & ICANON) == 0 &&
-                       console.attributes.c_iflag == 0;
+            rawAgain =
+                console.mode == K_RAW && (console.attributes.c_lflag & ICANON) == 0 && console.attributes.c_iflag == 0;
             console.input = {{0x1E}, {0x9E}};  // typed after the continue (what came before was dropped)
         }
     };
@@ -285,7 +284,8 @@ TEST(SystemConsole, APseudoTerminalIsNoConsole) {
     termios before;
     ASSERT_EQ(tcgetattr(fd, &before), 0);
     static int registrations = 0;
-    const ConsoleKeyboardOps ops = systemConsoleKeyboardOps([](void (*)(), void (*)()) { return ++registrations; }, [](int) {});
+    const ConsoleKeyboardOps ops =
+        systemConsoleKeyboardOps([](void (*)(), void (*)()) { return ++registrations; }, [](int) {});
     uint16_t value = 0;
     EXPECT_FALSE(captureFromConsole(ops, fd, false, &value));
     EXPECT_EQ(registrations, 0);
