@@ -1,10 +1,10 @@
 #include "paint_bound.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
-#include <unistd.h>
 #include <vector>
 
 // Last: terminfo's header names its capabilities as macros.

@@ -158,9 +158,9 @@ struct Step {
 };
 
 constexpr Step STEPS[] = {
-    {KEY_ENTER, "list_first_draw"}, {KEY_DOWN, "list_down_to_first"}, {KEY_DOWN, "list_down"},
-    {KEY_DOWN, "list_down"},        {KEY_DOWN, "list_down"},          {KEY_DOWN, "list_down"},
-    {KEY_DOWN, "list_down_scrolling"}, {KEY_ENTER, "editor_open"},    {KEY_DOWN, "editor_down"},
+    {KEY_ENTER, "list_first_draw"},    {KEY_DOWN, "list_down_to_first"}, {KEY_DOWN, "list_down"},
+    {KEY_DOWN, "list_down"},           {KEY_DOWN, "list_down"},          {KEY_DOWN, "list_down"},
+    {KEY_DOWN, "list_down_scrolling"}, {KEY_ENTER, "editor_open"},       {KEY_DOWN, "editor_down"},
     {KEY_LEFT, "editor_value_change"}, {KEY_TAB, "editor_panel_switch"},
 };
 constexpr std::size_t STEP_COUNT = sizeof STEPS / sizeof STEPS[0];

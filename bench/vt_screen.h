@@ -78,7 +78,7 @@ private:
     void scrollDown(int count);
 
     VtScreen screen_;
-    VtScreen saved_{};  // the cursor, look and character sets saved by ESC 7
+    VtScreen saved_{};   // the cursor, look and character sets saved by ESC 7
     char last_[4] = {};  // the last character printed, for a repeat
     std::size_t lastLength_ = 0;
     std::string pending_;
