@@ -13,6 +13,7 @@
 #include "ui/field.h"
 #include "ui/frame.h"
 #include "ui/profilename.h"
+#include "support/test_sources.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct PromptView {
 class WatchedKeys {
 public:
     explicit WatchedKeys(std::vector<DosKey> keys) : keys_(std::move(keys)) {
-        setKeySource([this]() -> DosKey {
+        setTestKeySource([this]() -> DosKey {
             views.push_back(look());
             if (next_ >= keys_.size()) {
                 throw KeyScriptExhausted();

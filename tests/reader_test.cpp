@@ -14,6 +14,7 @@
 #include "platform/heap.h"
 #include "platform/screen.h"
 #include "support/temp_dir.h"
+#include "support/test_sources.h"
 
 using namespace std::string_literals;
 
@@ -47,9 +48,9 @@ Loaded load() {
     resetScreen();
     Loaded result;
     const int descriptorsBefore = openDescriptorCount();
-    setConsoleTranscript(&result.console);
+    setTestTranscript(&result.console);
     result.configuration.reset(loadConfiguration());
-    setConsoleTranscript(nullptr);
+    setTestTranscript(nullptr);
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore) << "a file was left open";
     return result;
 }

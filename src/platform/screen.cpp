@@ -3,13 +3,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <memory>
+#include <new>
 
 namespace {
 
 Screen theScreen;
-std::string rowScratch;
-std::string* transcriptSink = nullptr;
+char rowScratch[SCREEN_COLUMNS];
+ConsoleTranscript transcriptSink = nullptr;
+void* transcriptContext = nullptr;
 
 constexpr uint8_t BLANK = ' ';
 constexpr uint8_t INITIAL_ATTRIBUTE = 0x07;
@@ -97,11 +99,14 @@ void moveCursor(int column, int row) {
 int cursorColumn() { return theScreen.column; }
 int cursorRow() { return theScreen.row; }
 
-void setConsoleTranscript(std::string* transcript) { transcriptSink = transcript; }
+void setConsoleTranscript(ConsoleTranscript transcript, void* context) {
+    transcriptSink = transcript;
+    transcriptContext = context;
+}
 
 int consoleWriteGlyphs(std::string_view text) {
     if (transcriptSink != nullptr) {
-        transcriptSink->append(text);
+        transcriptSink(text.data(), text.size(), transcriptContext);
     }
     for (char c : text) {
         putGlyph(theScreen, static_cast<uint8_t>(c));
@@ -112,7 +117,7 @@ int consoleWriteGlyphs(std::string_view text) {
 
 int consoleWrite(std::string_view text) {
     if (transcriptSink != nullptr) {
-        transcriptSink->append(text);
+        transcriptSink(text.data(), text.size(), transcriptContext);
     }
     Screen& s = theScreen;
     for (char c : text) {
@@ -157,10 +162,17 @@ int consolePrint(const char* format, ...) {
         va_end(again);
         return consoleWrite(std::string_view(small, static_cast<size_t>(length)));
     }
-    std::string large(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(large.data(), large.size(), format, again);
+    // A long text is formatted again into a block of its own size; without memory for
+    // it, what fitted is shown.
+    const auto size = static_cast<size_t>(length) + 1;
+    const std::unique_ptr<char[]> large(new (std::nothrow) char[size]);
+    if (!large) {
+        va_end(again);
+        return consoleWrite(std::string_view(small, sizeof small - 1));
+    }
+    std::vsnprintf(large.get(), size, format, again);
     va_end(again);
-    return consoleWrite(std::string_view(large.data(), static_cast<size_t>(length)));
+    return consoleWrite(std::string_view(large.get(), static_cast<size_t>(length)));
 }
 
 int readScreenRect(int left, int top, int right, int bottom, uint8_t* buffer) {
@@ -200,11 +212,11 @@ void writeCursorShape(uint16_t shape) {
 }
 
 std::string_view screenRowText(int row) {
-    rowScratch.assign(SCREEN_COLUMNS, ' ');
+    std::memset(rowScratch, ' ', sizeof rowScratch);
     if (row >= 1 && row <= SCREEN_ROWS) {
         for (int c = 0; c < SCREEN_COLUMNS; ++c) {
             rowScratch[c] = static_cast<char>(theScreen.cells[row - 1][c].character);
         }
     }
-    return rowScratch;
+    return std::string_view(rowScratch, sizeof rowScratch);
 }

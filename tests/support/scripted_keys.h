@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "support/test_sources.h"
 
 struct KeyScriptExhausted : std::runtime_error {
     KeyScriptExhausted() : std::runtime_error("the key script ran out of keys") {}
@@ -40,7 +41,7 @@ public:
 
 private:
     void install() {
-        setKeySource([this]() -> DosKey {
+        setTestKeySource([this]() -> DosKey {
             if (next_ >= keys_.size()) {
                 throw KeyScriptExhausted();
             }

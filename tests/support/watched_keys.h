@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "support/scripted_keys.h"
+#include "support/test_sources.h"
 
 class WatchedKeys {
 public:
     explicit WatchedKeys(std::function<void()> look) : look_(std::move(look)) {
-        setKeySource([this]() -> DosKey {
+        setTestKeySource([this]() -> DosKey {
             look_();
             if (next_ >= keys_.size()) {
                 throw KeyScriptExhausted();

@@ -504,7 +504,7 @@ int terminalStart() {
     // Out with what curses has buffered so far (the switch to the full-screen mode),
     // before the painter writes anything.
     refresh();
-    setKeySource(readTerminalDosKey);
+    setKeySource([](void*) { return readTerminalDosKey(); }, nullptr);
     return 1;
 }
 

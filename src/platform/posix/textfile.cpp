@@ -6,11 +6,24 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "platform/bytescan.h"
+
+struct TextFile {
+    std::FILE* stream;  // unbuffered: the block below is the file's only buffer
+    bool writing;
+    bool ended;  // a 0x1A byte was read: the file ends there
+    // Lines go through this block rather than through the stream one at a time, which
+    // keeps a large file's lines cheap. Reading: the bytes from next to filled are not
+    // handed out yet. Writing: the first filled bytes wait to be written.
+    std::size_t next;
+    std::size_t filled;
+    char block[TEXT_READ_BLOCK];
+};
 
 namespace {
 
