@@ -86,7 +86,7 @@ class DosBox:
         self.glyphs = {}
         conf = os.path.join(work, "dosbox.conf")
         with open(conf, "w") as f:
-            f.write("[sdl]\noutput=surface\nusescancodes=true\n[dosbox]\nmachine=svga_s3\n"
+            f.write("[sdl]\noutput=surface\nusescancodes=false\n[dosbox]\nmachine=svga_s3\n"
                     "[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
                     "[dos]\nkeyboardlayout=none\n[autoexec]\n")
             for line in mounts:

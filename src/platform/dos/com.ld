@@ -8,6 +8,7 @@ SECTIONS {
   __data_load = ALIGN(16);
   __data_paragraph = __data_load / 16;
   .data 0 : AT(__data_load) {
+    LONG(0)  /* offset 0 is the null pointer: no object may have it */
     *(.rodata .rodata.*)
     *(.data .data.*)
     . = ALIGN(4);
