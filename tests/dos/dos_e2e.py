@@ -80,6 +80,10 @@ PELNOCFG
 if errorlevel 1 copy MARK.TXT L7.TXT >NUL
 copy PELNO.INI OUT_BIG.INI >NUL
 if exist PELNOCFG.TMP copy MARK.TXT K7.TXT >NUL
+copy HUGE.INI PELNO.INI >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L9.TXT >NUL
+copy BIG.INI PELNO.INI >NUL
 mount -u c >NUL
 mount c {cd} -t cdrom >NUL
 PELNOCFG
@@ -217,6 +221,16 @@ def flow_big(box):
     check(screen.find("Saving configuration...OK!") is not None, "the 500 profiles are saved", screen)
 
 
+def flow_out_of_memory(box):
+    # 800 profiles do not fit the heap of the data segment: the load says so and stops.
+    fresh_banner(box)
+    box.keys("Return")
+    screen = box.wait_text(PRESS_ANY, 120)
+    check(screen.find("Parsing File...") is not None and screen.find("Error: Out of Memory!") is not None,
+          "a file too large for the heap is refused", screen)
+    box.keys("Return")
+
+
 def flow_read_only(box):
     # C: is now a CD-ROM holding \DATA\PELNO\PELNO.INI: it is found before D:\PELNO.INI,
     # and saving it fails, which keeps the backup.
@@ -246,6 +260,8 @@ def main():
     big = big_ini(500)
     with open(os.path.join(d, "BIG.INI"), "wb") as f:
         f.write(big)
+    with open(os.path.join(d, "HUGE.INI"), "wb") as f:
+        f.write(big_ini(800))
     with open(os.path.join(cd, "DATA", "PELNO", "PELNO.INI"), "wb") as f:
         f.write(CD_INI)
     with open(os.path.join(d, "MARK.TXT"), "wb") as f:
@@ -259,7 +275,7 @@ def main():
         box.wait_for(lambda s: len(box.glyphs) == 0 and _learned(box))
         box.keys("space")
         for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32,
-                     flow_load_error, flow_big, flow_read_only):
+                     flow_load_error, flow_big, flow_out_of_memory, flow_read_only):
             flow(box)
         box.finish(60)
     except Exception:
