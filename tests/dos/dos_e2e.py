@@ -147,7 +147,9 @@ def flow_typical(box):
     check(at is not None and screen.colours(at[0] + 5, at[1]) == (15, 3), "the field is highlighted", screen)
     box.keys("Escape")
     box.wait_text(LIST_HELP)
-    screen = leave(box, ["Return"])
+    # Ctrl-Break and Ctrl-C do not end the program: Ctrl-C is the character 3, which moves
+    # the choice left like the Left arrow, and Ctrl-Break is an extended key of no use.
+    screen = leave(box, ["Right", "ctrl+Pause", "ctrl+c", "Return"])
     check(screen.find("Saving configuration...OK!") is not None, "the save says OK", screen)
 
 

@@ -123,9 +123,7 @@ class DosBox:
         subprocess.run(["xdotool", *args], env=self.env, check=True, stdout=self.log, stderr=self.log)
 
     def keys(self, *names):
-        for name in names:
-            self.xdotool("key", "--delay", "0", name)
-            time.sleep(0.08)  # DOSBox takes X events in its own frame loop
+        self.xdotool("key", "--delay", "20", *names)
 
     def type(self, text):
         for c in text:
@@ -195,10 +193,13 @@ class DosBox:
         deadline = time.time() + seconds
         last = None
         while time.time() < deadline:
-            last = self.screen()
-            if test(last):
-                return last
-            time.sleep(0.1)
+            screen = self.screen()
+            # DOSBox may be half-way through drawing a frame when the picture is taken:
+            # a screen counts once two pictures in a row agree.
+            if last is not None and screen.cells == last.cells and test(screen):
+                return screen
+            last = screen
+            time.sleep(0.05)
         raise AssertionError("screen never matched; it showed:\n" + (last.text() if last else "nothing"))
 
     def wait_text(self, needle, seconds=20):
