@@ -12,7 +12,7 @@ list(APPEND DOS_SOURCES src/platform/screen.cpp src/platform/keyboard.cpp src/pl
 function(dos_program name)
   add_executable(${name}.elf ${ARGN})
   target_include_directories(${name}.elf PRIVATE src)
-  target_compile_options(${name}.elf PRIVATE -Os -Wall -Wextra -Wshadow $<$<BOOL:${PELNOCFG_WERROR}>:-Werror>)
+  target_compile_options(${name}.elf PRIVATE -Os -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion $<$<BOOL:${PELNOCFG_WERROR}>:-Werror>)
   set_target_properties(${name}.elf PROPERTIES LINK_DEPENDS ${DOS_SCRIPT})
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/${name}.COM
