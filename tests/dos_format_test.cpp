@@ -60,6 +60,9 @@ TEST(DosFormat, MatchesTheCLibraryForNumbers) {
         EXPECT_SAME("[%#o]", value);
         EXPECT_SAME("[%#08X]", value);
         EXPECT_SAME("[%-#6x]", value);
+        EXPECT_SAME("[%#.0x]", value);
+        EXPECT_SAME("[%#.0o]", value);
+        EXPECT_SAME("[%0#13o]", value);
         EXPECT_SAME("[%.0u]", value);
         EXPECT_SAME("[%hu]", value);
         EXPECT_SAME("[%hhx]", value);

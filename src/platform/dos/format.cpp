@@ -69,6 +69,7 @@ void putNumber(Output& o, Spec spec, uint32_t value, bool negative, unsigned bas
     const char* const table = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     // Digits are made in reverse, then turned round.
     char reversed[12];
+    const bool zero = value == 0;
     while (value != 0) {
         reversed[count++] = table[value % base];
         value /= base;
@@ -82,12 +83,10 @@ void putNumber(Output& o, Spec spec, uint32_t value, bool negative, unsigned bas
     const char* prefix = "";
     if (isSigned) {
         prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-    } else if (pointer || (spec.alternate && base == 16 && !(count == 1 && digits[0] == '0'))) {
+    } else if (pointer || (spec.alternate && base == 16 && !zero)) {
         prefix = upper ? "0X" : "0x";
-    } else if (spec.alternate && base == 8 && digits[0] != '0') {
-        if (spec.precision <= count) {
-            spec.precision = count + 1;
-        }
+    } else if (spec.alternate && base == 8 && spec.precision <= count && (count == 0 || digits[0] != '0')) {
+        prefix = "0";  // the alternate form of octal starts with a 0
     }
     putField(o, spec, prefix, digits, count);
 }
