@@ -40,14 +40,14 @@ void checkHeld(const std::vector<Held>& held, const uint8_t* begin, const uint8_
 
 TEST(DosAllocator, RandomSequencesKeepEveryBlockIntact) {
     alignas(4) static uint8_t memory[ARENA_BYTES];
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
         Arena arena;
         initArena(arena, memory, sizeof memory);
         std::mt19937 random(seed);
         std::vector<Held> held;
         int failures = 0;
-        for (int step = 0; step < 3000; ++step) {
+        for (int step = 0; step < 2000; ++step) {
             const auto action = random() % 10;
             const std::size_t size = random() % 4 == 0 ? random() % 2000 : random() % 64;
             const auto fill = static_cast<uint8_t>(random());

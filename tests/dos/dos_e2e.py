@@ -67,6 +67,7 @@ copy TYPICAL.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L3.TXT >NUL
 if exist PELNOCFG.TMP copy MARK.TXT K3.TXT >NUL
+copy PELNO.INI OUT_DS.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L4.TXT >NUL
 PELNOCFG -win32
@@ -290,6 +291,8 @@ def main():
 
     with open(os.path.join(fixtures, "e2e", "typical.expected"), "rb") as f:
         check(read("OUT_TYP.INI") == f.read(), "the saved file is the normalised form byte for byte")
+    with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
+        check(read("OUT_DS.INI") == f.read(), "Don't Save leaves the file as it was")
     with open(os.path.join(fixtures, "reader", "error_on_line7.ini"), "rb") as f:
         first7 = b"".join(line.rstrip(b"\r\n") + b"\r\n" for line in f.read().splitlines(True)[:7])
     check(read("OUT_ERR.TMP") == first7, "the failed load leaves the lines read in the backup")
