@@ -165,6 +165,16 @@ def flow_dont_save(box):
     box.wait_text("A:   30")
     box.keys("Escape")
     box.wait_text(LIST_HELP)
+    # A new profile: its name typed at the prompt, stored in small letters.
+    box.keys("Up", "Return")
+    box.wait_text("Profile Name:")
+    box.type("Game1")
+    box.wait_text("Game1")
+    box.keys("BackSpace", "BackSpace", "x", "Return")
+    screen = box.wait_text(NAME_HELP)
+    check(screen.find("Name:       gamx") is not None, "the new profile is named gamx", screen)
+    box.keys("Escape")
+    box.wait_text(LIST_HELP)
     screen = leave(box, ["Right", "Return"])
     check(screen.find("Saving") is None, "Don't Save writes nothing", screen)
 

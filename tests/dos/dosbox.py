@@ -126,8 +126,7 @@ class DosBox:
         self.xdotool("key", "--delay", "20", *names)
 
     def type(self, text):
-        for c in text:
-            self.keys(c)
+        self.xdotool("type", "--delay", "20", text)
 
     def pixels(self):
         data = subprocess.run(["xwd", "-id", self.window, "-silent"], env=self.env, capture_output=True,
