@@ -12,6 +12,7 @@ import sys
 import tempfile
 import traceback
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DosBox  # noqa: E402
 
