@@ -84,14 +84,21 @@ double secondsToCreate(int profiles, std::vector<DosKey>& keys, std::size_t& nex
 // Each iteration makes 2,000 profiles and then 20,000, so that both see the same state
 // of the machine; the counters are the fastest of each.
 void BM_CreateProfiles(benchmark::State& state) {
-    std::vector<DosKey> keys;
-    std::size_t next = 0;
-    setKeySource([&]() {
-        if (next >= keys.size()) {
-            throw std::runtime_error("the create script ran out of keys");
-        }
-        return keys[next++];
-    });
+    struct KeyScript {
+        std::vector<DosKey> keys;
+        std::size_t next = 0;
+    } script;
+    setKeySource(
+        [](void* context) {
+            KeyScript& s = *static_cast<KeyScript*>(context);
+            if (s.next >= s.keys.size()) {
+                throw std::runtime_error("the create script ran out of keys");
+            }
+            return s.keys[s.next++];
+        },
+        &script);
+    std::vector<DosKey>& keys = script.keys;
+    std::size_t& next = script.next;
     std::vector<double> small;
     std::vector<double> large;
     for (auto _ : state) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "platform/capture.h"
 #include "platform/win32mode.h"
+#include "support/test_sources.h"
 
 namespace {
 
@@ -12,7 +14,7 @@ namespace {
 class ByteScript {
 public:
     explicit ByteScript(std::vector<int> bytes) : bytes_(std::move(bytes)) {}
-    RawByteSource source() {
+    std::function<int()> source() {
         return [this] { return next_ < bytes_.size() ? bytes_[next_++] : -1; };
     }
     std::size_t taken() const { return next_; }
@@ -25,7 +27,7 @@ private:
 class CaptureScanCode : public ::testing::Test {
 protected:
     void TearDown() override {
-        setRawByteSourceForTesting({});
+        setTestRawByteSource({});
         win32Mode = false;
     }
 };
@@ -34,7 +36,7 @@ TEST_F(CaptureScanCode, TakesItsBytesFromTheTestSourceUnderTheModesRules) {
     for (const bool win32 : {false, true}) {
         win32Mode = win32;
         ByteScript script({0xE0, 0x2A, 0xE0, 0x48, 0xE0, 0xC8});
-        setRawByteSourceForTesting(script.source());
+        setTestRawByteSource(script.source());
         EXPECT_EQ(captureScanCode(), win32 ? 0xE048 : 0xE02A);
         EXPECT_EQ(script.taken(), win32 ? 4u : 2u) << "no byte is asked for after the make code";
     }
@@ -42,15 +44,16 @@ TEST_F(CaptureScanCode, TakesItsBytesFromTheTestSourceUnderTheModesRules) {
 
 TEST_F(CaptureScanCode, EachCaptureStartsAfresh) {
     ByteScript script({0xE0, 0x1E, 0x9E, 0x30});
-    setRawByteSourceForTesting(script.source());
+    setTestRawByteSource(script.source());
     EXPECT_EQ(captureScanCode(), 0xE01E);
     EXPECT_EQ(captureScanCode(), 0x0030);  // the release is dropped, the mark does not carry over
 }
 
-TEST_F(CaptureScanCode, ASourceThatRunsDryThrows) {
+TEST_F(CaptureScanCode, ASourceThatRunsDryEndsTheCaptureWithZero) {
     ByteScript script({0x9E, 0xE0});
-    setRawByteSourceForTesting(script.source());
-    EXPECT_THROW(captureScanCode(), RawByteSourceExhausted);
+    setTestRawByteSource(script.source());
+    EXPECT_EQ(captureScanCode(), 0);
+    EXPECT_EQ(script.taken(), 2u);
 }
 
 }  // namespace

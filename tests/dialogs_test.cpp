@@ -10,6 +10,7 @@
 #include "support/editor_frame.h"
 #include "support/screen_probe.h"
 #include "support/scripted_keys.h"
+#include "support/test_sources.h"
 #include "ui/cursorshape.h"
 #include "ui/field.h"
 #include "ui/frame.h"

@@ -20,6 +20,9 @@ if [ "$runtime" = runtime-linked-in ]; then
         esac
     done
 fi
+if [ -f "$build/dos/PELNOCFG.COM" ]; then
+    cmp -s "$build/dos/PELNOCFG.COM" "$prefix/bin/PELNOCFG.COM" || { echo "bin/PELNOCFG.COM missing"; exit 1; }
+fi
 page="$prefix/share/man/man1/pelnocfg.1"
 test -f "$page" || { echo "share/man/man1/pelnocfg.1 missing"; exit 1; }
 if command -v groff >/dev/null 2>&1; then

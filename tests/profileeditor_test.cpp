@@ -14,6 +14,7 @@
 #include "support/test_configuration.h"
 #include "ui/cursorshape.h"
 #include "ui/frame.h"
+#include "support/test_sources.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ std::vector<DosKey> pathTo(EditorPage page, int focus) {
 // Raw keyboard bytes for a capture; a capture that wants more than the test gave fails.
 void scriptRawBytes(std::vector<int> bytes, std::function<void()> look = {}) {
     auto next = std::make_shared<std::size_t>(0);
-    setRawByteSourceForTesting([bytes = std::move(bytes), next, look = std::move(look)]() -> int {
+    setTestRawByteSource([bytes = std::move(bytes), next, look = std::move(look)]() -> int {
         if (*next == 0 && look) {
             look();
         }
@@ -102,7 +103,7 @@ protected:
         // No capture unless a test scripts one.
         scriptRawBytes({});
     }
-    void TearDown() override { setRawByteSourceForTesting({}); }
+    void TearDown() override { setTestRawByteSource({}); }
 
     // Runs the editor on profile over keys and a closing Escape; one view per key read,
     // the last one taken just before the Escape.

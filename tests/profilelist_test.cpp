@@ -13,6 +13,7 @@
 #include "support/test_configuration.h"
 #include "ui/cursorshape.h"
 #include "ui/frame.h"
+#include "support/test_sources.h"
 
 namespace {
 
@@ -59,10 +60,10 @@ protected:
         saveCursorShape();
         setCursorShape(CURSOR_HIDDEN);
         // The editor must not capture a key unless a test asks for it.
-        setRawByteSourceForTesting([]() -> int { throw std::runtime_error("unexpected key capture"); });
+        setTestRawByteSource([]() -> int { throw std::runtime_error("unexpected key capture"); });
     }
     void TearDown() override {
-        setRawByteSourceForTesting({});
+        setTestRawByteSource({});
         failHeapRequestAt(0);
     }
 

@@ -14,6 +14,7 @@
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 #include "ui/cursorshape.h"
+#include "support/test_sources.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(ProgramTest, TheCursorIsHiddenWhileTheBannerWaits) {
     writeCursorShape(CURSOR_SHAPE_UNDERLINE);
     bool hiddenAtBanner = false;
     int calls = 0;
-    setKeySource([&]() -> DosKey {
+    setTestKeySource([&]() -> DosKey {
         if (calls++ == 0) {
             hiddenAtBanner = (readCursorShape() & CURSOR_HIDDEN) != 0;
             return KEY_ESCAPE_KEY;
@@ -152,9 +153,9 @@ const std::vector<DosKey> dontSaveRun = {KEY_ENTER_KEY, KEY_ESCAPE_KEY, KEY_RIGH
 
 std::string runWithTranscript() {
     std::string transcript;
-    setConsoleTranscript(&transcript);
+    setTestTranscript(&transcript);
     runSession();
-    setConsoleTranscript(nullptr);
+    setTestTranscript(nullptr);
     return transcript;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/textfile.h"
 #include "support/backup_text.h"
 #include "support/temp_dir.h"
+#include "support/test_sources.h"
 
 using namespace std::string_literals;
 
@@ -54,9 +55,9 @@ Loaded load() {
     resetScreen();
     Loaded result;
     const int descriptorsBefore = openDescriptorCount();
-    setConsoleTranscript(&result.console);
+    setTestTranscript(&result.console);
     result.configuration.reset(loadConfiguration());
-    setConsoleTranscript(nullptr);
+    setTestTranscript(nullptr);
     releaseFileLock();
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore) << "a file was left open";
     return result;
@@ -513,10 +514,10 @@ TEST(Reader, AFileBeingEditedElsewhereIsLeftAlone) {
         ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
         resetScreen();
         std::string console;
-        setConsoleTranscript(&console);
+        setTestTranscript(&console);
         bool inUse = false;
         EXPECT_EQ(loadConfiguration(&inUse), nullptr);
-        setConsoleTranscript(nullptr);
+        setTestTranscript(nullptr);
         close(other);
         EXPECT_TRUE(inUse);
         EXPECT_EQ(console, SEARCH + "\r\n\r\nError: Config File is being edited\r\nby another pelnocfg!\r\n");

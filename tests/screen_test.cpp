@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_sources.h"
+
 #include <string>
 #include <vector>
 
@@ -33,7 +35,7 @@ TEST_F(ScreenTest, ControlCharactersMoveTheCursorAndAreCounted) {
 
 TEST_F(ScreenTest, AFormattedTextOfAnyLengthIsWrittenWhole) {
     std::string transcript;
-    setConsoleTranscript(&transcript);
+    setTestTranscript(&transcript);
     // 255 characters fit the stack buffer with their terminator; 256 do not.
     for (const std::size_t length : {std::size_t{253}, std::size_t{254}, std::size_t{1000}}) {
         transcript.clear();
@@ -41,7 +43,7 @@ TEST_F(ScreenTest, AFormattedTextOfAnyLengthIsWrittenWhole) {
         EXPECT_EQ(consolePrint("%s|%d", text.c_str(), 7), static_cast<int>(length) + 2) << length;
         EXPECT_EQ(transcript, text + "|7") << length;
     }
-    setConsoleTranscript(nullptr);
+    setTestTranscript(nullptr);
 }
 
 TEST_F(ScreenTest, EveryOtherByteIsAGlyph) {

@@ -9,17 +9,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <stdexcept>
 
 uint16_t captureScanCode();
 
 // Tests: while a source is set, captureScanCode takes its set-1 bytes from it, one per
-// call, instead of from the keyboard. A negative answer means the source ran dry:
-// captureScanCode then throws RawByteSourceExhausted. Passing {} clears it.
-using RawByteSource = std::function<int()>;
-void setRawByteSourceForTesting(RawByteSource source);
-
-struct RawByteSourceExhausted : std::runtime_error {
-    RawByteSourceExhausted() : std::runtime_error("the raw byte source ran dry during a capture") {}
-};
+// call, instead of from the keyboard; context is handed back to it on every call. A
+// negative answer means the source ran dry: captureScanCode then gives up and answers 0
+// (a test's source usually ends the test its own way before that). nullptr clears it.
+using RawByteSource = int (*)(void* context);
+void setRawByteSourceForTesting(RawByteSource source, void* context);

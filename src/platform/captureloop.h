@@ -6,19 +6,41 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "platform/scanring.h"
 
-// Called whenever the ring is empty; stores the bytes that have come from the keyboard
-// since (none is fine) as the keyboard interrupt did, with pushScanByte. Answers false
-// when the source has failed and can give no more.
-using ScanByteDelivery = std::function<bool(ScanRing& ring)>;
+// What one byte does to the capture: the mark for the next byte, and whether it ends it.
+struct CaptureStep {
+    bool extended;  // the extended mark after this byte
+    bool ends;      // the byte is the make code that ends the capture
+};
+CaptureStep takeCaptureByte(bool extended, bool win32, uint8_t byte);
 
-// Resets the ring, then runs the loop. Answers true with the scan-code value (the make
-// code, 0xE000 added for an extended key) in *value, or false if the source failed
-// first. Bytes that came after the one that ended the capture stay unread in the ring.
-bool runCaptureLoop(ScanRing& ring, bool win32, const ScanByteDelivery& deliver, uint16_t* value);
+// Resets the ring, then runs the loop. deliver(ring) is called whenever the ring is
+// empty; it stores the bytes that have come from the keyboard since (none is fine) as the
+// keyboard interrupt did, with pushScanByte, and answers false when the source has failed
+// and can give no more. Answers true with the scan-code value (the make code, 0xE000
+// added for an extended key) in *value, or false if the source failed first. Bytes that
+// came after the one that ended the capture stay unread in the ring.
+template <typename Deliver>
+bool runCaptureLoop(ScanRing& ring, bool win32, Deliver&& deliver, uint16_t* value) {
+    bool extended = false;
+    resetScanRing(ring);
+    for (;;) {
+        while (scanRingEmpty(ring)) {
+            if (!deliver(ring)) {
+                return false;
+            }
+        }
+        const uint8_t byte = takeScanByte(ring);
+        const CaptureStep step = takeCaptureByte(extended, win32, byte);
+        if (step.ends) {
+            *value = static_cast<uint16_t>(step.extended ? 0xE000 | byte : byte);
+            return true;
+        }
+        extended = step.extended;
+    }
+}
 
 // After the press, sources that see releases wait for the captured key's release, so
 // that neither it nor the key's repeats reach the editor; this long at most.

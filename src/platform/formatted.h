@@ -6,7 +6,8 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
-#include <string>
+#include <memory>
+#include <new>
 #include <string_view>
 
 // Formats format with args and answers what deliver (called with the text as a
@@ -27,8 +28,13 @@ Result deliverFormatted(Result failed, Deliver deliver, const char* format, va_l
         va_end(again);
         return deliver(std::string_view(small, size));
     }
-    std::string large(size + 1, '\0');
-    std::vsnprintf(large.data(), large.size(), format, again);
+    // Without memory for the long text, what fitted is handed on.
+    const std::unique_ptr<char[]> large(new (std::nothrow) char[size + 1]);
+    if (!large) {
+        va_end(again);
+        return deliver(std::string_view(small, sizeof small - 1));
+    }
+    std::vsnprintf(large.get(), size + 1, format, again);
     va_end(again);
-    return deliver(std::string_view(large.data(), size));
+    return deliver(std::string_view(large.get(), size));
 }

@@ -1,17 +1,16 @@
 #include "platform/keyboard.h"
 
-#include <stdexcept>
-#include <utility>
-
 namespace {
 
-KeySource keySource;
+KeySource keySource = nullptr;
+void* keySourceContext = nullptr;
 int pendingScanCode = -1;
 
 }  // namespace
 
-void setKeySource(KeySource source) {
-    keySource = std::move(source);
+void setKeySource(KeySource source, void* context) {
+    keySource = source;
+    keySourceContext = context;
     pendingScanCode = -1;
 }
 
@@ -21,10 +20,10 @@ int readKey() {
         pendingScanCode = -1;
         return code;
     }
-    if (!keySource) {
-        throw std::logic_error("readKey: no key source");
+    if (keySource == nullptr) {
+        __builtin_trap();  // the console session installs a source before anything reads
     }
-    const DosKey key = keySource();
+    const DosKey key = keySource(keySourceContext);
     if (key.extended) {
         pendingScanCode = key.code;
         return 0;

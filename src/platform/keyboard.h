@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 struct DosKey {
     uint8_t code;   // the character, or the scan code of an extended key
@@ -25,10 +24,10 @@ inline constexpr uint8_t SCAN_DELETE = 0x53;
 inline constexpr uint8_t SCAN_F11 = 0x85;
 inline constexpr uint8_t SCAN_F12 = 0x86;
 
-// Where keys come from: the terminal while the program runs, a script in tests.
-// The source blocks until a key is there.
-using KeySource = std::function<DosKey()>;
-void setKeySource(KeySource source);
+// Where keys come from: the console while the program runs, a script in tests.
+// The source blocks until a key is there; context is handed back to it on every call.
+using KeySource = DosKey (*)(void* context);
+void setKeySource(KeySource source, void* context);
 
 // One key, no echo.
 int readKey();

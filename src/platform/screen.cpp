@@ -3,15 +3,17 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <memory>
+#include <new>
 
 #include "platform/formatted.h"
 
 namespace {
 
 Screen theScreen;
-std::string rowScratch;
-std::string* transcriptSink = nullptr;
+char rowScratch[SCREEN_COLUMNS];
+ConsoleTranscript transcriptSink = nullptr;
+void* transcriptContext = nullptr;
 
 constexpr uint8_t BLANK = ' ';
 constexpr uint8_t INITIAL_ATTRIBUTE = COLOUR_BLACK << 4 | COLOUR_LIGHT_GREY;
@@ -99,11 +101,14 @@ void moveCursor(int column, int row) {
 int cursorColumn() { return theScreen.column; }
 int cursorRow() { return theScreen.row; }
 
-void setConsoleTranscript(std::string* transcript) { transcriptSink = transcript; }
+void setConsoleTranscript(ConsoleTranscript transcript, void* context) {
+    transcriptSink = transcript;
+    transcriptContext = context;
+}
 
 int consoleWriteGlyphs(std::string_view text) {
     if (transcriptSink != nullptr) {
-        transcriptSink->append(text);
+        transcriptSink(text.data(), text.size(), transcriptContext);
     }
     for (char c : text) {
         putGlyph(theScreen, static_cast<uint8_t>(c));
@@ -114,7 +119,7 @@ int consoleWriteGlyphs(std::string_view text) {
 
 int consoleWrite(std::string_view text) {
     if (transcriptSink != nullptr) {
-        transcriptSink->append(text);
+        transcriptSink(text.data(), text.size(), transcriptContext);
     }
     Screen& s = theScreen;
     for (char c : text) {
@@ -189,11 +194,11 @@ void writeCursorShape(uint16_t shape) {
 }
 
 std::string_view screenRowText(int row) {
-    rowScratch.assign(SCREEN_COLUMNS, ' ');
+    std::memset(rowScratch, ' ', sizeof rowScratch);
     if (row >= 1 && row <= SCREEN_ROWS) {
         for (int c = 0; c < SCREEN_COLUMNS; ++c) {
             rowScratch[c] = static_cast<char>(theScreen.cells[row - 1][c].character);
         }
     }
-    return rowScratch;
+    return std::string_view(rowScratch, sizeof rowScratch);
 }

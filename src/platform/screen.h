@@ -3,8 +3,8 @@
 // shows is drawn here; the terminal layer only presents this model.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 inline constexpr int SCREEN_COLUMNS = 80;
@@ -61,9 +61,10 @@ int consoleWrite(std::string_view text);
 // from a file or the user, which must never move the cursor or beep.
 int consoleWriteGlyphs(std::string_view text);
 
-// Test hook: while a transcript is set, consoleWrite also appends every byte it is given
-// to it, control characters included. nullptr (the start state) turns it off.
-void setConsoleTranscript(std::string* transcript);
+// Test hook: while a transcript is set, consoleWrite also hands it every byte it is given,
+// control characters included, with context. nullptr (the start state) turns it off.
+using ConsoleTranscript = void (*)(const char* bytes, std::size_t length, void* context);
+void setConsoleTranscript(ConsoleTranscript transcript, void* context);
 
 // Copy cells off or onto the screen, two bytes a cell, row by row.
 // Answer 0 for a rectangle that is not on the screen, else 1.

@@ -3,25 +3,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 
-// Bytes a file takes from or hands to the system at a time.
+// Bytes a file takes from or hands to the system at a time on a hosted system.
 inline constexpr std::size_t TEXT_READ_BLOCK = 16384;
 
-struct Replacement;
-
-struct TextFile {
-    std::FILE* stream;  // unbuffered: the block below is the file's only buffer
-    bool writing;
-    bool ended;  // a 0x1A byte was read: the file ends there
-    // Lines go through this block rather than through the stream one at a time, which
-    // keeps a large file's lines cheap. Reading: the bytes from next to filled are not
-    // handed out yet. Writing: the first filled bytes wait to be written.
-    std::size_t next;
-    std::size_t filled;
-    Replacement* replacement;  // a new file that is to take another's place, or nullptr
-    char block[TEXT_READ_BLOCK];
-};
+// An open file; what it holds is the platform's.
+struct TextFile;
 
 // mode "r" opens an existing file for reading, "w" creates or empties one for writing.
 // Only a regular file is opened: "r" never waits on a FIFO or a device, and "w" follows

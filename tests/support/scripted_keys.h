@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "support/test_sources.h"
 
 struct KeyScriptExhausted : std::runtime_error {
     KeyScriptExhausted() : std::runtime_error("the key script ran out of keys") {}
@@ -70,7 +71,7 @@ public:
 
 private:
     void install() {
-        setKeySource([this]() -> DosKey {
+        setTestKeySource([this]() -> DosKey {
             if (look_) {
                 look_();
             }

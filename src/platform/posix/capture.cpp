@@ -1,7 +1,5 @@
 #include "platform/capture.h"
 
-#include <utility>
-
 #include "platform/captureloop.h"
 #include "platform/posix/kittycapture.h"
 #include "platform/posix/kittyprobe.h"
@@ -12,14 +10,15 @@
 
 namespace {
 
-RawByteSource rawByteSource;
+RawByteSource rawByteSource = nullptr;
+void* rawByteSourceContext = nullptr;
 
 uint16_t captureFromRawByteSource() {
     uint16_t value = 0;
-    const bool captured = runCaptureLoop(
+    runCaptureLoop(
         scanRing, win32Mode,
         [](ScanRing& ring) {
-            const int byte = rawByteSource();
+            const int byte = rawByteSource(rawByteSourceContext);
             if (byte < 0) {
                 return false;
             }
@@ -27,18 +26,18 @@ uint16_t captureFromRawByteSource() {
             return true;
         },
         &value);
-    if (!captured) {
-        throw RawByteSourceExhausted();
-    }
     return value;
 }
 
 }  // namespace
 
-void setRawByteSourceForTesting(RawByteSource source) { rawByteSource = std::move(source); }
+void setRawByteSourceForTesting(RawByteSource source, void* context) {
+    rawByteSource = source;
+    rawByteSourceContext = context;
+}
 
 uint16_t captureScanCode() {
-    if (rawByteSource) {
+    if (rawByteSource != nullptr) {
         return captureFromRawByteSource();
     }
     presentScreen();  // the caller's prompt

@@ -638,7 +638,7 @@ int terminalStart() {
     const std::string keypadOn = capabilityText("smkx");
     writeAll(tty.outFd, keypadOn.data(), keypadOn.size());
     tty.haveProgramTermios = tcgetattr(tty.inFd, &tty.programTermios) == 0;
-    setKeySource(readTerminalDosKey);
+    setKeySource([](void*) { return readTerminalDosKey(); }, nullptr);
     return 1;
 }
 

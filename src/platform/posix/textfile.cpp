@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,6 +22,19 @@ struct Replacement {
     std::string target;     // the old file, symbolic links resolved
     std::string temporary;  // the new file, in the same directory
     int directory = -1;     // that directory, synced once the new file is in place
+};
+
+struct TextFile {
+    std::FILE* stream;  // unbuffered: the block below is the file's only buffer
+    bool writing;
+    bool ended;  // a 0x1A byte was read: the file ends there
+    // Lines go through this block rather than through the stream one at a time, which
+    // keeps a large file's lines cheap. Reading: the bytes from next to filled are not
+    // handed out yet. Writing: the first filled bytes wait to be written.
+    std::size_t next;
+    std::size_t filled;
+    Replacement* replacement;  // a new file that is to take another's place, or nullptr
+    char block[TEXT_READ_BLOCK];
 };
 
 namespace {

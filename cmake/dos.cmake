@@ -1,0 +1,31 @@
+# The DOS program, PELNOCFG.COM: the shared code, the portable platform parts and the DOS
+# backend, linked at 0x100 by com.ld and turned into a flat binary of at most 64 KB.
+set(DOS_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "${PELNOCFG_DOS_LLD} --no-check-sections --gc-sections -T ${DOS_SCRIPT} <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+
+file(GLOB DOS_SOURCES CONFIGURE_DEPENDS src/app/*.cpp src/config/*.cpp src/ui/*.cpp src/platform/dos/*.cpp)
+list(REMOVE_ITEM DOS_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
+list(APPEND DOS_SOURCES src/platform/screen.cpp src/platform/keyboard.cpp src/platform/lineinput.cpp
+     src/platform/captureloop.cpp src/platform/scanring.cpp)
+
+function(dos_program name)
+  add_executable(${name}.elf ${ARGN})
+  target_include_directories(${name}.elf PRIVATE src)
+  target_compile_options(${name}.elf PRIVATE -Os -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion $<$<BOOL:${PELNOCFG_WERROR}>:-Werror>)
+  set_target_properties(${name}.elf PROPERTIES LINK_DEPENDS ${DOS_SCRIPT})
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/${name}.COM
+    COMMAND ${PELNOCFG_DOS_OBJCOPY} -O binary $<TARGET_FILE:${name}.elf> ${CMAKE_BINARY_DIR}/${name}.COM
+    COMMAND ${CMAKE_COMMAND} -DFILE=${CMAKE_BINARY_DIR}/${name}.COM -P ${CMAKE_SOURCE_DIR}/cmake/check-com-size.cmake
+    DEPENDS ${name}.elf
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${CMAKE_BINARY_DIR}/${name}.COM)
+endfunction()
+
+dos_program(PELNOCFG ${DOS_SOURCES})
+# The end-to-end tests learn the emulator's glyphs from this one.
+dos_program(GLYPHS tests/dos/glyphs.cpp)
+
+include(GNUInstallDirs)
+install(FILES ${CMAKE_BINARY_DIR}/PELNOCFG.COM DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,0 +1,151 @@
+#include "platform/dos/allocator.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t HEADER = 4;
+constexpr uint32_t USED = 1;
+constexpr std::size_t GRAIN = 4;
+
+uint32_t headerOf(const uint8_t* block) {
+    uint32_t header = 0;
+    std::memcpy(&header, block, sizeof header);
+    return header;
+}
+
+void setHeader(uint8_t* block, uint32_t size, bool used) {
+    const uint32_t header = size | (used ? USED : 0);
+    std::memcpy(block, &header, sizeof header);
+}
+
+std::size_t sizeOf(const uint8_t* block) { return headerOf(block) & ~uint32_t{GRAIN - 1}; }
+bool isUsed(const uint8_t* block) { return (headerOf(block) & USED) != 0; }
+
+// The whole block, header included, for a request of size bytes; 0 when too large.
+std::size_t blockBytes(std::size_t size) {
+    if (size > (static_cast<std::size_t>(-1) >> 1)) {
+        return 0;
+    }
+    const std::size_t wanted = size == 0 ? 1 : size;
+    return (wanted + HEADER + GRAIN - 1) & ~(GRAIN - 1);
+}
+
+// Joins the free blocks that follow a free block into it.
+void joinFollowing(Arena& arena, uint8_t* block) {
+    std::size_t size = sizeOf(block);
+    for (uint8_t* next = block + size; next < arena.end && !isUsed(next); next = block + size) {
+        size += sizeOf(next);
+    }
+    setHeader(block, static_cast<uint32_t>(size), false);
+}
+
+// Marks the first bytes of a block in use and gives the rest back as a free block.
+void takeFront(uint8_t* block, std::size_t bytes) {
+    const std::size_t size = sizeOf(block);
+    if (size - bytes >= HEADER + GRAIN) {
+        setHeader(block, static_cast<uint32_t>(bytes), true);
+        setHeader(block + bytes, static_cast<uint32_t>(size - bytes), false);
+    } else {
+        setHeader(block, static_cast<uint32_t>(size), true);
+    }
+}
+
+}  // namespace
+
+void initArena(Arena& arena, void* memory, std::size_t size) {
+    arena.begin = static_cast<uint8_t*>(memory);
+    arena.end = arena.begin + (size & ~(GRAIN - 1));
+    arena.firstFree = arena.begin;
+    if (arena.end > arena.begin) {
+        setHeader(arena.begin, static_cast<uint32_t>(arena.end - arena.begin), false);
+    }
+}
+
+void* arenaAllocate(Arena& arena, std::size_t size) {
+    const std::size_t bytes = blockBytes(size);
+    if (bytes == 0) {
+        return nullptr;
+    }
+    bool belowAllUsed = true;  // every block passed so far is in use
+    for (uint8_t* block = arena.firstFree; block < arena.end; block += sizeOf(block)) {
+        if (isUsed(block)) {
+            continue;
+        }
+        if (belowAllUsed) {
+            arena.firstFree = block;
+            belowAllUsed = false;
+        }
+        joinFollowing(arena, block);
+        if (sizeOf(block) >= bytes) {
+            takeFront(block, bytes);
+            if (arena.firstFree == block) {
+                arena.firstFree = block + sizeOf(block);
+            }
+            return block + HEADER;
+        }
+    }
+    if (belowAllUsed) {
+        arena.firstFree = arena.end;
+    }
+    return nullptr;
+}
+
+void arenaFree(Arena& arena, void* pointer) {
+    if (pointer == nullptr) {
+        return;
+    }
+    uint8_t* block = static_cast<uint8_t*>(pointer) - HEADER;
+    setHeader(block, static_cast<uint32_t>(sizeOf(block)), false);
+    if (block < arena.firstFree) {
+        arena.firstFree = block;
+    }
+}
+
+void* arenaResize(Arena& arena, void* pointer, std::size_t size) {
+    if (pointer == nullptr) {
+        return arenaAllocate(arena, size);
+    }
+    const std::size_t bytes = blockBytes(size);
+    if (bytes == 0) {
+        return nullptr;
+    }
+    uint8_t* block = static_cast<uint8_t*>(pointer) - HEADER;
+    const std::size_t oldSize = sizeOf(block);
+    // In place: the block itself and any free blocks right after it.
+    std::size_t room = oldSize;
+    for (uint8_t* next = block + room; next < arena.end && !isUsed(next); next = block + room) {
+        room += sizeOf(next);
+    }
+    if (room >= bytes) {
+        setHeader(block, static_cast<uint32_t>(room), true);
+        takeFront(block, bytes);
+        uint8_t* const rest = block + sizeOf(block);
+        // The hint must stay on a block boundary below every free block.
+        const bool hintSwallowed = arena.firstFree > block && arena.firstFree < block + room;
+        if (hintSwallowed || (rest < arena.end && !isUsed(rest) && rest < arena.firstFree)) {
+            arena.firstFree = rest;
+        }
+        return pointer;
+    }
+    void* moved = arenaAllocate(arena, size);
+    if (moved == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(moved, pointer, oldSize - HEADER);
+    arenaFree(arena, pointer);
+    return moved;
+}
+
+std::size_t arenaLargestFree(Arena& arena) {
+    std::size_t largest = 0;
+    for (uint8_t* block = arena.begin; block < arena.end; block += sizeOf(block)) {
+        if (!isUsed(block)) {
+            joinFollowing(arena, block);
+            if (sizeOf(block) - HEADER > largest) {
+                largest = sizeOf(block) - HEADER;
+            }
+        }
+    }
+    return largest;
+}

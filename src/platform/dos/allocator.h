@@ -1,0 +1,28 @@
+// The DOS build's allocator: first fit over one arena of memory, blocks laid end to end,
+// each with a four-byte header holding its size and whether it is in use. Free blocks
+// next to each other are joined when a search passes them. Plain C++, so it is tested on
+// the build machine against a model.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Arena {
+    uint8_t* begin;
+    uint8_t* end;
+    uint8_t* firstFree;  // no free block lies below this one
+};
+
+// Takes [memory, memory + size) as the arena; memory must be 4-byte aligned.
+void initArena(Arena& arena, void* memory, std::size_t size);
+
+// A block of at least size bytes, 4-byte aligned, or nullptr when there is no room.
+void* arenaAllocate(Arena& arena, std::size_t size);
+// nullptr is ignored.
+void arenaFree(Arena& arena, void* block);
+// Keeps the contents up to the smaller size, in place where it can; nullptr (the old
+// block kept) when there is no room. A null block is an empty one.
+void* arenaResize(Arena& arena, void* block, std::size_t size);
+
+// Bytes that can be handed out in the largest free block (for tests and the start-up).
+std::size_t arenaLargestFree(Arena& arena);

@@ -1,0 +1,58 @@
+#include "platform/heap.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/dos/allocator.h"
+#include "platform/dos/dosheap.h"
+
+namespace {
+
+Arena arena;
+unsigned requestCount = 0;
+unsigned failingRequest = 0;  // absolute request number that fails, 0 = none
+
+bool thisRequestFails() {
+    ++requestCount;
+    if (failingRequest != 0 && requestCount == failingRequest) {
+        failingRequest = 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void startDosHeap(void* memory, std::size_t size) { initArena(arena, memory, size); }
+
+void* heapAllocate(std::size_t size) { return thisRequestFails() ? nullptr : arenaAllocate(arena, size); }
+
+void* heapAllocateZeroed(std::size_t size) {
+    void* block = heapAllocate(size);
+    if (block != nullptr) {
+        std::memset(block, 0, size);
+    }
+    return block;
+}
+
+void* heapResize(void* block, std::size_t size) {
+    return thisRequestFails() ? nullptr : arenaResize(arena, block, size);
+}
+
+void heapFree(void* block) { arenaFree(arena, block); }
+
+void failHeapRequestAt(unsigned n) { failingRequest = n == 0 ? 0 : requestCount + n; }
+
+unsigned heapRequestCount() { return requestCount; }
+
+const std::nothrow_t std::nothrow{};
+
+// What the C++ run time asks of the heap; nothing here throws, so every new is nothrow.
+void* operator new(std::size_t size) { return arenaAllocate(arena, size); }
+void* operator new[](std::size_t size) { return arenaAllocate(arena, size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return arenaAllocate(arena, size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return arenaAllocate(arena, size); }
+void operator delete(void* block) noexcept { arenaFree(arena, block); }
+void operator delete[](void* block) noexcept { arenaFree(arena, block); }
+void operator delete(void* block, std::size_t) noexcept { arenaFree(arena, block); }
+void operator delete[](void* block, std::size_t) noexcept { arenaFree(arena, block); }

@@ -1,0 +1,116 @@
+// The little of the C and C++ run time that the program needs, for a system that has
+// none: the string functions, formatted output into a buffer, errno, and what the
+// compiler itself calls.
+#include <cerrno>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/dos/format.h"
+
+namespace {
+
+int lastError = 0;
+
+}  // namespace
+
+extern "C" {
+
+void* memcpy(void* to, const void* from, std::size_t n) {
+    auto* t = static_cast<unsigned char*>(to);
+    const auto* f = static_cast<const unsigned char*>(from);
+    uint32_t count = static_cast<uint32_t>(n);
+    asm volatile("cld\n\trep movsb" : "+D"(t), "+S"(f), "+c"(count) : : "memory");
+    return to;
+}
+
+void* memmove(void* to, const void* from, std::size_t n) {
+    auto* t = static_cast<unsigned char*>(to);
+    const auto* f = static_cast<const unsigned char*>(from);
+    if (t <= f || t >= f + n) {
+        return memcpy(to, from, n);
+    }
+    while (n-- != 0) {
+        t[n] = f[n];
+    }
+    return to;
+}
+
+void* memset(void* to, int value, std::size_t n) {
+    auto* t = static_cast<unsigned char*>(to);
+    uint32_t count = static_cast<uint32_t>(n);
+    asm volatile("cld\n\trep stosb" : "+D"(t), "+c"(count) : "a"(value) : "memory");
+    return to;
+}
+
+int memcmp(const void* a, const void* b, std::size_t n) {
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (x[i] != y[i]) {
+            return x[i] < y[i] ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+void* memchr(const void* s, int c, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(s);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] == static_cast<unsigned char>(c)) {
+            return const_cast<unsigned char*>(p + i);
+        }
+    }
+    return nullptr;
+}
+
+std::size_t strlen(const char* s) {
+    std::size_t n = 0;
+    while (s[n] != '\0') {
+        ++n;
+    }
+    return n;
+}
+
+std::size_t strnlen(const char* s, std::size_t most) {
+    std::size_t n = 0;
+    while (n < most && s[n] != '\0') {
+        ++n;
+    }
+    return n;
+}
+
+int strcmp(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
+}
+
+char* strcpy(char* to, const char* from) {
+    char* t = to;
+    while ((*t++ = *from++) != '\0') {
+    }
+    return to;
+}
+
+int vsnprintf(char* out, std::size_t size, const char* format, va_list args) {
+    return formatText(out, size, format, args);
+}
+
+int snprintf(char* out, std::size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int length = formatText(out, size, format, args);
+    va_end(args);
+    return length;
+}
+
+int* __errno_location() { return &lastError; }
+
+// Objects with static storage live until the program ends; nothing is run at exit.
+int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }
+void* __dso_handle = nullptr;
+
+}  // extern "C"

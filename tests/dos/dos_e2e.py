@@ -1,0 +1,338 @@
+#!/usr/bin/env python3
+"""End to end in DOSBox: PELNOCFG.COM in an emulated PC, keys typed through the emulated
+keyboard controller, the screen read from the DOSBox window. One DOSBox session runs a
+batch of program runs; each flow is checked on the screen as it goes and in the files
+the batch leaves in the mounted folder.
+
+usage: dos_e2e.py DOS_BUILD_DIR FIXTURE_DIR"""
+
+import os
+import shutil
+import sys
+import tempfile
+import traceback
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dosbox import DosBox  # noqa: E402
+
+TITLE = "Pelno Configuration Utility 1.05"
+LIST_HELP = "UP/DOWN Select ENTER Edit DEL Delete"
+CREATE_HELP = "UP/DOWN Select ENTER Create New"
+NAME_HELP = "UP/DOWN Select ENTER Edit ESC Back"
+KEY_HELP = "ARROWS Select ENTER Set DEL Remove"
+PRESS_ANY = "Press any key to continue..."
+BANNER = [
+    TITLE, None, "", "WARNING:", "This Program is still in beta", "state and may contain errors.",
+    "It is recommended to backup", "your files before using this", "program.", "", "[ENTER ] Run PelnoCfg",
+    "[ESCAPE] Exit",
+]
+
+failures = []
+
+
+def check(condition, what, screen=None):
+    if not condition:
+        failures.append(what + ("\n" + screen.text() if screen is not None else ""))
+
+
+def crlf(text):
+    return text.replace("\r\n", "\n").replace("\n", "\r\n").encode()
+
+
+def big_ini(profiles):
+    """A file of profiles with all 18 keys each, in the form the program writes."""
+    lines = ["[Pelno]", "LogFile=pelno.log", ""]
+    for n in range(profiles):
+        lines += ["[%s]" % ("default" if n == 0 else "p%03d" % n), "ScreenScale=Jitter", "ScreenUpdate=60FPS"]
+        for key, code in zip(["UP", "DOWN", "LEFT", "RIGHT", "A", "B", "X", "Y", "L", "R", "START", "SELECT"],
+                             range(12)):
+            lines.append("KEY_%s=%s" % (key, "E0%02X" % (0x10 + (n + code) % 0x60) if code % 3 == 0
+                                        else "%02X" % (0x10 + (n + code) % 0x60)))
+        lines += ["TPMScroll=FALSE", "TPMTap=TRUE", "TPMRight=KEY_SELECT", "TPMLeft=KEY_UP", ""]
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+CD_INI = b"[Pelno]\r\nLogFile=cd.log\r\n\r\n[default]\r\nKEY_A=1E\r\n\r\n[oncd]\r\nKEY_B=30\r\n\r\n"
+
+BATCH = r"""@echo off
+GLYPHS
+copy TYPICAL.INI PELNO.INI >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L1.TXT >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L2.TXT >NUL
+copy PELNO.INI OUT_TYP.INI >NUL
+if exist PELNOCFG.TMP copy MARK.TXT K2.TXT >NUL
+copy TYPICAL.INI PELNO.INI >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L3.TXT >NUL
+if exist PELNOCFG.TMP copy MARK.TXT K3.TXT >NUL
+copy PELNO.INI OUT_DS.INI >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L4.TXT >NUL
+PELNOCFG -win32
+if errorlevel 1 copy MARK.TXT L5.TXT >NUL
+copy ERROR7.INI PELNO.INI >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L6.TXT >NUL
+copy PELNOCFG.TMP OUT_ERR.TMP >NUL
+copy BIG.INI PELNO.INI >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L7.TXT >NUL
+copy PELNO.INI OUT_BIG.INI >NUL
+if exist PELNOCFG.TMP copy MARK.TXT K7.TXT >NUL
+copy HUGE.INI PELNO.INI >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L9.TXT >NUL
+copy BIG.INI PELNO.INI >NUL
+mount -u c >NUL
+mount c {cd} -t cdrom >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L8.TXT >NUL
+copy PELNOCFG.TMP OUT_CD.TMP >NUL
+echo after>AFTER.TXT
+exit
+"""
+
+
+def fresh_banner(box, win32=False):
+    """Waits for a new run's banner (the last run's "Press any key" gone)."""
+    screen = box.wait_for(lambda s: s.row(1).startswith(TITLE) and s.find("[ESCAPE] Exit") is not None
+                          and s.find(PRESS_ANY) is None)
+    check((screen.find("Win32 Compatibility Mode enabled.") is not None) == win32, "the banner's win32 line",
+          screen)
+    return screen
+
+
+def to_list(box):
+    box.keys("Return")
+    return box.wait_text(CREATE_HELP, 60)
+
+
+def leave(box, answer):
+    box.keys("Escape")
+    box.wait_text("Exit PelnoCfg:")
+    box.keys(*answer)
+    screen = box.wait_text(PRESS_ANY, 60)
+    box.keys("Return")
+    return screen
+
+
+def flow_banner_and_escape(box):
+    screen = fresh_banner(box)
+    for row, text in enumerate(BANNER, 1):
+        if text is not None:
+            check(screen.row(row).rstrip() == text, "banner row %d" % row, screen)
+    check(screen.colours(1, 1) == (7, 0), "the banner is light grey on black: %s" % (screen.colours(1, 1),))
+    box.keys("a", "Tab", "Up")  # ignored
+    box.keys("Escape")
+    screen = box.wait_text(PRESS_ANY)
+    check(screen.row(12).rstrip() == "[ESCAPE] Exit" and screen.row(15).rstrip() == PRESS_ANY,
+          "Escape at the banner ends the run", screen)
+    box.keys("Return")
+
+
+def flow_typical(box):
+    fresh_banner(box)
+    to_list(box)
+    box.keys("Down", "Return")
+    box.wait_text(NAME_HELP)
+    box.keys("Down", "Down", "Down", "Right", "Return")
+    box.wait_text("Press Key")
+    box.keys("a")
+    screen = box.wait_text(KEY_HELP)
+    row = screen.find("Up   :")
+    check(row is not None and "A:   1E" in screen.row(row[1]), "Button A shows 1E", screen)
+    # The highlighted field is white on cyan.
+    at = screen.find("A:   1E")
+    check(at is not None and screen.colours(at[0] + 5, at[1]) == (15, 3), "the field is highlighted", screen)
+    box.keys("Escape")
+    box.wait_text(LIST_HELP)
+    # Ctrl-Break and Ctrl-C do not end the program: Ctrl-C is the character 3, which moves
+    # the choice left like the Left arrow, and Ctrl-Break is an extended key of no use.
+    screen = leave(box, ["Right", "ctrl+Pause", "ctrl+c", "Return"])
+    check(screen.find("Saving configuration...OK!") is not None, "the save says OK", screen)
+
+
+def flow_dont_save(box):
+    fresh_banner(box)
+    to_list(box)
+    box.keys("Down", "Return")
+    box.wait_text(NAME_HELP)
+    box.keys("Down", "Down", "Down", "Right", "Return")
+    box.wait_text("Press Key")
+    box.keys("b")
+    box.wait_text("A:   30")
+    box.keys("Escape")
+    box.wait_text(LIST_HELP)
+    # A new profile: its name typed at the prompt, stored in small letters.
+    box.keys("Up", "Return")
+    box.wait_text("Profile Name:")
+    box.type("Game1")
+    box.wait_text("Game1")
+    box.keys("BackSpace", "BackSpace", "x", "Return")
+    screen = box.wait_text(NAME_HELP)
+    check(screen.find("Name:       gamx") is not None, "the new profile is named gamx", screen)
+    box.keys("Escape")
+    box.wait_text(LIST_HELP)
+    screen = leave(box, ["Right", "Return"])
+    check(screen.find("Saving") is None, "Don't Save writes nothing", screen)
+
+
+def capture_cases(box, cases):
+    box.keys("Down", "Return", "Down", "Down", "Down")
+    box.wait_text(KEY_HELP)
+    for key, shown in cases:
+        box.keys("Return")
+        box.wait_text("Press Key")
+        box.keys(key)
+        screen = box.wait_for(lambda s: s.find(shown) is not None and s.find(KEY_HELP) is not None)
+        check(screen.find("Press Key") is None, "after %s the prompt is gone" % key, screen)
+    # The next key after a capture is an edit key again: Delete removes the binding.
+    box.keys("Delete")
+    box.wait_text("Up   : ----")
+    box.keys("Escape")
+    box.wait_text(LIST_HELP)
+    leave(box, ["Right", "Return"])
+
+
+def flow_captures(box):
+    fresh_banner(box)
+    to_list(box)
+    # Under Xvfb a right-hand modifier arrives with its left-hand twin pressed first (right
+    # Ctrl as 1D E0 1D ...), so right Ctrl is captured as the left one's 1D; the keypad's
+    # Enter is the extended key that shows the E0 prefix with a modifier-free key.
+    capture_cases(box, [("a", "Up   :   1E"), ("Up", "Up   : E048"), ("F12", "Up   :   58"),
+                        ("Escape", "Up   :   01"), ("Control_R", "Up   :   1D"), ("KP_Enter", "Up   : E01C"),
+                        ("Pause", "Up   :   1D"), ("x", "Up   :   2D")])
+
+
+def flow_captures_win32(box):
+    # DOSBox's keyboard never sends the extra 0xE0 0x2A before an extended key, so what
+    # tells the modes apart is not there to capture: the same keys give the same codes.
+    fresh_banner(box, win32=True)
+    to_list(box)
+    capture_cases(box, [("Up", "Up   : E048"), ("KP_Enter", "Up   : E01C"), ("Pause", "Up   :   1D"),
+                        ("Shift_L", "Up   :   2A"), ("Delete", "Up   : E053")])
+
+
+def flow_load_error(box):
+    fresh_banner(box)
+    box.keys("Return")
+    screen = box.wait_text(PRESS_ANY)
+    check(screen.find("Syntax Error on Line 7:") is not None
+          and screen.find("Hexandezimal Value expected") is not None, "the load error names line 7", screen)
+    box.keys("Return")
+
+
+def flow_big(box):
+    fresh_banner(box)
+    box.keys("Return")
+    screen = box.wait_text(CREATE_HELP, 120)
+    check(screen.find("p001") is not None, "the 500 profiles are listed", screen)
+    screen = leave(box, ["Return"])
+    check(screen.find("Saving configuration...OK!") is not None, "the 500 profiles are saved", screen)
+
+
+def flow_out_of_memory(box):
+    # 800 profiles do not fit the heap of the data segment: the load says so and stops.
+    fresh_banner(box)
+    box.keys("Return")
+    screen = box.wait_text(PRESS_ANY, 120)
+    check(screen.find("Parsing File...") is not None and screen.find("Error: Out of Memory!") is not None,
+          "a file too large for the heap is refused", screen)
+    box.keys("Return")
+
+
+def flow_read_only(box):
+    # C: is now a CD-ROM holding \DATA\PELNO\PELNO.INI: it is found before D:\PELNO.INI,
+    # and saving it fails, which keeps the backup.
+    fresh_banner(box)
+    to_list(box)
+    screen = box.wait_text("oncd")
+    screen = leave(box, ["Return"])
+    # DOSBox answers a delete on its CD-ROM drive with "file not found", real DOS with
+    # "access denied": either way the DOS error text follows the message.
+    check(screen.find("Error removin Config File:") is not None
+          and (screen.find(": File not found") is not None or screen.find(": Access denied") is not None),
+          "the failed save names the DOS error", screen)
+    check(screen.find("Previous contents of Config File are") is not None
+          and screen.find("backed up in pelnocfg.tmp.") is not None, "the backup is named", screen)
+
+
+def main():
+    build, fixtures = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="pelnocfg-dos-")
+    d, c, cd = (os.path.join(work, n) for n in ("d", "c", "cd"))
+    for path in (d, c, os.path.join(cd, "DATA", "PELNO")):
+        os.makedirs(path)
+    for name in ("PELNOCFG.COM", "GLYPHS.COM"):
+        shutil.copy(os.path.join(build, name), d)
+    shutil.copy(os.path.join(fixtures, "e2e", "typical.ini"), os.path.join(d, "TYPICAL.INI"))
+    shutil.copy(os.path.join(fixtures, "reader", "error_on_line7.ini"), os.path.join(d, "ERROR7.INI"))
+    big = big_ini(500)
+    with open(os.path.join(d, "BIG.INI"), "wb") as f:
+        f.write(big)
+    with open(os.path.join(d, "HUGE.INI"), "wb") as f:
+        f.write(big_ini(800))
+    with open(os.path.join(cd, "DATA", "PELNO", "PELNO.INI"), "wb") as f:
+        f.write(CD_INI)
+    with open(os.path.join(d, "MARK.TXT"), "wb") as f:
+        f.write(b"mark\r\n")
+    with open(os.path.join(d, "RUN.BAT"), "wb") as f:
+        f.write(crlf(BATCH.format(cd=cd)))
+    log = open(os.path.join(work, "dosbox.log"), "w")
+    box = DosBox(work, ["mount d %s" % d, "mount c %s" % c, "d:"], "RUN.BAT", log)
+    try:
+        box.wait_for(lambda s: True)
+        box.wait_for(lambda s: len(box.glyphs) == 0 and _learned(box))
+        box.keys("space")
+        for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32,
+                     flow_load_error, flow_big, flow_out_of_memory, flow_read_only):
+            flow(box)
+        box.finish(60)
+    except Exception:
+        failures.append(traceback.format_exc())
+        box.finish(1)
+
+    def read(name):
+        path = os.path.join(d, name)
+        return open(path, "rb").read() if os.path.exists(path) else None
+
+    with open(os.path.join(fixtures, "e2e", "typical.expected"), "rb") as f:
+        check(read("OUT_TYP.INI") == f.read(), "the saved file is the normalised form byte for byte")
+    with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
+        check(read("OUT_DS.INI") == f.read(), "Don't Save leaves the file as it was")
+    with open(os.path.join(fixtures, "reader", "error_on_line7.ini"), "rb") as f:
+        first7 = b"".join(line.rstrip(b"\r\n") + b"\r\n" for line in f.read().splitlines(True)[:7])
+    check(read("OUT_ERR.TMP") == first7, "the failed load leaves the lines read in the backup")
+    check(read("OUT_BIG.INI") == big, "500 profiles load and save byte for byte")
+    check(read("OUT_CD.TMP") == CD_INI, "the kept backup holds the file from C:")
+    # The batch leaves a mark for a backup left behind (Kn) or an ERRORLEVEL other than 0 (Ln).
+    # (DOSBox's shell creates the target of a redirection even when the IF is false,
+    # hence copies rather than echoes.)
+    marks = sorted(n for n in os.listdir(d) if n[0] in "KL" and n[1:2].isdigit())
+    check(marks == [], "backups left behind or runs with ERRORLEVEL above 0: %s" % marks)
+    check(read("AFTER.TXT") is not None, "DOS goes on after the last run")
+    check(read("PELNO.INI") == open(os.path.join(d, "BIG.INI"), "rb").read(), "D:\\PELNO.INI was left alone")
+    for failure in failures:
+        print("FAILED:", failure, "\n")
+    if failures:
+        print("work folder kept:", work)
+        return 1
+    shutil.rmtree(work)
+    print("all DOS flows passed")
+    return 0
+
+
+def _learned(box):
+    try:
+        box.learn_glyphs()
+        return len(box.glyphs) > 200
+    except RuntimeError:
+        return False
+
+
+if __name__ == "__main__":
+    sys.exit(main())

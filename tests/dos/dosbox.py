@@ -1,0 +1,215 @@
+"""DOSBox under Xvfb for the end-to-end tests: keys typed with xdotool reach the
+emulated keyboard controller; the screen is read from the DOSBox window itself (an xwd
+screenshot of 640x400 pixels, 80x25 cells of 8x16) by matching each cell against the
+glyphs DOSBox draws, learned once per run from GLYPHS.COM."""
+
+import os
+import random
+import struct
+import subprocess
+import time
+
+COLUMNS, ROWS, CELL_W, CELL_H = 80, 25, 8, 16
+
+# The VGA text palette, by DOS colour number.
+PALETTE = [
+    (0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170), (170, 85, 0), (170, 170, 170),
+    (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255), (255, 85, 85), (255, 85, 255), (255, 255, 85),
+    (255, 255, 255),
+]
+COLOUR_NUMBER = {rgb: n for n, rgb in enumerate(PALETTE)}
+
+
+def read_xwd(data):
+    """Answers width, height, the pixel values row by row and a function that turns a
+    value into (r, g, b)."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    red_mask, green_mask, blue_mask = fields[14:17]
+    ncolors = fields[19]
+    if bits_per_pixel != 32:
+        raise RuntimeError("xwd: %d bits per pixel" % bits_per_pixel)
+    start = header_size + 12 * ncolors
+    order = "<" if byte_order == 0 else ">"
+    stride = bytes_per_line // 4
+    values = struct.unpack_from("%s%dI" % (order, stride * height), data, start)
+    pixels = []
+    for y in range(height):
+        pixels.extend(values[y * stride:y * stride + width])
+
+    def channel(value, mask):
+        shift = (mask & -mask).bit_length() - 1
+        return (value & mask) >> shift
+
+    def rgb(value):
+        return channel(value, red_mask), channel(value, green_mask), channel(value, blue_mask)
+
+    return width, height, pixels, rgb
+
+
+class Screen:
+    """One decoded screen: rows of text and, per cell, foreground and background."""
+
+    def __init__(self, cells):
+        self.cells = cells  # cells[row][column] = (character code or None, fg, bg)
+
+    def row(self, n):  # 1-based
+        out = []
+        for code, _, _ in self.cells[n - 1]:
+            out.append("?" if code is None else bytes([code]).decode("cp437") if code >= 32 else " ")
+        return "".join(out)
+
+    def text(self):
+        return "\n".join(self.row(r) for r in range(1, ROWS + 1))
+
+    def find(self, needle):
+        """(column, row), 1-based, of the first place showing needle, or None."""
+        for r in range(1, ROWS + 1):
+            at = self.row(r).find(needle)
+            if at >= 0:
+                return at + 1, r
+        return None
+
+    def colours(self, column, row):
+        _, fg, bg = self.cells[row - 1][column - 1]
+        return fg, bg
+
+
+class DosBox:
+    def __init__(self, work, mounts, batch, log):
+        self.work = work
+        self.log = log
+        self.display = ":%d" % random.randint(200, 900)
+        self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        self.env.pop("SDL_VIDEODRIVER", None)
+        self.glyphs = {}
+        conf = os.path.join(work, "dosbox.conf")
+        with open(conf, "w") as f:
+            f.write("[sdl]\noutput=surface\nusescancodes=false\n[dosbox]\nmachine=svga_s3\n"
+                    "[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+                    "[dos]\nkeyboardlayout=none\n[autoexec]\n")
+            for line in mounts:
+                f.write(line + "\n")
+            f.write(batch + "\nexit\n")
+        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                     stdout=log, stderr=log)
+        self._wait_for(lambda: os.path.exists("/tmp/.X11-unix/X" + self.display[1:]), 10)
+        self.box = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], env=self.env, stdout=log, stderr=log,
+                                    cwd=work)
+        self.window = None
+        self._wait_for(self._find_window, 20)
+        time.sleep(1.5)  # DOSBox's own start
+        self.xdotool("mousemove", "--window", self.window, "100", "100", "click", "1")
+
+    def _find_window(self):
+        found = subprocess.run(["xdotool", "search", "--name", "DOSBox"], env=self.env, capture_output=True,
+                               text=True).stdout.split()
+        if found:
+            self.window = found[0]
+            return True
+        return False
+
+    @staticmethod
+    def _wait_for(test, seconds):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if test():
+                return True
+            time.sleep(0.05)
+        raise RuntimeError("timed out")
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True, stdout=self.log, stderr=self.log)
+
+    def keys(self, *names):
+        self.xdotool("key", "--delay", "20", *names)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "20", text)
+
+    def pixels(self):
+        data = subprocess.run(["xwd", "-id", self.window, "-silent"], env=self.env, capture_output=True,
+                              check=True).stdout
+        return read_xwd(data)
+
+    def learn_glyphs(self):
+        """From GLYPHS.COM on the screen: characters 0 to 255 in cells 0 to 255, light grey
+        on black. Each glyph is the set of its foreground pixels."""
+        width, height, pixels, rgb = self.pixels()
+        if (width, height) != (COLUMNS * CELL_W, ROWS * CELL_H):
+            raise RuntimeError("DOSBox window is %dx%d" % (width, height))
+        grey = [v for v in set(pixels) if rgb(v) == PALETTE[7]]
+        if not grey:
+            raise RuntimeError("no light grey on the glyph screen")
+        for code in range(256):
+            column, row = code % COLUMNS, code // COLUMNS
+            mask = self._mask(pixels, column, row, grey[0])
+            self.glyphs.setdefault(mask, code)  # 0, 32 and 255 are all blank: 0 comes first
+        self.glyphs[bytes(CELL_H)] = 32
+
+    @staticmethod
+    def _mask(pixels, column, row, colour):
+        bits = []
+        width = COLUMNS * CELL_W
+        for y in range(CELL_H):
+            at = (row * CELL_H + y) * width + column * CELL_W
+            byte = 0
+            for value in pixels[at:at + CELL_W]:
+                byte = byte << 1 | (value == colour)
+            bits.append(byte)
+        return bytes(bits)
+
+    def screen(self):
+        width, height, pixels, rgb = self.pixels()
+        if (width, height) != (COLUMNS * CELL_W, ROWS * CELL_H):
+            raise RuntimeError("DOSBox window is %dx%d" % (width, height))
+        numbers = {v: COLOUR_NUMBER.get(rgb(v)) for v in set(pixels)}
+        cells = []
+        for row in range(ROWS):
+            line = []
+            for column in range(COLUMNS):
+                seen = set()
+                for y in range(CELL_H):
+                    at = (row * CELL_H + y) * width + column * CELL_W
+                    seen.update(pixels[at:at + CELL_W])
+                line.append(self._decode(pixels, column, row, list(seen), numbers))
+            cells.append(line)
+        return Screen(cells)
+
+    def _decode(self, pixels, column, row, seen, numbers):
+        if len(seen) == 1:
+            return 32, None, numbers[seen[0]]
+        if len(seen) == 2:
+            for fg, bg in ((seen[0], seen[1]), (seen[1], seen[0])):
+                code = self.glyphs.get(self._mask(pixels, column, row, fg))
+                if code is not None:
+                    return code, numbers[fg], numbers[bg]
+        return None, None, None
+
+    def wait_for(self, test, seconds=20):
+        """Polls the screen until test(screen) holds; answers the screen."""
+        deadline = time.time() + seconds
+        last = None
+        while time.time() < deadline:
+            screen = self.screen()
+            # DOSBox may be half-way through drawing a frame when the picture is taken:
+            # a screen counts once two pictures in a row agree.
+            if last is not None and screen.cells == last.cells and test(screen):
+                return screen
+            last = screen
+            time.sleep(0.05)
+        raise AssertionError("screen never matched; it showed:\n" + (last.text() if last else "nothing"))
+
+    def wait_text(self, needle, seconds=20):
+        return self.wait_for(lambda s: s.find(needle) is not None, seconds)
+
+    def finish(self, seconds=30):
+        try:
+            self.box.wait(seconds)
+        finally:
+            if self.box.poll() is None:
+                self.box.kill()
+            self.xvfb.kill()
+            self.xvfb.wait()
+
