@@ -174,4 +174,18 @@ TEST_F(KittyEndToEnd, Win32ModeTakesPrintScreensOwnCode) {
     ASSERT_TRUE(run.session.waitFor("L     : ----")) << run.screen();
 }
 
+// A cold start (kitty without its caches) answers the program's start-up question late:
+// the captures must be exact all the same.
+TEST_F(KittyEndToEnd, ACaptureIsExactAfterAColdStart) {
+    TempDir cache;
+    KittyRun run("", (cache.path() / "kitty").string());
+    run.toTheList();
+    run.toTheKeyBindings();
+    using namespace xkey;
+    captureAll(run, {
+                        {"right Ctrl", {}, RIGHT_CTRL, "Up   : E01D"},
+                        {"keypad Enter", {RIGHT}, KEYPAD_ENTER, "A: E01C"},
+                    });
+}
+
 }  // namespace

@@ -175,16 +175,15 @@ KittySession::KittySession(const std::string& command, const std::string& direct
     }
     display_ = ":" + number;
     std::filesystem::create_directories(cacheDirectory);
-    const std::string environment = "DISPLAY=" + display_ + " LIBGL_ALWAYS_SOFTWARE=1 LANG=C.UTF-8 XDG_CACHE_HOME=" +
-                                    shellQuote(cacheDirectory);
-    kittyPid_ = spawn("exec env " + environment +
-                          " kitty --config NONE -o allow_remote_control=yes --listen-on unix:" +
-                          shellQuote(dir_ + "/kitty.sock") +
-                          " -o initial_window_width=80c -o initial_window_height=25c -o remember_window_size=no"
-                          " -o enable_audio_bell=no -o linux_display_server=x11 --directory " +
-                          shellQuote(directory) + " sh -c " + shellQuote(command) + " >" +
-                          shellQuote(dir_ + "/kitty.log") + " 2>&1",
-                      dir_ + "/kitty.pid");
+    const std::string environment =
+        "DISPLAY=" + display_ + " LIBGL_ALWAYS_SOFTWARE=1 LANG=C.UTF-8 XDG_CACHE_HOME=" + shellQuote(cacheDirectory);
+    kittyPid_ = spawn(
+        "exec env " + environment +
+            " kitty --config NONE -o allow_remote_control=yes --listen-on unix:" + shellQuote(dir_ + "/kitty.sock") +
+            " -o initial_window_width=80c -o initial_window_height=25c -o remember_window_size=no"
+            " -o enable_audio_bell=no -o linux_display_server=x11 --directory " +
+            shellQuote(directory) + " sh -c " + shellQuote(command) + " >" + shellQuote(dir_ + "/kitty.log") + " 2>&1",
+        dir_ + "/kitty.pid");
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
     while (!started_ && Clock::now() < deadline) {
         started_ = !remoteControl(dir_ + "/kitty.sock", R"({"cmd":"ls","version":[0,26,5]})").empty();
@@ -232,8 +231,8 @@ void KittySession::holdKey(const char* key, std::chrono::milliseconds duration) 
 }
 
 std::string KittySession::text() const {
-    return trimLines(dataOfAnswer(remoteControl(
-        dir_ + "/kitty.sock", R"({"cmd":"get-text","version":[0,26,5],"payload":{"extent":"screen"}})")));
+    return trimLines(dataOfAnswer(
+        remoteControl(dir_ + "/kitty.sock", R"({"cmd":"get-text","version":[0,26,5],"payload":{"extent":"screen"}})")));
 }
 
 bool KittySession::waitFor(const std::string& wanted, std::chrono::milliseconds timeout) const {
