@@ -5,6 +5,7 @@
 // captured key, or flags left pushed (under which an arrow's release reads as a second
 // press and Escape as an unknown sequence), would move the focus or stop the editor.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -62,10 +63,25 @@ protected:
     }
 };
 
+// The program as programCommand runs it; afterwards the keyboard flags of kitty's
+// alternate screen, where the program pushes and pops them, go to flags.txt. kitty keeps
+// them there for the next full-screen program: flags left pushed would show.
+std::string programThenFlagsCommand(const std::string& arguments) {
+    std::string command = programCommand(arguments);
+    const std::string wait = "sleep 600";
+    command.replace(command.rfind(wait), wait.size(),
+                    "stty raw -echo min 0 time 10; printf '\\033[?1049h\\033[?u\\033[c'; sleep 0.3; "
+                    "{ dd bs=256 count=1 2>/dev/null; echo; } > flags.txt; printf '\\033[?1049l'; stty sane; " +
+                        wait);
+    return command;
+}
+
+constexpr const char* NO_FLAGS = "\x1b[?0u";
+
 // A program run in kitty on a copy of e2e/typical.ini, at the key bindings of "default".
 struct KittyRun {
     KittyRun(const std::string& arguments, const std::string& cacheDirectory)
-        : session(programCommand(arguments), prepare(dir), cacheDirectory) {}
+        : session(programThenFlagsCommand(arguments), prepare(dir), cacheDirectory) {}
     static std::string prepare(const TempDir& dir) {
         dir.write("pelno.ini", readFixture("e2e/typical.ini"));
         return dir.path().string();
@@ -152,6 +168,8 @@ TEST_F(KittyEndToEnd, TheListAndExactCapturesOfKeysOnlyTheProtocolReports) {
     run.session.pressKeys({RETURN});
     ASSERT_TRUE(waitForFile(run.dir, "status.txt")) << run.screen();
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
+    ASSERT_TRUE(waitForFile(run.dir, "flags.txt")) << run.screen();
+    EXPECT_EQ(run.dir.read("flags.txt").find(NO_FLAGS), 0U) << run.dir.read("flags.txt").substr(1);
     EXPECT_EQ(run.dir.read("pelno.ini"),
               "[Pelno]\r\nLogFile=pelno.log\r\n\r\n[default]\r\nScreenScale=Zoom\r\nScreenUpdate=30FPS\r\n"
               "KEY_UP=1E\r\nKEY_DOWN=4F\r\nKEY_LEFT=4F\r\nKEY_RIGHT=01\r\nKEY_A=E048\r\nKEY_B=E01C\r\n"
@@ -172,6 +190,21 @@ TEST_F(KittyEndToEnd, Win32ModeTakesPrintScreensOwnCode) {
                     });
     run.session.pressKeys({DELETE});
     ASSERT_TRUE(run.session.waitFor("L     : ----")) << run.screen();
+}
+
+TEST_F(KittyEndToEnd, ATerminationDuringACapturePopsTheFlags) {
+    KittyRun run("", KITTY_CACHE_DIR);
+    run.toTheList();
+    run.toTheKeyBindings();
+    run.session.pressKeys({xkey::RETURN});
+    ASSERT_TRUE(run.session.waitFor("Press Key")) << run.screen();
+    ASSERT_TRUE(waitForFile(run.dir, "pid.txt"));
+    ASSERT_EQ(kill(std::stoi(run.dir.read("pid.txt")), SIGTERM), 0);
+    ASSERT_TRUE(waitForFile(run.dir, "flags.txt")) << run.screen();
+    EXPECT_EQ(run.dir.read("status.txt"), "status=143\n");
+    EXPECT_EQ(run.dir.read("flags.txt").find(NO_FLAGS), 0U) << run.dir.read("flags.txt").substr(1);
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
+    expectSaneTerminal(run.dir);
 }
 
 // A cold start (kitty without its caches) answers the program's start-up question late:
