@@ -67,7 +67,8 @@ uint16_t captureScanCode() {
         return readKeyPastLateKittyAnswers(readTerminalKey, key, timeoutMs);
     };
     if (kittyKeyboardDetected()) {
-        const KittyCaptureIo io = {readKey, terminalOutputFd(), registerTerminalRestore, unregisterTerminalRestore};
+        const KittyCaptureIo io = {readKey, terminalOutputFd(), terminalInputFd(), registerTerminalRestore,
+                                   unregisterTerminalRestore};
         return captureFromKittyTerminal(io, win32Mode);
     }
     return captureFromTerminalKeys(readKey, win32Mode);
