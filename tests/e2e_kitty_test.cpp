@@ -178,7 +178,7 @@ TEST_F(KittyEndToEnd, TheListAndExactCapturesOfKeysOnlyTheProtocolReports) {
     expectSaneTerminal(run.dir);
 }
 
-TEST_F(KittyEndToEnd, Win32ModeTakesPrintScreensOwnCode) {
+TEST_F(KittyEndToEnd, Win32ModeTakesPrintScreensOwnCodeAndModifiersAloneAreKeys) {
     KittyRun run("-win32", KITTY_CACHE_DIR);
     run.toTheList();
     run.toTheKeyBindings();
@@ -187,9 +187,13 @@ TEST_F(KittyEndToEnd, Win32ModeTakesPrintScreensOwnCode) {
                         {"Print Screen", {}, PRINT_SCREEN, "Up   : E037"},
                         {"right Ctrl", {RIGHT}, RIGHT_CTRL, "A: E01D"},
                         {"an arrow", {RIGHT}, UP, "L     : E048"},
+                        {"left Alt", {DOWN}, LEFT_ALT, "R     :   38"},
+                        {"right Alt", {LEFT}, RIGHT_ALT, "B: E038"},
+                        {"left Windows", {LEFT}, LEFT_WINDOWS, "Down : E05B"},
+                        {"Caps Lock", {DOWN}, CAPS_LOCK, "Left :   3A"},
                     });
     run.session.pressKeys({DELETE});
-    ASSERT_TRUE(run.session.waitFor("L     : ----")) << run.screen();
+    ASSERT_TRUE(run.session.waitFor("Left : ----")) << run.screen();
 }
 
 TEST_F(KittyEndToEnd, ATerminationDuringACapturePopsTheFlags) {

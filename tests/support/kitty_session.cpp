@@ -51,12 +51,19 @@ int spawn(const std::string& command, const std::string& pidFile) {
     return std::atoi(awaitLine(pidFile, std::chrono::seconds(5)).c_str());
 }
 
-void stop(int pid) {
-    if (pid <= 0 || kill(pid, SIGTERM) != 0) {
+// Whether the process is there and no zombie (nobody may reap it soon).
+bool running(int pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
+}
+
+void stop(int pid, int signalNumber) {
+    if (pid <= 0 || kill(pid, signalNumber) != 0) {
         return;
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
-    while (kill(pid, 0) == 0 && Clock::now() < deadline) {
+    while (running(pid) && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(pid, SIGKILL);
@@ -196,8 +203,8 @@ KittySession::KittySession(const std::string& command, const std::string& direct
 }
 
 KittySession::~KittySession() {
-    stop(kittyPid_);
-    stop(xvfbPid_);
+    stop(kittyPid_, SIGKILL);  // it would take a second or two to close its window
+    stop(xvfbPid_, SIGTERM);   // which takes its socket and lock file away
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
 }

@@ -18,10 +18,13 @@ inline constexpr const char* RETURN = "36";
 inline constexpr const char* A = "38";
 inline constexpr const char* X = "53";
 inline constexpr const char* RIGHT_SHIFT = "62";
+inline constexpr const char* LEFT_ALT = "64";
+inline constexpr const char* CAPS_LOCK = "66";
 inline constexpr const char* NUM_LOCK = "77";
 inline constexpr const char* KEYPAD_1 = "87";
 inline constexpr const char* KEYPAD_ENTER = "104";
 inline constexpr const char* RIGHT_CTRL = "105";
+inline constexpr const char* RIGHT_ALT = "108";
 inline constexpr const char* PRINT_SCREEN = "107";
 inline constexpr const char* UP = "111";
 inline constexpr const char* LEFT = "113";
@@ -29,6 +32,7 @@ inline constexpr const char* RIGHT = "114";
 inline constexpr const char* DOWN = "116";
 inline constexpr const char* DELETE = "119";
 inline constexpr const char* PAUSE = "127";
+inline constexpr const char* LEFT_WINDOWS = "133";
 inline constexpr const char* MENU = "135";
 }  // namespace xkey
 
