@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/kittyprobe.h"
 #include "support/e2e.h"
 #include "support/kitty_session.h"
 
@@ -80,8 +82,8 @@ constexpr const char* NO_FLAGS = "\x1b[?0u";
 
 // A program run in kitty on a copy of e2e/typical.ini, at the key bindings of "default".
 struct KittyRun {
-    KittyRun(const std::string& arguments, const std::string& cacheDirectory)
-        : session(programThenFlagsCommand(arguments), prepare(dir), cacheDirectory) {}
+    explicit KittyRun(const std::string& command, const std::string& cacheDirectory = KITTY_CACHE_DIR)
+        : session(command, prepare(dir), cacheDirectory) {}
     static std::string prepare(const TempDir& dir) {
         dir.write("pelno.ini", readFixture("e2e/typical.ini"));
         return dir.path().string();
@@ -138,7 +140,7 @@ void captureAll(const KittyRun& run, const std::vector<Capture>& captures) {
 }
 
 TEST_F(KittyEndToEnd, TheListAndExactCapturesOfKeysOnlyTheProtocolReports) {
-    KittyRun run("", KITTY_CACHE_DIR);
+    KittyRun run(programThenFlagsCommand(""));
     run.toTheList();
     EXPECT_EQ(run.session.text(), LIST_SCREEN);
     run.toTheKeyBindings();
@@ -179,7 +181,7 @@ TEST_F(KittyEndToEnd, TheListAndExactCapturesOfKeysOnlyTheProtocolReports) {
 }
 
 TEST_F(KittyEndToEnd, Win32ModeTakesPrintScreensOwnCodeAndModifiersAloneAreKeys) {
-    KittyRun run("-win32", KITTY_CACHE_DIR);
+    KittyRun run(programThenFlagsCommand("-win32"));
     run.toTheList();
     run.toTheKeyBindings();
     using namespace xkey;
@@ -197,7 +199,7 @@ TEST_F(KittyEndToEnd, Win32ModeTakesPrintScreensOwnCodeAndModifiersAloneAreKeys)
 }
 
 TEST_F(KittyEndToEnd, ATerminationDuringACapturePopsTheFlags) {
-    KittyRun run("", KITTY_CACHE_DIR);
+    KittyRun run(programThenFlagsCommand(""));
     run.toTheList();
     run.toTheKeyBindings();
     run.session.pressKeys({xkey::RETURN});
@@ -211,11 +213,17 @@ TEST_F(KittyEndToEnd, ATerminationDuringACapturePopsTheFlags) {
     expectSaneTerminal(run.dir);
 }
 
-// A cold start (kitty without its caches) answers the program's start-up question late:
-// the captures must be exact all the same.
-TEST_F(KittyEndToEnd, ACaptureIsExactAfterAColdStart) {
-    TempDir cache;
-    KittyRun run("", (cache.path() / "kitty").string());
+// kitty answers the start-up question late on a cold start (it compiles its shaders
+// first, for about 250 ms); here it is held stopped through the whole start-up wait, so
+// that its answer comes late for certain. The captures must be exact all the same.
+TEST_F(KittyEndToEnd, ACaptureIsExactWhenTheStartUpAnswerComesLate) {
+    KittyRun run("while [ ! -e go ]; do sleep 0.02; done; " + programThenFlagsCommand(""));
+    ASSERT_TRUE(run.session.started()) << run.session.log();
+    run.session.pause();
+    run.dir.write("go", "");
+    ASSERT_TRUE(waitForFile(run.dir, "pid.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * KITTY_PROBE_TIMEOUT_MS));
+    run.session.resume();
     run.toTheList();
     run.toTheKeyBindings();
     using namespace xkey;

@@ -237,6 +237,10 @@ void KittySession::holdKey(const char* key, std::chrono::milliseconds duration) 
     xdotool(std::string("keyup ") + key);
 }
 
+void KittySession::pause() const { kill(kittyPid_, SIGSTOP); }
+
+void KittySession::resume() const { kill(kittyPid_, SIGCONT); }
+
 std::string KittySession::text() const {
     return trimLines(dataOfAnswer(
         remoteControl(dir_ + "/kitty.sock", R"({"cmd":"get-text","version":[0,26,5],"payload":{"extent":"screen"}})")));

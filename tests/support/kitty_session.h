@@ -55,6 +55,10 @@ public:
     void pressKeys(std::initializer_list<const char*> keys) const;
     // Holds a key down for a while (long enough and the X server repeats it).
     void holdKey(const char* key, std::chrono::milliseconds duration) const;
+    // Stops kitty (SIGSTOP) and lets it go on again: meanwhile the program's questions
+    // wait unanswered.
+    void pause() const;
+    void resume() const;
     // The screen as text, one line per row, blanks at the ends of the lines cut.
     std::string text() const;
     // Polls the screen until it contains text; answers false after the timeout.
