@@ -141,25 +141,26 @@ void captureAll(const KittyRun& run, const std::vector<Capture>& captures) {
 
 TEST_F(KittyEndToEnd, TheListAndExactCapturesOfKeysOnlyTheProtocolReports) {
     KittyRun run(programThenFlagsCommand(""));
-    run.toTheList();
+    ASSERT_NO_FATAL_FAILURE(run.toTheList());
     EXPECT_EQ(run.session.text(), LIST_SCREEN);
-    run.toTheKeyBindings();
+    ASSERT_NO_FATAL_FAILURE(run.toTheKeyBindings());
     using namespace xkey;
     // Round the grid: along the top row, back along the second, and so on.
-    captureAll(run, {
-                        {"a letter", {}, A, "Up   :   1E"},
-                        {"an arrow", {RIGHT}, UP, "A: E048"},
-                        {"right Ctrl", {RIGHT}, RIGHT_CTRL, "L     : E01D"},
-                        {"right Shift", {DOWN}, RIGHT_SHIFT, "R     :   36"},
-                        {"keypad Enter", {LEFT}, KEYPAD_ENTER, "B: E01C"},
-                        {"keypad 1, Num Lock off", {LEFT}, KEYPAD_1, "Down :   4F"},
-                        {"keypad 1, Num Lock on", {DOWN}, KEYPAD_1, "Left :   4F", false, true},
-                        {"Pause", {RIGHT}, PAUSE, "X:   1D"},
-                        {"Print Screen", {RIGHT}, PRINT_SCREEN, "Start : E02A"},
-                        {"Menu", {DOWN}, MENU, "Select: E05D"},
-                        {"an arrow held down", {LEFT}, DOWN, "Y: E050", true},
-                        {"Escape", {LEFT}, ESCAPE, "Right:   01"},
-                    });
+    const std::vector<Capture> captures = {
+        {"a letter", {}, A, "Up   :   1E"},
+        {"an arrow", {RIGHT}, UP, "A: E048"},
+        {"right Ctrl", {RIGHT}, RIGHT_CTRL, "L     : E01D"},
+        {"right Shift", {DOWN}, RIGHT_SHIFT, "R     :   36"},
+        {"keypad Enter", {LEFT}, KEYPAD_ENTER, "B: E01C"},
+        {"keypad 1, Num Lock off", {LEFT}, KEYPAD_1, "Down :   4F"},
+        {"keypad 1, Num Lock on", {DOWN}, KEYPAD_1, "Left :   4F", false, true},
+        {"Pause", {RIGHT}, PAUSE, "X:   1D"},
+        {"Print Screen", {RIGHT}, PRINT_SCREEN, "Start : E02A"},
+        {"Menu", {DOWN}, MENU, "Select: E05D"},
+        {"an arrow held down", {LEFT}, DOWN, "Y: E050", true},
+        {"Escape", {LEFT}, ESCAPE, "Right:   01"},
+    };
+    ASSERT_NO_FATAL_FAILURE(captureAll(run, captures));
     // Escape in its usual form again: out to the list, then save.
     run.session.pressKeys({ESCAPE});
     ASSERT_TRUE(run.session.waitFor(PROFILE_HELP)) << run.screen();
@@ -182,26 +183,24 @@ TEST_F(KittyEndToEnd, TheListAndExactCapturesOfKeysOnlyTheProtocolReports) {
 
 TEST_F(KittyEndToEnd, Win32ModeTakesPrintScreensOwnCodeAndModifiersAloneAreKeys) {
     KittyRun run(programThenFlagsCommand("-win32"));
-    run.toTheList();
-    run.toTheKeyBindings();
+    ASSERT_NO_FATAL_FAILURE(run.toTheList());
+    ASSERT_NO_FATAL_FAILURE(run.toTheKeyBindings());
     using namespace xkey;
-    captureAll(run, {
-                        {"Print Screen", {}, PRINT_SCREEN, "Up   : E037"},
-                        {"right Ctrl", {RIGHT}, RIGHT_CTRL, "A: E01D"},
-                        {"an arrow", {RIGHT}, UP, "L     : E048"},
-                        {"left Alt", {DOWN}, LEFT_ALT, "R     :   38"},
-                        {"right Alt", {LEFT}, RIGHT_ALT, "B: E038"},
-                        {"left Windows", {LEFT}, LEFT_WINDOWS, "Down : E05B"},
-                        {"Caps Lock", {DOWN}, CAPS_LOCK, "Left :   3A"},
-                    });
+    const std::vector<Capture> captures = {
+        {"Print Screen", {}, PRINT_SCREEN, "Up   : E037"}, {"right Ctrl", {RIGHT}, RIGHT_CTRL, "A: E01D"},
+        {"an arrow", {RIGHT}, UP, "L     : E048"},         {"left Alt", {DOWN}, LEFT_ALT, "R     :   38"},
+        {"right Alt", {LEFT}, RIGHT_ALT, "B: E038"},       {"left Windows", {LEFT}, LEFT_WINDOWS, "Down : E05B"},
+        {"Caps Lock", {DOWN}, CAPS_LOCK, "Left :   3A"},
+    };
+    ASSERT_NO_FATAL_FAILURE(captureAll(run, captures));
     run.session.pressKeys({DELETE});
     ASSERT_TRUE(run.session.waitFor("Left : ----")) << run.screen();
 }
 
 TEST_F(KittyEndToEnd, ATerminationDuringACapturePopsTheFlags) {
     KittyRun run(programThenFlagsCommand(""));
-    run.toTheList();
-    run.toTheKeyBindings();
+    ASSERT_NO_FATAL_FAILURE(run.toTheList());
+    ASSERT_NO_FATAL_FAILURE(run.toTheKeyBindings());
     run.session.pressKeys({xkey::RETURN});
     ASSERT_TRUE(run.session.waitFor("Press Key")) << run.screen();
     ASSERT_TRUE(waitForFile(run.dir, "pid.txt"));
@@ -224,13 +223,14 @@ TEST_F(KittyEndToEnd, ACaptureIsExactWhenTheStartUpAnswerComesLate) {
     ASSERT_TRUE(waitForFile(run.dir, "pid.txt"));
     std::this_thread::sleep_for(std::chrono::milliseconds(3 * KITTY_PROBE_TIMEOUT_MS));
     run.session.resume();
-    run.toTheList();
-    run.toTheKeyBindings();
+    ASSERT_NO_FATAL_FAILURE(run.toTheList());
+    ASSERT_NO_FATAL_FAILURE(run.toTheKeyBindings());
     using namespace xkey;
-    captureAll(run, {
-                        {"right Ctrl", {}, RIGHT_CTRL, "Up   : E01D"},
-                        {"keypad Enter", {RIGHT}, KEYPAD_ENTER, "A: E01C"},
-                    });
+    const std::vector<Capture> captures = {
+        {"right Ctrl", {}, RIGHT_CTRL, "Up   : E01D"},
+        {"keypad Enter", {RIGHT}, KEYPAD_ENTER, "A: E01C"},
+    };
+    ASSERT_NO_FATAL_FAILURE(captureAll(run, captures));
 }
 
 }  // namespace

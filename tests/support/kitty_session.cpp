@@ -199,7 +199,8 @@ KittySession::KittySession(const std::string& command, const std::string& direct
         }
     }
     // Without a window manager, the keyboard goes where the focus is put.
-    started_ = started_ && xdotool("search --sync --class kitty windowfocus --sync").find("error") == std::string::npos;
+    started_ =
+        started_ && xdotool("search --sync --class kitty windowfocus --sync", 10).find("error") == std::string::npos;
 }
 
 KittySession::~KittySession() {
@@ -209,9 +210,11 @@ KittySession::~KittySession() {
     std::filesystem::remove_all(dir_, ignored);
 }
 
-std::string KittySession::xdotool(const std::string& arguments) const {
+std::string KittySession::xdotool(const std::string& arguments, int timeoutSeconds) const {
     std::string output;
-    FILE* pipe = popen(("DISPLAY=" + display_ + " xdotool " + arguments + " 2>&1").c_str(), "r");
+    const std::string command =
+        "DISPLAY=" + display_ + " timeout " + std::to_string(timeoutSeconds) + " xdotool " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return "error: popen failed";
     }

@@ -67,7 +67,7 @@ public:
     std::string log() const;
 
 private:
-    std::string xdotool(const std::string& arguments) const;
+    std::string xdotool(const std::string& arguments, int timeoutSeconds = 5) const;
 
     std::string dir_;  // the session's own files: socket, process ids, logs
     std::string display_;
