@@ -53,8 +53,8 @@ protected:
     }
 
     uint16_t capture(TermKeyScript& script, bool win32 = false) {
-        return captureFromKittyTerminal(KittyCaptureIo{script.reader(), output_[1], registerAction, unregisterAction},
-                                        win32);
+        return captureFromKittyTerminal(
+            KittyCaptureIo{script.reader(), output_[1], -1, registerAction, unregisterAction}, win32);
     }
     // What the capture wrote to the terminal.
     std::string written() {
@@ -173,8 +173,8 @@ TEST_F(KittyCapture, AHeldKeyIsReleasedBeforeTheFlagsArePopped) {
     ModelTerminal terminal(
         output_[0],
         {{'a', Press}, {'a', Repeat}, {'a', Repeat}, {'a', Repeat}, {'a', Release}, {'x', Press}, {'x', Release}});
-    EXPECT_EQ(captureFromKittyTerminal(KittyCaptureIo{terminal.reader(), output_[1], registerAction, unregisterAction},
-                                       false),
+    EXPECT_EQ(captureFromKittyTerminal(
+                  KittyCaptureIo{terminal.reader(), output_[1], -1, registerAction, unregisterAction}, false),
               0x001E);
     EXPECT_EQ(terminal.leftForTheEditor(), "x");
 }
@@ -226,7 +226,14 @@ TEST_F(KittyCapture, DoesNotWaitForReleasesTheTerminalDoesNotReport) {
     EXPECT_EQ(script.remaining(), 1u);
 }
 
-TEST_F(KittyCapture, ASignalDuringTheCapturePopsTheFlags) {
+// Events the terminal sent under the capture's flags would reach whatever reads the
+// terminal after the program: up to the fence's answer, they are dropped.
+TEST_F(KittyCapture, ASignalDuringTheCapturePopsTheFlagsAndDropsTheirEvents) {
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const std::string pending = "\x1b[13;1:3u\x1b[97u\x1b[?62;22c";
+    ASSERT_EQ(write(input[1], pending.data(), pending.size()), ssize_t(pending.size()));
+    ASSERT_EQ(write(input[1], "x", 1), 1);  // typed after the pop: the shell's
     std::string atSignal;
     TermKeyScript script{FLAGS_ANSWER, escapeKey("\x1b[97u"), escapeKey("\x1b[97;1:3u"), ATTRIBUTES_ANSWER};
     const TermKeyReader scripted = script.reader();
@@ -237,9 +244,15 @@ TEST_F(KittyCapture, ASignalDuringTheCapturePopsTheFlags) {
         }
         return scripted(key, timeoutMs);
     };
-    EXPECT_EQ(captureFromKittyTerminal(KittyCaptureIo{reader, output_[1], registerAction, unregisterAction}, false),
-              0x001E);
-    EXPECT_EQ(atSignal, PUSH + "\x1b[<u");
+    EXPECT_EQ(
+        captureFromKittyTerminal(KittyCaptureIo{reader, output_[1], input[0], registerAction, unregisterAction}, false),
+        0x001E);
+    EXPECT_EQ(atSignal, PUSH + POP);
+    char left[8] = {};
+    EXPECT_EQ(read(input[0], left, sizeof left), 1);
+    EXPECT_EQ(left[0], 'x');
+    close(input[0]);
+    close(input[1]);
 }
 
 TEST_F(KittyCapture, AStopPopsTheFlagsAndTheContinuePushesThemAgain) {
@@ -258,9 +271,9 @@ TEST_F(KittyCapture, AStopPopsTheFlagsAndTheContinuePushesThemAgain) {
         }
         return scripted(key, timeoutMs);
     };
-    EXPECT_EQ(captureFromKittyTerminal(KittyCaptureIo{reader, output_[1], registerAction, unregisterAction}, false),
+    EXPECT_EQ(captureFromKittyTerminal(KittyCaptureIo{reader, output_[1], -1, registerAction, unregisterAction}, false),
               0x001E);
-    EXPECT_EQ(atStop, PUSH + "\x1b[<u");
+    EXPECT_EQ(atStop, PUSH + "\x1b[<u\x1b[c");
     EXPECT_EQ(atContinue, "\x1b[>15u");
     EXPECT_EQ(written(), POP) << "popped again at the end of the capture";
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/posix/kittyprobe.h"
+#include "platform/posix/termkeys.h"
 
 namespace {
 
@@ -83,6 +84,41 @@ public:
 
     bool ready() const { return slave_ >= 0; }
     int programFd() const { return slave_; }
+    // The program's end without line editing or echo, as curses leaves it.
+    void makeRaw() {
+        termios modes;
+        ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+        cfmakeraw(&modes);
+        ASSERT_EQ(tcsetattr(slave_, TCSANOW, &modes), 0);
+    }
+    // The keys the program reads, decoded as the terminal layer decodes them.
+    TermKeyReader keys() {
+        return [this](TermKey* key, int timeoutMs) {
+            for (bool final = false;; final = true) {
+                const auto* data = reinterpret_cast<const uint8_t*>(pending_.data());
+                const std::size_t used = decodeTermKey(data, pending_.size(), final, key);
+                if (used > 0) {
+                    pending_.erase(0, used);
+                    return true;
+                }
+                // A partial sequence is complete after the escape delay.
+                pollfd input = {slave_, POLLIN, 0};
+                if (poll(&input, 1, pending_.empty() ? timeoutMs : 25) <= 0) {
+                    if (pending_.empty()) {
+                        return false;
+                    }
+                    continue;
+                }
+                char buffer[64];
+                const ssize_t count = read(slave_, buffer, sizeof buffer);
+                if (count <= 0) {
+                    return false;
+                }
+                pending_.append(buffer, static_cast<std::size_t>(count));
+                final = false;
+            }
+        };
+    }
 
     // What the program wrote, up to and including `text` (waits at most 2 s).
     std::string readUntil(const std::string& text) {
@@ -122,6 +158,7 @@ public:
 private:
     int master_ = -1;
     int slave_ = -1;
+    std::string pending_;
 };
 
 struct DetectCase {
@@ -164,6 +201,109 @@ TEST(KittyProbe, DetectsTheProtocolOnATerminal) {
         EXPECT_EQ(after.c_lflag, before.c_lflag) << c.what << ": echo and line editing put back";
         EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]) << c.what;
     }
+}
+
+// The characters of the keys read until none comes for a while; "<?>" for a sequence.
+std::string typedKeys(const TermKeyReader& keys) {
+    std::string text;
+    TermKey key;
+    while (readKeyPastLateKittyAnswers(keys, &key, 200)) {
+        text += key.type == TermKeyType::Character ? std::string(1, static_cast<char>(key.character)) : "<?>";
+    }
+    return text;
+}
+
+// The start-up question goes unanswered in time; the terminal answers while the user is
+// at the banner. The answers are no keys, and what they say counts for the captures.
+TEST(KittyProbe, ALateAnswerIsNoKeyButCounts) {
+    struct Case {
+        const char* what;
+        std::string late;
+        bool detected;
+    };
+    const Case cases[] = {
+        {"flags and attributes", "\x1b[?0u\x1b[?62;22c", true},
+        {"the attributes only", "\x1b[?62;22c", false},
+        {"keys typed first", "a\x1b[A\x1b[?0u\x1b[?62;22c", true},
+    };
+    for (const Case& c : cases) {
+        FakeTerminal terminal;
+        ASSERT_TRUE(terminal.ready());
+        terminal.makeRaw();
+        std::thread answering([&] {
+            terminal.readUntil("\x1b[c");
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            terminal.send(c.late + "x");
+        });
+        EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), 100)) << c.what;
+        EXPECT_TRUE(kittyKeyboardUnanswered()) << c.what;
+        answering.join();
+        const TermKeyReader keys = terminal.keys();
+        EXPECT_EQ(typedKeys(keys), c.late[0] == 'a' ? "a<?>x" : "x") << c.what;
+        EXPECT_EQ(kittyKeyboardDetected(), c.detected) << c.what;
+        EXPECT_FALSE(kittyKeyboardUnanswered()) << c.what;
+        // Nothing is due any more: the answer to a capture's own question is a key again.
+        terminal.send("\x1b[?15u");
+        EXPECT_EQ(typedKeys(keys), "<?>") << c.what;
+    }
+}
+
+// No answer has come when a capture starts: the terminal is asked again.
+TEST(KittyProbe, ACaptureAsksAgainWhileTheQuestionIsOpen) {
+    struct Case {
+        const char* what;
+        std::string afterSecondQuestion;  // what the terminal sends when it has read it
+        bool keyTyped;
+        bool detected;
+        bool open;  // still unanswered after the wait
+    };
+    const std::string both = "\x1b[?0u\x1b[?62;22c\x1b[?0u\x1b[?62;22c";
+    const Case cases[] = {
+        {"answers to both questions", both, false, true, false},
+        {"a key before the answers", "a" + both, true, false, true},
+        {"an answer without the protocol", "\x1b[?62;22c", false, false, false},
+        {"no answer at all", "", false, false, true},
+    };
+    for (const Case& c : cases) {
+        FakeTerminal terminal;
+        ASSERT_TRUE(terminal.ready());
+        terminal.makeRaw();
+        std::string secondQuestion;
+        std::thread answering([&] {
+            terminal.readUntil("\x1b[c");
+            secondQuestion = terminal.readUntil("\x1b[c");
+            terminal.send(c.afterSecondQuestion);
+        });
+        EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), 50)) << c.what;
+        const TermKeyReader keys = terminal.keys();
+        TermKey typed{};
+        EXPECT_EQ(askKittyKeyboardAgain(keys, terminal.programFd(), &typed, 300), c.keyTyped) << c.what;
+        answering.join();
+        EXPECT_EQ(secondQuestion, KITTY_PROBE_QUERY) << c.what;
+        if (c.keyTyped) {
+            EXPECT_EQ(typed.character, U'a') << c.what;
+        }
+        EXPECT_EQ(kittyKeyboardDetected(), c.detected) << c.what;
+        EXPECT_EQ(kittyKeyboardUnanswered(), c.open) << c.what;
+        // The answers still due never reach the editor as keys.
+        terminal.send("x");
+        EXPECT_EQ(typedKeys(keys), "x") << c.what;
+    }
+}
+
+TEST(KittyProbe, AnAnsweredQuestionIsNotAskedAgain) {
+    FakeTerminal terminal;
+    ASSERT_TRUE(terminal.ready());
+    terminal.makeRaw();
+    std::thread answering([&] {
+        terminal.readUntil("\x1b[c");
+        terminal.send("\x1b[?62;22c");
+    });
+    EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), 1000));
+    answering.join();
+    TermKey typed{};
+    EXPECT_FALSE(askKittyKeyboardAgain(terminal.keys(), terminal.programFd(), &typed, 100));
+    EXPECT_EQ(terminal.readWaiting(), "");
 }
 
 TEST(KittyProbe, SendsNothingWhenNotOnATerminal) {

@@ -4,8 +4,9 @@
 //
 // The raw bytes come from the best source there is, chosen anew for each capture:
 // the Linux console's raw keyboard mode, else a terminal that speaks the kitty
-// keyboard protocol (found at start-up by detectKittyKeyboard), else the keys an
-// ordinary terminal reports, mapped to the codes of a US PC keyboard.
+// keyboard protocol (found at start-up by detectKittyKeyboard, or asked again when
+// the terminal had not answered by then), else the keys an ordinary terminal reports,
+// mapped to the codes of a US PC keyboard.
 #pragma once
 
 #include <cstdint>

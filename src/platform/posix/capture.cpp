@@ -46,10 +46,29 @@ uint16_t captureScanCode() {
     if (captureFromConsole(console, terminalInputFd(), win32Mode, &value)) {
         return value;
     }
+    // A terminal that has not answered the start-up question yet is asked again.
+    TermKey typed{};
+    if (askKittyKeyboardAgain(readTerminalKey, terminalOutputFd(), &typed)) {
+        // The key came in the terminal's usual encoding, before any answer.
+        bool taken = false;
+        return captureFromTerminalKeys(
+            [&](TermKey* key, int timeoutMs) {
+                if (taken) {
+                    return readKeyPastLateKittyAnswers(readTerminalKey, key, timeoutMs);
+                }
+                *key = typed;
+                taken = true;
+                return true;
+            },
+            win32Mode);
+    }
+    const TermKeyReader readKey = [](TermKey* key, int timeoutMs) {
+        return readKeyPastLateKittyAnswers(readTerminalKey, key, timeoutMs);
+    };
     if (kittyKeyboardDetected()) {
-        const KittyCaptureIo io = {readTerminalKey, terminalOutputFd(), registerTerminalRestore,
+        const KittyCaptureIo io = {readKey, terminalOutputFd(), terminalInputFd(), registerTerminalRestore,
                                    unregisterTerminalRestore};
         return captureFromKittyTerminal(io, win32Mode);
     }
-    return captureFromTerminalKeys(readTerminalKey, win32Mode);
+    return captureFromTerminalKeys(readKey, win32Mode);
 }

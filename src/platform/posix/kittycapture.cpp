@@ -1,6 +1,8 @@
 #include "platform/posix/kittycapture.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 // What the restore action needs; set only while termination signals are held.
 int flagsFd = -1;
+int answerFd = -1;
 volatile sig_atomic_t flagsPushed = 0;
 
 void writeAll(int fd, const char* data, std::size_t length) {
@@ -35,12 +38,32 @@ void writeAll(int fd, const char* data, std::size_t length) {
     }
 }
 
-// Run from signal handlers: one write, nothing else.
+long monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// Runs from signal handlers, with async-signal-safe calls only: pops the flags, then
+// drops the terminal's bytes up to its answer to the fence.
 void popFlagsOnExit() {
-    if (flagsPushed) {
-        flagsPushed = 0;
-        const ssize_t ignored = write(flagsFd, KITTY_POP_FLAGS, sizeof KITTY_POP_FLAGS - 1);
-        (void)ignored;
+    if (!flagsPushed) {
+        return;
+    }
+    flagsPushed = 0;
+    const ssize_t ignored = write(flagsFd, KITTY_POP_FLAGS_AND_FENCE, sizeof KITTY_POP_FLAGS_AND_FENCE - 1);
+    (void)ignored;
+    KittyProbe fence;  // its scanner ends at a device attributes answer
+    startKittyProbe(fence);
+    const long deadline = monotonicMs() + KITTY_FENCE_TIMEOUT_MS;
+    for (long left = KITTY_FENCE_TIMEOUT_MS; answerFd >= 0 && left > 0; left = deadline - monotonicMs()) {
+        // A byte at a time: what comes after the answer is not the capture's.
+        pollfd input = {answerFd, POLLIN, 0};
+        uint8_t byte = 0;
+        if (poll(&input, 1, static_cast<int>(left)) <= 0 || read(answerFd, &byte, 1) != 1 ||
+            feedKittyProbe(fence, &byte, 1) != KittyProbeResult::Waiting) {
+            return;
+        }
     }
 }
 
@@ -86,6 +109,7 @@ int pushCaptureFlags(const KittyCaptureIo& io) {
     holdTerminationSignals();
     writeAll(io.outputFd, KITTY_PUSH_CAPTURE_FLAGS, sizeof KITTY_PUSH_CAPTURE_FLAGS - 1);
     flagsFd = io.outputFd;
+    answerFd = io.inputFd;
     flagsPushed = 1;
     const int restoreId = io.registerRestore(popFlagsOnExit, pushFlagsAgain);
     releaseTerminationSignals();

@@ -7,7 +7,9 @@
 // Then it pops the flags and asks for the device attributes, and drops everything
 // that comes before their answer (at most KITTY_FENCE_TIMEOUT_MS): those events were
 // sent under the capture's flags, and readKey would not understand them. What comes
-// after the answer is in the terminal's usual encoding again.
+// after the answer is in the terminal's usual encoding again. A termination signal
+// during the capture does the same before the program ends, so that whatever reads the
+// terminal next does not get those events as typed text.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,9 @@ inline constexpr int KITTY_FENCE_TIMEOUT_MS = 200;
 struct KittyCaptureIo {
     TermKeyReader readKey;
     int outputFd;  // where the flags are pushed and popped
+    // Where the terminal's bytes come in, for the restore action alone (which cannot use
+    // readKey); -1 when there is none.
+    int inputFd;
     // The terminal's restore actions: popping the flags (and pushing them again after a
     // stop) is one while a capture runs.
     int (*registerRestore)(void (*restore)(), void (*resume)());

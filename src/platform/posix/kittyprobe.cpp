@@ -13,7 +13,21 @@ namespace {
 
 enum ScanState : uint8_t { GROUND, ESCAPE, CSI_START, CSI_BODY };
 
+// What the terminal has said: the protocol is there (kittyDetected), whether it has
+// answered at all, and how many device attributes answers are still to come for the
+// questions asked (one per question), with whether a flags answer has come since the
+// last of them.
 bool kittyDetected = false;
+bool questionOpen = false;
+int answersDue = 0;
+bool flagsSinceAttributes = false;
+
+using Clock = std::chrono::steady_clock;
+
+int msLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
 
 void endSequence(KittyProbe& probe, uint8_t final) {
     if (!probe.privateMarker) {
@@ -41,20 +55,19 @@ bool writeAll(int fd, const char* data, std::size_t length) {
     return true;
 }
 
-bool awaitAnswers(int inFd, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
+// Answers the probe's result; Waiting when the time ran out first.
+KittyProbeResult awaitAnswers(int inFd, int timeoutMs, KittyProbe& probe) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    KittyProbe probe;
     startKittyProbe(probe);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int left = msLeft(deadline);
         if (left <= 0) {
-            return false;
+            return KittyProbeResult::Waiting;
         }
         pollfd input = {inFd, POLLIN, 0};
-        const int ready = poll(&input, 1, static_cast<int>(left));
+        const int ready = poll(&input, 1, left);
         if (ready < 0 && errno != EINTR) {
-            return false;
+            return KittyProbeResult::NotSupported;
         }
         if (ready <= 0) {
             continue;
@@ -62,13 +75,13 @@ bool awaitAnswers(int inFd, int timeoutMs) {
         uint8_t buffer[64];
         const ssize_t count = read(inFd, buffer, sizeof buffer);
         if (count < 0 && errno != EINTR && errno != EAGAIN) {
-            return false;
+            return KittyProbeResult::NotSupported;
         }
         if (count == 0 && (input.revents & POLLHUP) != 0) {
-            return false;
+            return KittyProbeResult::NotSupported;  // nobody there to answer
         }
         if (count > 0 && feedKittyProbe(probe, buffer, static_cast<std::size_t>(count)) != KittyProbeResult::Waiting) {
-            return probe.result == KittyProbeResult::Supported;
+            return probe.result;
         }
     }
 }
@@ -119,7 +132,7 @@ KittyProbeResult feedKittyProbe(KittyProbe& probe, const uint8_t* data, std::siz
 }
 
 bool detectKittyKeyboard(int inFd, int outFd, int timeoutMs) {
-    bool detected = false;
+    setKittyKeyboardDetected(false);
     termios saved;
     if (isatty(inFd) && tcgetattr(inFd, &saved) == 0) {
         // A kill while the terminal is without echo would leave it so: hold it off.
@@ -129,19 +142,81 @@ bool detectKittyKeyboard(int inFd, int outFd, int timeoutMs) {
         quiet.c_cc[VMIN] = 0;
         quiet.c_cc[VTIME] = 0;
         if (tcsetattr(inFd, TCSANOW, &quiet) == 0) {
-            detected =
-                writeAll(outFd, KITTY_PROBE_QUERY, sizeof KITTY_PROBE_QUERY - 1) && awaitAnswers(inFd, timeoutMs);
+            if (writeAll(outFd, KITTY_PROBE_QUERY, sizeof KITTY_PROBE_QUERY - 1)) {
+                KittyProbe probe;
+                const KittyProbeResult result = awaitAnswers(inFd, timeoutMs, probe);
+                kittyDetected = result == KittyProbeResult::Supported;
+                if (result == KittyProbeResult::Waiting) {
+                    questionOpen = true;
+                    answersDue = 1;  // and the flags answer too, unless it came already
+                    flagsSinceAttributes = probe.flagsAnswered;
+                }
+            }
             tcsetattr(inFd, TCSANOW, &saved);
         }
         releaseTerminationSignals();
     }
-    setKittyKeyboardDetected(detected);
-    return detected;
+    return kittyDetected;
 }
 
 bool kittyKeyboardDetected() { return kittyDetected; }
 
-void setKittyKeyboardDetected(bool detected) { kittyDetected = detected; }
+bool kittyKeyboardUnanswered() { return questionOpen; }
+
+void setKittyKeyboardDetected(bool detected) {
+    kittyDetected = detected;
+    questionOpen = false;
+    answersDue = 0;
+    flagsSinceAttributes = false;
+}
+
+bool takeLateKittyAnswer(const char* bytes, std::size_t length) {
+    if (answersDue == 0) {
+        return false;
+    }
+    int flags = 0;
+    if (parseKittyFlagsAnswer(bytes, length, &flags)) {
+        flagsSinceAttributes = true;
+        return true;
+    }
+    if (isDeviceAttributesAnswer(bytes, length)) {
+        --answersDue;
+        questionOpen = false;
+        kittyDetected = kittyDetected || flagsSinceAttributes;
+        flagsSinceAttributes = false;
+        return true;
+    }
+    return false;
+}
+
+bool readKeyPastLateKittyAnswers(const TermKeyReader& readKey, TermKey* key, int timeoutMs) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (int left = timeoutMs; readKey(key, left); left = timeoutMs < 0 ? -1 : msLeft(deadline)) {
+        if (!takeLateKittyAnswer(key->bytes, key->length)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool askKittyKeyboardAgain(const TermKeyReader& readKey, int outFd, TermKey* typed, int timeoutMs) {
+    if (!kittyKeyboardUnanswered() || !writeAll(outFd, KITTY_PROBE_QUERY, sizeof KITTY_PROBE_QUERY - 1)) {
+        return false;
+    }
+    ++answersDue;
+    // An answer to either question settles it: the terminal answers in order, and what
+    // is still due of the other is taken out of the keys later.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (int left = timeoutMs; left > 0 && questionOpen; left = msLeft(deadline)) {
+        if (!readKey(typed, left)) {
+            break;
+        }
+        if (!takeLateKittyAnswer(typed->bytes, typed->length)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool parseKittyFlagsAnswer(const char* bytes, std::size_t length, int* flags) {
     if (length < 5 || bytes[0] != '\x1b' || bytes[1] != '[' || bytes[2] != '?' || bytes[length - 1] != 'u') {

@@ -533,7 +533,7 @@ bool dosKeyFor(const TermKey& key, DosKey* out) {
 DosKey readTerminalDosKey() {
     for (;;) {
         TermKey key{};
-        readTerminalKey(&key, -1);
+        readKeyPastLateKittyAnswers(readTerminalKey, &key, -1);
         DosKey dos{};
         if (dosKeyFor(key, &dos)) {
             return dos;
