@@ -25,7 +25,9 @@ for preset in ci asan; do
         echo "== tidy"
         # clang-tidy counts the warnings it hid in system headers on stderr; only its
         # findings (on stdout) matter.
-        git ls-files -z 'src/*.cpp' |
+        # The sources this build compiles (the other platforms' have builds of their own).
+        python3 -c 'import json, sys; print("\0".join(sorted({e["file"] for e in json.load(open(sys.argv[1]))
+                    if "/src/" in e["file"]})), end="")' build/ci/compile_commands.json |
             xargs -0 -P "$jobs" -n 4 clang-tidy -p build/ci --quiet 2> >(grep -v "warnings generated" >&2)
     fi
     echo "== $preset tests"

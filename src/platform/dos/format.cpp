@@ -167,11 +167,11 @@ int formatText(char* out, std::size_t size, const char* format, va_list args) {
                 if (shortness == 1) {
                     value = static_cast<short>(value);
                 } else if (shortness >= 2) {
-                    value = static_cast<signed char>(value);
+                    // %hhd: the value as the signed char it was passed as.
+                    value = static_cast<signed char>(value);  // NOLINT(bugprone-signed-char-misuse)
                 }
                 const bool negative = value < 0;
-                const uint32_t magnitude =
-                    negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+                const uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
                 putNumber(o, spec, magnitude, negative, 10, false, true, false);
                 break;
             }
