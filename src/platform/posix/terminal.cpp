@@ -8,6 +8,7 @@
 // The screen model first: curses declares a struct of the same name as its accessor.
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/posix/fdio.h"
 #include "platform/posix/keytable.h"
 #include "platform/posix/kittyprobe.h"
 #include "platform/posix/termpaint.h"
@@ -254,21 +255,6 @@ void restoreDefaultSignalHandlers() {
     signal(SIGTSTP, SIG_DFL);
 }
 
-bool writeAll(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR || errno == EAGAIN) {
-                continue;
-            }
-            return false;
-        }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Sends the painted bytes in one write, so that a slow link carries one packet.
 void flushPaint() {
     writeAll(tty.outFd, tty.paintBytes.data(), tty.paintBytes.size());
@@ -459,12 +445,6 @@ void drainWakePipe() {
     char scratch[64];
     while (read(tty.wakePipe[0], scratch, sizeof scratch) > 0) {
     }
-}
-
-int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
 // Waits for input bytes (or a resize). Answers false when the time ran out.
