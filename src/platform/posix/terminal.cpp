@@ -6,11 +6,10 @@
 #include "platform/posix/terminal.h"
 
 // The screen model first: curses declares a struct of the same name as its accessor.
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/posix/fdio.h"
-#include "platform/posix/keytable.h"
 #include "platform/posix/kittyprobe.h"
+#include "platform/posix/termdoskeys.h"
 #include "platform/posix/termpaint.h"
 #include "platform/screen.h"
 
@@ -478,47 +477,6 @@ bool takeDecodedKey(bool final, TermKey* key) {
     std::memmove(tty.input, tty.input + used, tty.inputLength - used);
     tty.inputLength -= used;
     return true;
-}
-
-// The DOS key for a terminal key, or false for a key DOS has no code for.
-bool dosKeyFor(const TermKey& key, DosKey* out) {
-    if (key.type == TermKeyType::Character) {
-        if (key.character == 127) {
-            *out = DosKey{8, false};  // Backspace, whichever byte the terminal sends
-            return true;
-        }
-        if (key.character == '\n') {
-            *out = DosKey{13, false};  // Enter, as the keypad's Enter comes from some terminals
-            return true;
-        }
-        if (key.character < 0x80) {
-            *out = DosKey{static_cast<uint8_t>(key.character), false};
-            return true;
-        }
-        const int byte = unicodeToCp437(key.character);
-        if (byte < 0) {
-            return false;
-        }
-        *out = DosKey{static_cast<uint8_t>(byte), false};
-        return true;
-    }
-    const KeyIdentity* identity = keyByType(key.type, key.function);
-    if (identity == nullptr || identity->dosCode == 0) {
-        return false;
-    }
-    *out = DosKey{identity->dosCode, true};
-    return true;
-}
-
-DosKey readTerminalDosKey() {
-    for (;;) {
-        TermKey key{};
-        readTerminalKey(&key, -1);
-        DosKey dos{};
-        if (dosKeyFor(key, &dos)) {
-            return dos;
-        }
-    }
 }
 
 void writeScreenTextBehind() {
