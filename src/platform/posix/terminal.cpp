@@ -11,6 +11,7 @@
 #include "platform/posix/kittyprobe.h"
 #include "platform/posix/termdoskeys.h"
 #include "platform/posix/termpaint.h"
+#include "platform/posix/textbehind.h"
 #include "platform/screen.h"
 
 #include <curses.h>
@@ -479,29 +480,6 @@ bool takeDecodedKey(bool final, TermKey* key) {
     return true;
 }
 
-void writeScreenTextBehind() {
-    int lastRow = 0;
-    for (int row = 1; row <= SCREEN_ROWS; ++row) {
-        const std::string_view text = screenRowText(row);
-        if (text.find_first_not_of(' ') != std::string_view::npos) {
-            lastRow = row;
-        }
-    }
-    std::string out;
-    for (int row = 1; row <= lastRow; ++row) {
-        const std::string_view text = screenRowText(row);
-        const std::size_t end = text.find_last_not_of(' ');
-        if (end != std::string_view::npos) {
-            for (std::size_t i = 0; i <= end; ++i) {
-                appendPlainGlyph(out, static_cast<uint8_t>(text[i]), tty.utf8);
-            }
-        }
-        out += '\n';
-    }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
-}
-
 }  // namespace
 
 int terminalStart() {
@@ -602,7 +580,7 @@ void terminalStop() {
     }
     tty.active = false;
     restoreDefaultSignalHandlers();
-    writeScreenTextBehind();
+    writeScreenTextBehind(tty.utf8);
 }
 
 void presentScreen() {
