@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/kittyprobe.h"
+#include "platform/posix/termcaps.h"
 #include "platform/posix/termdoskeys.h"
 #include "platform/posix/termpaint.h"
 #include "platform/posix/textbehind.h"
@@ -260,37 +261,6 @@ void flushPaint() {
     writeAll(tty.outFd, tty.paintBytes.data(), tty.paintBytes.size());
     tty.paintBytes.clear();
 }
-
-const char* capability(const char* name) {
-    char* value = tigetstr(name);
-    return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
-}
-
-std::string* tputsOutput = nullptr;
-
-int collectTputsByte(int byte) {
-    tputsOutput->push_back(static_cast<char>(byte));
-    return byte;
-}
-
-// A terminfo string as it is sent: tputs turns its padding ("$<5>") into pad bytes
-// where the terminal needs them, and drops it where it does not (xon, or below the
-// padding baud rate). The padding's own text must never reach the terminal.
-std::string sendable(const char* text) {
-    if (text == nullptr) {
-        return "";
-    }
-    if (std::strstr(text, "$<") == nullptr) {
-        return text;
-    }
-    std::string out;
-    tputsOutput = &out;
-    tputs(text, 1, collectTputsByte);
-    tputsOutput = nullptr;
-    return out;
-}
-
-std::string capabilityText(const char* name) { return sendable(capability(name)); }
 
 template <std::size_t N>
 void appendCapability(char (&sequence)[N], std::size_t& length, const char* name) {
