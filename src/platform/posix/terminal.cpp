@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/kittyprobe.h"
+#include "platform/posix/paintsetup.h"
 #include "platform/posix/termcaps.h"
 #include "platform/posix/termdoskeys.h"
 #include "platform/posix/termpaint.h"
@@ -282,89 +283,6 @@ void prepareSignalSequences() {
     appendCapability(tty.resumeSequence, tty.resumeLength, "smkx");
     tty.cursorHiddenLength = 0;
     appendCapability(tty.cursorHidden, tty.cursorHiddenLength, "civis");
-}
-
-// The parameterised strings, formatted by terminfo.
-struct ParameterStrings {
-    const char* cursorAddress;
-    const char* columnAddress;
-    const char* rowAddress;
-    const char* columnsRight;
-    const char* columnsLeft;
-    const char* foreground;
-    const char* background;
-};
-
-ParameterStrings parameterStrings{};
-
-std::string formatted(const char* format, int first) {
-    return format != nullptr ? sendable(tiparm(format, first)) : "";
-}
-
-std::string formatCursorAddress(int row, int column) {
-    const char* format = parameterStrings.cursorAddress;
-    return format != nullptr ? sendable(tiparm(format, row, column)) : "";
-}
-std::string formatColumnAddress(int column) { return formatted(parameterStrings.columnAddress, column); }
-std::string formatRowAddress(int row) { return formatted(parameterStrings.rowAddress, row); }
-std::string formatColumnsRight(int count) { return formatted(parameterStrings.columnsRight, count); }
-std::string formatColumnsLeft(int count) { return formatted(parameterStrings.columnsLeft, count); }
-std::string formatForeground(int colour) { return formatted(parameterStrings.foreground, colour); }
-std::string formatBackground(int colour) { return formatted(parameterStrings.background, colour); }
-
-// The painter needs to place the cursor anywhere and to clear the screen; a terminal
-// type without either (dumb, a printing terminal) cannot show the screen.
-bool paintable() { return capability("cup") != nullptr && capability("clear") != nullptr; }
-
-// What the painter needs of the terminal, read from the terminal type terminfo has
-// loaded, for output to outFd in its present line discipline.
-bool describePaint(int outFd, bool utf8, PaintTerminal& paint) {
-    if (!paintable()) {
-        return false;
-    }
-    parameterStrings = ParameterStrings{capability("cup"), capability("hpa"),   capability("vpa"),  capability("cuf"),
-                                        capability("cub"), capability("setaf"), capability("setab")};
-    paint.cursorAddress = formatCursorAddress;
-    paint.columnAddress = formatColumnAddress;
-    paint.rowAddress = formatRowAddress;
-    paint.columnsRight = formatColumnsRight;
-    paint.columnsLeft = formatColumnsLeft;
-    paint.foreground = formatForeground;
-    paint.background = formatBackground;
-    // A line feed as the step down only where the line discipline sends it unchanged.
-    paint.cursorDown = capabilityText("cud1");
-    termios modes{};
-    const bool addsReturn = tcgetattr(outFd, &modes) != 0 ||
-                            ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & (ONLCR | OCRNL | ONLRET)) != 0);
-    if (paint.cursorDown == "\n" && addsReturn) {
-        paint.cursorDown.clear();
-    }
-    paint.cursorLeft = capabilityText("cub1");
-    paint.carriageReturn = capabilityText("cr");
-    paint.resetAttributes = capabilityText("sgr0");
-    paint.bold = capabilityText("bold");
-    paint.reverse = capabilityText("rev");
-    paint.clearScreen = capabilityText("clear");
-    paint.lineDrawingOn = capabilityText("smacs");
-    paint.lineDrawingOff = capabilityText("rmacs");
-    std::memset(paint.lineDrawing, 0, sizeof paint.lineDrawing);
-    // The pairs of acsc: a VT100 line-drawing letter, then the byte this terminal shows it with.
-    const std::string pairs = capabilityText("acsc");
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        const auto letter = static_cast<unsigned char>(pairs[i]);
-        if (letter < sizeof paint.lineDrawing) {
-            paint.lineDrawing[letter] = pairs[i + 1];
-        }
-    }
-    const int colours = tigetnum("colors");
-    const bool settable = parameterStrings.foreground != nullptr && parameterStrings.background != nullptr;
-    paint.colours = !settable || colours < 8 ? PaintColours::None
-                    : colours >= 16          ? PaintColours::Sixteen
-                                             : PaintColours::Eight;
-    paint.utf8 = utf8;
-    paint.backColourErase = tigetflag("bce") > 0;
-    paint.safeLastCell = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
-    return true;
 }
 
 // Once curses has set the terminal up.
@@ -642,16 +560,4 @@ void unregisterTerminalRestore(int id) {
     if (id >= 0 && id < MAX_RESTORE_ACTIONS) {
         restoreActions[id] = RestoreAction{};
     }
-}
-
-bool paintTerminalForType(const char* type, int outFd, bool utf8, PaintTerminal* paint) {
-    int error = 0;
-    TERMINAL* previous = cur_term;
-    if (setupterm(type, outFd, &error) != OK) {
-        return false;
-    }
-    if (previous != nullptr && previous != cur_term) {
-        del_curterm(previous);
-    }
-    return describePaint(outFd, utf8, *paint);
 }
