@@ -13,6 +13,7 @@
 #include "platform/posix/termcaps.h"
 #include "platform/posix/termdoskeys.h"
 #include "platform/posix/termpaint.h"
+#include "platform/posix/termwake.h"
 #include "platform/posix/textbehind.h"
 #include "platform/screen.h"
 
@@ -76,7 +77,6 @@ struct TerminalState {
 
     uint8_t input[INPUT_BUFFER_SIZE] = {};
     std::size_t inputLength = 0;
-    int wakePipe[2] = {-1, -1};
 };
 
 TerminalState tty;
@@ -86,8 +86,6 @@ struct RestoreAction {
     void (*resume)();
 };
 RestoreAction restoreActions[MAX_RESTORE_ACTIONS] = {};
-// Set by a resize and by a continue after a stop: the whole screen is painted again.
-volatile sig_atomic_t resizePending = 0;
 
 constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
 constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
@@ -131,16 +129,6 @@ void onDeadlySignal(int signalNumber) {
 void writeQuietly(const char* bytes, std::size_t length) {
     if (length > 0) {
         ssize_t ignored = write(tty.outFd, bytes, length);
-        (void)ignored;
-    }
-}
-
-// Asks the key loop to paint the whole screen again, from a signal handler.
-void requestRepaint() {
-    resizePending = 1;
-    if (tty.wakePipe[1] >= 0) {
-        const char byte = 'r';
-        ssize_t ignored = write(tty.wakePipe[1], &byte, 1);
         (void)ignored;
     }
 }
@@ -318,7 +306,6 @@ void showSizeNotice() {
 }
 
 void handleResize() {
-    resizePending = 0;
     winsize size{};
     if (ioctl(tty.outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resize_term(size.ws_row, size.ws_col);
@@ -329,15 +316,9 @@ void handleResize() {
     clearok(curscr, TRUE);
 }
 
-void drainWakePipe() {
-    char scratch[64];
-    while (read(tty.wakePipe[0], scratch, sizeof scratch) > 0) {
-    }
-}
-
 // Waits for input bytes (or a resize). Answers false when the time ran out.
 bool waitForInput(int timeoutMs) {
-    pollfd fds[2] = {{tty.inFd, POLLIN, 0}, {tty.wakePipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{tty.inFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, timeoutMs);
     if (ready <= 0) {
         return ready < 0 && errno == EINTR;
@@ -379,13 +360,9 @@ int terminalStart() {
     // other part of the locale costs start-up time for nothing the program uses.
     std::setlocale(LC_CTYPE, "");
     tty.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    if (pipe(tty.wakePipe) != 0) {
+    if (!openWakePipe()) {
         std::fprintf(stderr, "pelnocfg: cannot set up the terminal: %s\n", std::strerror(errno));
         return 0;
-    }
-    for (int fd : tty.wakePipe) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
     tty.haveOriginalTermios = tcgetattr(tty.inFd, &tty.originalTermios) == 0;
 
@@ -475,7 +452,7 @@ void presentScreen() {
     if (!tty.active) {
         return;
     }
-    if (resizePending != 0) {
+    if (takeRepaintRequest()) {
         handleResize();
     }
     const Screen& model = screen();
