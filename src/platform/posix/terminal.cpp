@@ -13,6 +13,7 @@
 #include "platform/posix/termcaps.h"
 #include "platform/posix/termdoskeys.h"
 #include "platform/posix/termpaint.h"
+#include "platform/posix/termrestore.h"
 #include "platform/posix/termwake.h"
 #include "platform/posix/textbehind.h"
 #include "platform/screen.h"
@@ -38,25 +39,9 @@ namespace {
 
 constexpr int ESCAPE_DELAY_MS = 25;
 constexpr std::size_t INPUT_BUFFER_SIZE = 512;
-constexpr int MAX_RESTORE_ACTIONS = 8;
 
 struct TerminalState {
-    bool active = false;
-    int inFd = STDIN_FILENO;
-    int outFd = STDOUT_FILENO;
     SCREEN* curses = nullptr;
-    termios originalTermios{};
-    bool haveOriginalTermios = false;
-    termios programTermios{};  // the modes the program runs in, set again after a stop
-    bool haveProgramTermios = false;
-    // What puts the terminal's modes back, and what sets them again after a stop (but
-    // the cursor), ready for a signal handler to write.
-    char restoreSequence[128] = {};
-    std::size_t restoreLength = 0;
-    char resumeSequence[128] = {};
-    std::size_t resumeLength = 0;
-    char cursorHidden[32] = {};
-    std::size_t cursorHiddenLength = 0;
 
     // A UTF-8 terminal shows every glyph; any other gets the line-drawing set and ASCII.
     bool utf8 = false;
@@ -68,9 +53,6 @@ struct TerminalState {
     PaintTerminal paint{};
     PaintState painted = unknownPaintState();
     std::string paintBytes;
-    // Set before the cursor is shown or hidden, so that a stop meanwhile brings it back
-    // as it is about to be.
-    volatile sig_atomic_t cursorVisible = false;
     uint64_t presentedChange = ~uint64_t{0};
     bool tooSmall = false;
     bool noticeShown = false;  // the notice of a small terminal is up for its present size
@@ -81,201 +63,15 @@ struct TerminalState {
 
 TerminalState tty;
 
-struct RestoreAction {
-    void (*restore)();
-    void (*resume)();
-};
-RestoreAction restoreActions[MAX_RESTORE_ACTIONS] = {};
-
-constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
-struct sigaction fileSizeActionBefore {};
-
-void runRestoreActions() {
-    for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
-        const RestoreAction action = restoreActions[i];
-        if (action.restore != nullptr) {
-            restoreActions[i] = RestoreAction{};
-            action.restore();
-        }
-    }
-}
-
-// Only async-signal-safe calls: the modes the program set are taken back by writing the
-// prepared sequence and restoring the terminal's original settings.
-void emergencyRestore() {
-    runRestoreActions();
-    if (tty.active) {
-        if (tty.restoreLength > 0) {
-            ssize_t ignored = write(tty.outFd, tty.restoreSequence, tty.restoreLength);
-            (void)ignored;
-        }
-        if (tty.haveOriginalTermios) {
-            tcsetattr(tty.inFd, TCSAFLUSH, &tty.originalTermios);
-        }
-        tty.active = false;
-    }
-}
-
-void onDeadlySignal(int signalNumber) {
-    const int savedErrno = errno;
-    emergencyRestore();
-    // The handler was reset to the default on entry: raising again ends the process
-    // with the signal's own status (and core dump, for the fatal ones).
-    errno = savedErrno;
-    raise(signalNumber);
-}
-
-void writeQuietly(const char* bytes, std::size_t length) {
-    if (length > 0) {
-        ssize_t ignored = write(tty.outFd, bytes, length);
-        (void)ignored;
-    }
-}
-
-void onResize(int /*signalNumber*/) {
-    const int savedErrno = errno;
-    requestRepaint();
-    errno = savedErrno;
-}
-
-void installStopHandler();
-
-// A stop (SIGTSTP from outside: Ctrl-Z is a key): the terminal is put back as for an
-// exit, the actions that can be resumed staying registered (the others are for the
-// end only), and the process stops. When it is continued, the program's modes are set
-// again and the whole screen is painted anew.
-void onStop(int /*signalNumber*/) {
-    const int savedErrno = errno;
-    if (tty.active) {
-        for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
-            if (restoreActions[i].restore != nullptr && restoreActions[i].resume != nullptr) {
-                restoreActions[i].restore();
-            }
-        }
-        writeQuietly(tty.restoreSequence, tty.restoreLength);
-        if (tty.haveOriginalTermios) {
-            tcsetattr(tty.inFd, TCSADRAIN, &tty.originalTermios);
-        }
-    }
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigset_t previous;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, &previous);
-    raise(SIGTSTP);  // stops here until continued (at once in an orphaned process group)
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    installStopHandler();
-    if (tty.active) {
-        if (tty.haveProgramTermios) {
-            tcsetattr(tty.inFd, TCSADRAIN, &tty.programTermios);
-        }
-        writeQuietly(tty.resumeSequence, tty.resumeLength);
-        if (!tty.cursorVisible) {
-            writeQuietly(tty.cursorHidden, tty.cursorHiddenLength);
-        }
-        for (const RestoreAction& action : restoreActions) {
-            if (action.restore != nullptr && action.resume != nullptr) {
-                action.resume();
-            }
-        }
-        requestRepaint();
-    }
-    errno = savedErrno;
-}
-
-// Also after a stop that could not be caught (SIGSTOP): the screen may have been drawn over.
-void onContinue(int /*signalNumber*/) {
-    const int savedErrno = errno;
-    if (tty.active) {
-        requestRepaint();
-    }
-    errno = savedErrno;
-}
-
-void installStopHandler() {
-    struct sigaction stop {};
-    sigemptyset(&stop.sa_mask);
-    for (int signalNumber : terminationSignals) {
-        sigaddset(&stop.sa_mask, signalNumber);  // the terminal is set up again before they act
-    }
-    stop.sa_handler = onStop;
-    stop.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &stop, nullptr);
-}
-
-void installSignalHandlers() {
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = onDeadlySignal;
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int signalNumber : terminationSignals) {
-        sigaction(signalNumber, &action, nullptr);
-    }
-    for (int signalNumber : fatalSignals) {
-        sigaction(signalNumber, &action, nullptr);
-    }
-    struct sigaction resize {};
-    sigemptyset(&resize.sa_mask);
-    resize.sa_handler = onResize;
-    resize.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &resize, nullptr);
-    // A write past the file-size limit fails with EFBIG and takes the ordinary failure
-    // path of the reader or the writer, instead of killing the program mid-write.
-    struct sigaction ignore {};
-    sigemptyset(&ignore.sa_mask);
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &fileSizeActionBefore);
-    resize.sa_handler = onContinue;
-    sigaction(SIGCONT, &resize, nullptr);
-    installStopHandler();
-}
-
-void restoreDefaultSignalHandlers() {
-    for (int signalNumber : terminationSignals) {
-        signal(signalNumber, SIG_DFL);
-    }
-    for (int signalNumber : fatalSignals) {
-        signal(signalNumber, SIG_DFL);
-    }
-    signal(SIGWINCH, SIG_DFL);
-    sigaction(SIGXFSZ, &fileSizeActionBefore, nullptr);
-    signal(SIGCONT, SIG_DFL);
-    signal(SIGTSTP, SIG_DFL);
-}
-
 // Sends the painted bytes in one write, so that a slow link carries one packet.
 void flushPaint() {
-    writeAll(tty.outFd, tty.paintBytes.data(), tty.paintBytes.size());
+    writeAll(terminalModes.outFd, tty.paintBytes.data(), tty.paintBytes.size());
     tty.paintBytes.clear();
-}
-
-template <std::size_t N>
-void appendCapability(char (&sequence)[N], std::size_t& length, const char* name) {
-    const std::string value = capabilityText(name);
-    if (length + value.size() < N) {
-        std::memcpy(sequence + length, value.data(), value.size());
-        length += value.size();
-    }
-}
-
-void prepareSignalSequences() {
-    tty.restoreLength = 0;
-    appendCapability(tty.restoreSequence, tty.restoreLength, "sgr0");
-    appendCapability(tty.restoreSequence, tty.restoreLength, "cnorm");
-    appendCapability(tty.restoreSequence, tty.restoreLength, "rmkx");
-    appendCapability(tty.restoreSequence, tty.restoreLength, "rmcup");
-    tty.resumeLength = 0;
-    appendCapability(tty.resumeSequence, tty.resumeLength, "smcup");
-    appendCapability(tty.resumeSequence, tty.resumeLength, "smkx");
-    tty.cursorHiddenLength = 0;
-    appendCapability(tty.cursorHidden, tty.cursorHiddenLength, "civis");
 }
 
 // Once curses has set the terminal up.
 void setupPaint() {
-    describePaint(tty.outFd, tty.utf8, tty.paint);
+    describePaint(terminalModes.outFd, tty.utf8, tty.paint);
     tty.painted = unknownPaintState();
 }
 
@@ -300,14 +96,14 @@ void showSizeNotice() {
         mvaddnstr(row, 0, notice.c_str() + start, static_cast<int>(std::min(width, notice.size() - start)));
         start += width;
     }
-    tty.cursorVisible = false;
+    terminalModes.cursorVisible = false;
     curs_set(0);
     refresh();
 }
 
 void handleResize() {
     winsize size{};
-    if (ioctl(tty.outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (ioctl(terminalModes.outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resize_term(size.ws_row, size.ws_col);
     }
     tty.painted.valid = false;
@@ -318,7 +114,7 @@ void handleResize() {
 
 // Waits for input bytes (or a resize). Answers false when the time ran out.
 bool waitForInput(int timeoutMs) {
-    pollfd fds[2] = {{tty.inFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
+    pollfd fds[2] = {{terminalModes.inFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, timeoutMs);
     if (ready <= 0) {
         return ready < 0 && errno == EINTR;
@@ -327,7 +123,7 @@ bool waitForInput(int timeoutMs) {
         drainWakePipe();
     }
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && tty.inputLength < INPUT_BUFFER_SIZE) {
-        const ssize_t count = read(tty.inFd, tty.input + tty.inputLength, INPUT_BUFFER_SIZE - tty.inputLength);
+        const ssize_t count = read(terminalModes.inFd, tty.input + tty.inputLength, INPUT_BUFFER_SIZE - tty.inputLength);
         if (count > 0) {
             tty.inputLength += static_cast<std::size_t>(count);
         } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -364,7 +160,7 @@ int terminalStart() {
         std::fprintf(stderr, "pelnocfg: cannot set up the terminal: %s\n", std::strerror(errno));
         return 0;
     }
-    tty.haveOriginalTermios = tcgetattr(tty.inFd, &tty.originalTermios) == 0;
+    terminalModes.haveOriginalTermios = tcgetattr(terminalModes.inFd, &terminalModes.originalTermios) == 0;
 
     // Our handlers first: curses leaves signals alone that already have one.
     installSignalHandlers();
@@ -387,8 +183,8 @@ int terminalStart() {
     if (!paintable()) {
         delscreen(tty.curses);
         tty.curses = nullptr;
-        if (tty.haveOriginalTermios) {
-            tcsetattr(tty.inFd, TCSANOW, &tty.originalTermios);
+        if (terminalModes.haveOriginalTermios) {
+            tcsetattr(terminalModes.inFd, TCSANOW, &terminalModes.originalTermios);
         }
         restoreDefaultSignalHandlers();
         const char* type = std::getenv("TERM");
@@ -396,19 +192,19 @@ int terminalStart() {
                      type != nullptr ? type : "");
         return 0;
     }
-    prepareSignalSequences();
-    tty.active = true;
+    prepareRestoreSequences();
+    terminalModes.active = true;
     raw();  // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals
     noecho();
     // Asked once the terminal no longer echoes, so that a late answer is never shown,
     // and before curses writes anything.
-    detectKittyKeyboard(tty.inFd, tty.outFd);
+    detectKittyKeyboard(terminalModes.inFd, terminalModes.outFd);
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);  // key sequences are decoded here, not by curses (the keypad mode is set below)
     typeahead(-1);          // never cut a screen update short because a key is waiting
     leaveok(stdscr, TRUE);  // curses never shows the model: its cursor stays where it is
-    tty.cursorVisible = false;
+    terminalModes.cursorVisible = false;
     curs_set(0);
     setupPaint();
     // Out with what curses has buffered so far (the switch to the full-screen mode),
@@ -417,21 +213,21 @@ int terminalStart() {
     // The keypad in application mode, so that its keys come apart from the digits and
     // arrows they also type, for the key capture.
     const std::string keypadOn = capabilityText("smkx");
-    writeAll(tty.outFd, keypadOn.data(), keypadOn.size());
-    tty.haveProgramTermios = tcgetattr(tty.inFd, &tty.programTermios) == 0;
+    writeAll(terminalModes.outFd, keypadOn.data(), keypadOn.size());
+    terminalModes.haveProgramTermios = tcgetattr(terminalModes.inFd, &terminalModes.programTermios) == 0;
     setKeySource(readTerminalDosKey);
     return 1;
 }
 
 void terminalStop() {
-    if (!tty.active) {
+    if (!terminalModes.active) {
         return;
     }
     runRestoreActions();
     presentScreen();
     paintPlainNow();
     const std::string keypadOff = capabilityText("rmkx");
-    writeAll(tty.outFd, keypadOff.data(), keypadOff.size());
+    writeAll(terminalModes.outFd, keypadOff.data(), keypadOff.size());
     // Curses does not know where the painter left the cursor: from an unknown place, it
     // goes to the bottom line with an absolute move, which endwin then leaves alone.
     mvcur(-1, -1, LINES - 1, 0);
@@ -440,16 +236,16 @@ void terminalStop() {
         delscreen(tty.curses);
         tty.curses = nullptr;
     }
-    if (tty.haveOriginalTermios) {
-        tcsetattr(tty.inFd, TCSAFLUSH, &tty.originalTermios);
+    if (terminalModes.haveOriginalTermios) {
+        tcsetattr(terminalModes.inFd, TCSAFLUSH, &terminalModes.originalTermios);
     }
-    tty.active = false;
+    terminalModes.active = false;
     restoreDefaultSignalHandlers();
     writeScreenTextBehind(tty.utf8);
 }
 
 void presentScreen() {
-    if (!tty.active) {
+    if (!terminalModes.active) {
         return;
     }
     if (takeRepaintRequest()) {
@@ -481,8 +277,8 @@ void presentScreen() {
         paintCursor(tty.painted, model.row - 1, model.column - 1, tty.paint, tty.paintBytes);
     }
     flushPaint();
-    if (visible != static_cast<bool>(tty.cursorVisible)) {
-        tty.cursorVisible = visible;
+    if (visible != static_cast<bool>(terminalModes.cursorVisible)) {
+        terminalModes.cursorVisible = visible;
         curs_set(visible ? 1 : 0);
     }
     if (model.pendingBells > 0) {
@@ -520,21 +316,5 @@ bool readTerminalKey(TermKey* key, int timeoutMs) {
     }
 }
 
-int terminalInputFd() { return tty.inFd; }
-int terminalOutputFd() { return tty.outFd; }
-
-int registerTerminalRestore(void (*restore)(), void (*resume)()) {
-    for (int i = 0; i < MAX_RESTORE_ACTIONS; ++i) {
-        if (restoreActions[i].restore == nullptr) {
-            restoreActions[i] = RestoreAction{restore, resume};
-            return i;
-        }
-    }
-    return -1;
-}
-
-void unregisterTerminalRestore(int id) {
-    if (id >= 0 && id < MAX_RESTORE_ACTIONS) {
-        restoreActions[id] = RestoreAction{};
-    }
-}
+int terminalInputFd() { return terminalModes.inFd; }
+int terminalOutputFd() { return terminalModes.outFd; }
