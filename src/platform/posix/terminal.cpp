@@ -12,6 +12,7 @@
 #include "platform/posix/paintsetup.h"
 #include "platform/posix/termcaps.h"
 #include "platform/posix/termdoskeys.h"
+#include "platform/posix/terminput.h"
 #include "platform/posix/termpaint.h"
 #include "platform/posix/termrestore.h"
 #include "platform/posix/termwake.h"
@@ -37,9 +38,6 @@
 
 namespace {
 
-constexpr int ESCAPE_DELAY_MS = 25;
-constexpr std::size_t INPUT_BUFFER_SIZE = 512;
-
 struct TerminalState {
     SCREEN* curses = nullptr;
 
@@ -56,9 +54,6 @@ struct TerminalState {
     uint64_t presentedChange = ~uint64_t{0};
     bool tooSmall = false;
     bool noticeShown = false;  // the notice of a small terminal is up for its present size
-
-    uint8_t input[INPUT_BUFFER_SIZE] = {};
-    std::size_t inputLength = 0;
 };
 
 TerminalState tty;
@@ -110,39 +105,6 @@ void handleResize() {
     tty.noticeShown = false;
     tty.presentedChange = ~uint64_t{0};
     clearok(curscr, TRUE);
-}
-
-// Waits for input bytes (or a resize). Answers false when the time ran out.
-bool waitForInput(int timeoutMs) {
-    pollfd fds[2] = {{terminalModes.inFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, timeoutMs);
-    if (ready <= 0) {
-        return ready < 0 && errno == EINTR;
-    }
-    if ((fds[1].revents & POLLIN) != 0) {
-        drainWakePipe();
-    }
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && tty.inputLength < INPUT_BUFFER_SIZE) {
-        const ssize_t count = read(terminalModes.inFd, tty.input + tty.inputLength, INPUT_BUFFER_SIZE - tty.inputLength);
-        if (count > 0) {
-            tty.inputLength += static_cast<std::size_t>(count);
-        } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-            // The terminal is gone (hang-up): nobody can answer any more.
-            emergencyRestore();
-            _exit(1);
-        }
-    }
-    return true;
-}
-
-bool takeDecodedKey(bool final, TermKey* key) {
-    const std::size_t used = decodeTermKey(tty.input, tty.inputLength, final, key);
-    if (used == 0) {
-        return false;
-    }
-    std::memmove(tty.input, tty.input + used, tty.inputLength - used);
-    tty.inputLength -= used;
-    return true;
 }
 
 }  // namespace
@@ -293,20 +255,15 @@ bool readTerminalKey(TermKey* key, int timeoutMs) {
     for (;;) {
         presentScreen();
         // While the size notice is up the user cannot see what a key would act on: it is dropped.
-        if (takeDecodedKey(false, key)) {
+        if (takeInputKey(false, key)) {
             if (tty.tooSmall) {
                 continue;
             }
             return true;
         }
         // A partial sequence is complete after the escape delay, or it was a lone Escape.
-        int wait = tty.inputLength > 0 ? ESCAPE_DELAY_MS : -1;
-        if (timeoutMs >= 0) {
-            const int left = millisecondsLeft(deadline);
-            wait = wait < 0 ? left : std::min(wait, left);
-        }
-        if (!waitForInput(wait)) {
-            if (tty.inputLength > 0 && takeDecodedKey(true, key) && !tty.tooSmall) {
+        if (!waitForInput(terminalModes.inFd, nextInputWait(timeoutMs, deadline))) {
+            if (inputPending() && takeInputKey(true, key) && !tty.tooSmall) {
                 return true;
             }
             if (timeoutMs >= 0 && millisecondsLeft(deadline) == 0) {
