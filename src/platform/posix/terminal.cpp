@@ -1,12 +1,13 @@
-// The terminal layer. Output: curses (terminfo) sets the terminal up and takes it back,
-// and the painter (termpaint) sends the cells of the screen model that changed, with the
-// terminal's own strings. Input: the bytes are read from the terminal here and decoded
-// by decodeTermKey, so that the key capture can see the raw sequences too. Every way out
-// (normal end, termination signals, fatal signals) puts the terminal back.
+// The terminal layer, put together from its parts: curses (cursesscreen) sets the
+// terminal up and takes it back, the painter (termpaint, given the terminal's strings by
+// paintsetup) sends the cells of the screen model that changed, the key bytes are read
+// and decoded apart from curses (terminput) so that the key capture sees the raw
+// sequences too, and every way out (normal end, signals, a stop) puts the terminal back
+// (termrestore).
 #include "platform/posix/terminal.h"
 
-// The screen model first: curses declares a struct of the same name as its accessor.
 #include "platform/keyboard.h"
+#include "platform/posix/cursesscreen.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/kittyprobe.h"
 #include "platform/posix/paintsetup.h"
@@ -19,13 +20,7 @@
 #include "platform/posix/textbehind.h"
 #include "platform/screen.h"
 
-#include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,14 +28,13 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
 struct TerminalState {
-    SCREEN* curses = nullptr;
-
     // A UTF-8 terminal shows every glyph; any other gets the line-drawing set and ASCII.
     bool utf8 = false;
 
@@ -76,35 +70,19 @@ void paintPlainNow() {
     flushPaint();
 }
 
-void showSizeNotice() {
+// The notice goes through curses, which must find the terminal in plain colours; the
+// painter then knows nothing of what the terminal shows.
+void showNotice() {
     paintPlainNow();
     tty.painted = unknownPaintState();
-    clearok(curscr, TRUE);  // curses does not know what the painter left: all anew
-    erase();
-    attrset(A_NORMAL);
-    const std::string notice = "pelnocfg needs a terminal of at least " + std::to_string(SCREEN_COLUMNS) + "x" +
-                               std::to_string(SCREEN_ROWS) + " characters; this one is " + std::to_string(COLS) + "x" +
-                               std::to_string(LINES) + ". Please make it larger.";
-    int row = 0;
-    for (std::size_t start = 0; start < notice.size() && row < LINES; ++row) {
-        const auto width = static_cast<std::size_t>(COLS > 0 ? COLS : 1);
-        mvaddnstr(row, 0, notice.c_str() + start, static_cast<int>(std::min(width, notice.size() - start)));
-        start += width;
-    }
-    terminalModes.cursorVisible = false;
-    curs_set(0);
-    refresh();
+    showSizeNotice();
 }
 
 void handleResize() {
-    winsize size{};
-    if (ioctl(terminalModes.outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resize_term(size.ws_row, size.ws_col);
-    }
+    resizeCurses(terminalModes.outFd);
     tty.painted.valid = false;
     tty.noticeShown = false;
     tty.presentedChange = ~uint64_t{0};
-    clearok(curscr, TRUE);
 }
 
 }  // namespace
@@ -127,24 +105,14 @@ int terminalStart() {
     // Our handlers first: curses leaves signals alone that already have one.
     installSignalHandlers();
     // The terminfo entry is read once, here.
-    tty.curses = newterm(nullptr, stdout, stdin);
-    if (tty.curses == nullptr) {
+    if (!startCurses()) {
         restoreDefaultSignalHandlers();
-        int setupError = 0;
-        const char* type = std::getenv("TERM");
-        if (setupterm(nullptr, STDOUT_FILENO, &setupError) != OK) {
-            std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" is not known to terminfo\n",
-                         type != nullptr ? type : "");
-        } else {
-            std::fprintf(stderr, "pelnocfg: cannot set up the terminal\n");
-        }
         return 0;
     }
     // Curses has written nothing yet: a type that cannot place the cursor is refused
     // with the terminal as it was.
     if (!paintable()) {
-        delscreen(tty.curses);
-        tty.curses = nullptr;
+        dropCurses();
         if (terminalModes.haveOriginalTermios) {
             tcsetattr(terminalModes.inFd, TCSANOW, &terminalModes.originalTermios);
         }
@@ -156,22 +124,15 @@ int terminalStart() {
     }
     prepareRestoreSequences();
     terminalModes.active = true;
-    raw();  // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals
-    noecho();
+    setCursesInput();
     // Asked once the terminal no longer echoes, so that a late answer is never shown,
     // and before curses writes anything.
     detectKittyKeyboard(terminalModes.inFd, terminalModes.outFd);
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, FALSE);  // key sequences are decoded here, not by curses (the keypad mode is set below)
-    typeahead(-1);          // never cut a screen update short because a key is waiting
-    leaveok(stdscr, TRUE);  // curses never shows the model: its cursor stays where it is
-    terminalModes.cursorVisible = false;
-    curs_set(0);
+    setCursesOutput();
     setupPaint();
     // Out with what curses has buffered so far (the switch to the full-screen mode),
     // before the painter writes anything.
-    refresh();
+    flushCurses();
     // The keypad in application mode, so that its keys come apart from the digits and
     // arrows they also type, for the key capture.
     const std::string keypadOn = capabilityText("smkx");
@@ -190,14 +151,7 @@ void terminalStop() {
     paintPlainNow();
     const std::string keypadOff = capabilityText("rmkx");
     writeAll(terminalModes.outFd, keypadOff.data(), keypadOff.size());
-    // Curses does not know where the painter left the cursor: from an unknown place, it
-    // goes to the bottom line with an absolute move, which endwin then leaves alone.
-    mvcur(-1, -1, LINES - 1, 0);
-    endwin();
-    if (tty.curses != nullptr) {
-        delscreen(tty.curses);
-        tty.curses = nullptr;
-    }
+    endCurses();
     if (terminalModes.haveOriginalTermios) {
         tcsetattr(terminalModes.inFd, TCSAFLUSH, &terminalModes.originalTermios);
     }
@@ -214,10 +168,12 @@ void presentScreen() {
         handleResize();
     }
     const Screen& model = screen();
-    const bool tooSmall = LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS;
+    const int rows = cursesRows();
+    const int columns = cursesColumns();
+    const bool tooSmall = rows < SCREEN_ROWS || columns < SCREEN_COLUMNS;
     if (tooSmall) {
         if (!tty.tooSmall || !tty.noticeShown) {
-            showSizeNotice();
+            showNotice();
         }
         tty.tooSmall = true;
         tty.noticeShown = true;
@@ -230,8 +186,8 @@ void presentScreen() {
     if (tty.painted.valid && tty.presentedChange == model.changeCount && model.pendingBells == 0) {
         return;
     }
-    tty.paint.screenRows = LINES;
-    tty.paint.screenColumns = COLS;
+    tty.paint.screenRows = rows;
+    tty.paint.screenColumns = columns;
     paintCells(tty.painted, model.cells, tty.paint, tty.paintBytes);
     tty.presentedChange = model.changeCount;
     const bool visible = (model.cursorShape & CURSOR_HIDDEN) == 0;
@@ -240,11 +196,10 @@ void presentScreen() {
     }
     flushPaint();
     if (visible != static_cast<bool>(terminalModes.cursorVisible)) {
-        terminalModes.cursorVisible = visible;
-        curs_set(visible ? 1 : 0);
+        showCursor(visible);
     }
     if (model.pendingBells > 0) {
-        beep();
+        ringBell();
         screen().pendingBells = 0;
     }
 }
