@@ -47,9 +47,8 @@ TEST(PaintSetup, ColoursFromTheirNumberAndWhetherTheyCanBeSet) {
         PaintColours expected;
     };
     const Case cases[] = {
-        {-1, true, PaintColours::None},      {2, true, PaintColours::None},
-        {8, true, PaintColours::Eight},      {15, true, PaintColours::Eight},
-        {16, true, PaintColours::Sixteen},   {256, true, PaintColours::Sixteen},
+        {-1, true, PaintColours::None},   {2, true, PaintColours::None},     {8, true, PaintColours::Eight},
+        {15, true, PaintColours::Eight},  {16, true, PaintColours::Sixteen}, {256, true, PaintColours::Sixteen},
         {256, false, PaintColours::None},  // a count without setaf and setab is of no use
     };
     for (const Case& c : cases) {

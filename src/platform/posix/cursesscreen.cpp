@@ -29,7 +29,8 @@ bool startCurses() {
     int setupError = 0;
     const char* type = std::getenv("TERM");
     if (setupterm(nullptr, STDOUT_FILENO, &setupError) != OK) {
-        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" is not known to terminfo\n", type != nullptr ? type : "");
+        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" is not known to terminfo\n",
+                     type != nullptr ? type : "");
     } else {
         std::fprintf(stderr, "pelnocfg: cannot set up the terminal\n");
     }

@@ -79,7 +79,8 @@ bool paintTerminalFrom(const PaintCapabilities& capabilities, bool utf8, PaintTe
         return false;
     }
     // A line feed as the step down only where the line discipline sends it unchanged.
-    paint.cursorDown = capabilities.cursorDown == "\n" && capabilities.lineFeedAddsReturn ? "" : capabilities.cursorDown;
+    paint.cursorDown =
+        capabilities.cursorDown == "\n" && capabilities.lineFeedAddsReturn ? "" : capabilities.cursorDown;
     paint.cursorLeft = capabilities.cursorLeft;
     paint.carriageReturn = capabilities.carriageReturn;
     paint.resetAttributes = capabilities.resetAttributes;
