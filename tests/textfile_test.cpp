@@ -93,4 +93,17 @@ TEST(TextFile, WritesLineFeedsAsCarriageReturnLineFeed) {
     }
 }
 
+// 511 characters fit the formatting buffer with their terminator; 512 take the second pass.
+TEST(TextFile, PrintsFormattedTextOfAnyLengthWhole) {
+    for (const std::size_t length : {std::size_t{510}, std::size_t{511}, std::size_t{1000}}) {
+        TempDir dir;
+        TextFile* file = openTextFile("f", "w");
+        ASSERT_NE(file, nullptr);
+        const std::string text(length, 'x');
+        EXPECT_EQ(printText(file, "%s\n", text.c_str()), static_cast<int>(length) + 1) << length;
+        EXPECT_EQ(closeTextFile(file), 0);
+        EXPECT_EQ(dir.read("f"), text + "\r\n") << length;
+    }
+}
+
 }  // namespace

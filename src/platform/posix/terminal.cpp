@@ -1,25 +1,26 @@
-// The terminal layer. Output: curses (terminfo) sets the terminal up and takes it back,
-// and the painter (termpaint) sends the cells of the screen model that changed, with the
-// terminal's own strings. Input: the bytes are read from the terminal here and decoded
-// by decodeTermKey, so that the key capture can see the raw sequences too. Every way out
-// (normal end, termination signals, fatal signals) puts the terminal back.
+// The terminal layer, put together from its parts: curses (cursesscreen) sets the
+// terminal up and takes it back, the painter (termpaint, given the terminal's strings by
+// paintsetup) sends the cells of the screen model that changed, the key bytes are read
+// and decoded apart from curses (terminput) so that the key capture sees the raw
+// sequences too, and every way out (normal end, signals, a stop) puts the terminal back
+// (termrestore).
 #include "platform/posix/terminal.h"
 
-// The screen model first: curses declares a struct of the same name as its accessor.
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
-#include "platform/posix/keytable.h"
+#include "platform/posix/cursesscreen.h"
+#include "platform/posix/fdio.h"
 #include "platform/posix/kittyprobe.h"
+#include "platform/posix/paintsetup.h"
+#include "platform/posix/termcaps.h"
+#include "platform/posix/termdoskeys.h"
+#include "platform/posix/terminput.h"
 #include "platform/posix/termpaint.h"
+#include "platform/posix/termrestore.h"
+#include "platform/posix/termwake.h"
+#include "platform/posix/textbehind.h"
 #include "platform/screen.h"
 
-#include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,33 +28,13 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
-constexpr int ESCAPE_DELAY_MS = 25;
-constexpr std::size_t INPUT_BUFFER_SIZE = 512;
-constexpr int MAX_RESTORE_ACTIONS = 8;
-
 struct TerminalState {
-    bool active = false;
-    int inFd = STDIN_FILENO;
-    int outFd = STDOUT_FILENO;
-    SCREEN* curses = nullptr;
-    termios originalTermios{};
-    bool haveOriginalTermios = false;
-    termios programTermios{};  // the modes the program runs in, set again after a stop
-    bool haveProgramTermios = false;
-    // What puts the terminal's modes back, and what sets them again after a stop (but
-    // the cursor), ready for a signal handler to write.
-    char restoreSequence[128] = {};
-    std::size_t restoreLength = 0;
-    char resumeSequence[128] = {};
-    std::size_t resumeLength = 0;
-    char cursorHidden[32] = {};
-    std::size_t cursorHiddenLength = 0;
-
     // A UTF-8 terminal shows every glyph; any other gets the line-drawing set and ASCII.
     bool utf8 = false;
 
@@ -64,356 +45,22 @@ struct TerminalState {
     PaintTerminal paint{};
     PaintState painted = unknownPaintState();
     std::string paintBytes;
-    // Set before the cursor is shown or hidden, so that a stop meanwhile brings it back
-    // as it is about to be.
-    volatile sig_atomic_t cursorVisible = false;
     uint64_t presentedChange = ~uint64_t{0};
     bool tooSmall = false;
     bool noticeShown = false;  // the notice of a small terminal is up for its present size
-
-    uint8_t input[INPUT_BUFFER_SIZE] = {};
-    std::size_t inputLength = 0;
-    int wakePipe[2] = {-1, -1};
 };
 
 TerminalState tty;
 
-struct RestoreAction {
-    void (*restore)();
-    void (*resume)();
-};
-RestoreAction restoreActions[MAX_RESTORE_ACTIONS] = {};
-// Set by a resize and by a continue after a stop: the whole screen is painted again.
-volatile sig_atomic_t resizePending = 0;
-
-constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
-struct sigaction fileSizeActionBefore {};
-
-void runRestoreActions() {
-    for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
-        const RestoreAction action = restoreActions[i];
-        if (action.restore != nullptr) {
-            restoreActions[i] = RestoreAction{};
-            action.restore();
-        }
-    }
-}
-
-// Only async-signal-safe calls: the modes the program set are taken back by writing the
-// prepared sequence and restoring the terminal's original settings.
-void emergencyRestore() {
-    runRestoreActions();
-    if (tty.active) {
-        if (tty.restoreLength > 0) {
-            ssize_t ignored = write(tty.outFd, tty.restoreSequence, tty.restoreLength);
-            (void)ignored;
-        }
-        if (tty.haveOriginalTermios) {
-            tcsetattr(tty.inFd, TCSAFLUSH, &tty.originalTermios);
-        }
-        tty.active = false;
-    }
-}
-
-void onDeadlySignal(int signalNumber) {
-    const int savedErrno = errno;
-    emergencyRestore();
-    // The handler was reset to the default on entry: raising again ends the process
-    // with the signal's own status (and core dump, for the fatal ones).
-    errno = savedErrno;
-    raise(signalNumber);
-}
-
-void writeQuietly(const char* bytes, std::size_t length) {
-    if (length > 0) {
-        ssize_t ignored = write(tty.outFd, bytes, length);
-        (void)ignored;
-    }
-}
-
-// Asks the key loop to paint the whole screen again, from a signal handler.
-void requestRepaint() {
-    resizePending = 1;
-    if (tty.wakePipe[1] >= 0) {
-        const char byte = 'r';
-        ssize_t ignored = write(tty.wakePipe[1], &byte, 1);
-        (void)ignored;
-    }
-}
-
-void onResize(int /*signalNumber*/) {
-    const int savedErrno = errno;
-    requestRepaint();
-    errno = savedErrno;
-}
-
-void installStopHandler();
-
-// A stop (SIGTSTP from outside: Ctrl-Z is a key): the terminal is put back as for an
-// exit, the actions that can be resumed staying registered (the others are for the
-// end only), and the process stops. When it is continued, the program's modes are set
-// again and the whole screen is painted anew.
-void onStop(int /*signalNumber*/) {
-    const int savedErrno = errno;
-    if (tty.active) {
-        for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
-            if (restoreActions[i].restore != nullptr && restoreActions[i].resume != nullptr) {
-                restoreActions[i].restore();
-            }
-        }
-        writeQuietly(tty.restoreSequence, tty.restoreLength);
-        if (tty.haveOriginalTermios) {
-            tcsetattr(tty.inFd, TCSADRAIN, &tty.originalTermios);
-        }
-    }
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigset_t previous;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, &previous);
-    raise(SIGTSTP);  // stops here until continued (at once in an orphaned process group)
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    installStopHandler();
-    if (tty.active) {
-        if (tty.haveProgramTermios) {
-            tcsetattr(tty.inFd, TCSADRAIN, &tty.programTermios);
-        }
-        writeQuietly(tty.resumeSequence, tty.resumeLength);
-        if (!tty.cursorVisible) {
-            writeQuietly(tty.cursorHidden, tty.cursorHiddenLength);
-        }
-        for (const RestoreAction& action : restoreActions) {
-            if (action.restore != nullptr && action.resume != nullptr) {
-                action.resume();
-            }
-        }
-        requestRepaint();
-    }
-    errno = savedErrno;
-}
-
-// Also after a stop that could not be caught (SIGSTOP): the screen may have been drawn over.
-void onContinue(int /*signalNumber*/) {
-    const int savedErrno = errno;
-    if (tty.active) {
-        requestRepaint();
-    }
-    errno = savedErrno;
-}
-
-void installStopHandler() {
-    struct sigaction stop {};
-    sigemptyset(&stop.sa_mask);
-    for (int signalNumber : terminationSignals) {
-        sigaddset(&stop.sa_mask, signalNumber);  // the terminal is set up again before they act
-    }
-    stop.sa_handler = onStop;
-    stop.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &stop, nullptr);
-}
-
-void installSignalHandlers() {
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = onDeadlySignal;
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int signalNumber : terminationSignals) {
-        sigaction(signalNumber, &action, nullptr);
-    }
-    for (int signalNumber : fatalSignals) {
-        sigaction(signalNumber, &action, nullptr);
-    }
-    struct sigaction resize {};
-    sigemptyset(&resize.sa_mask);
-    resize.sa_handler = onResize;
-    resize.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &resize, nullptr);
-    // A write past the file-size limit fails with EFBIG and takes the ordinary failure
-    // path of the reader or the writer, instead of killing the program mid-write.
-    struct sigaction ignore {};
-    sigemptyset(&ignore.sa_mask);
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &fileSizeActionBefore);
-    resize.sa_handler = onContinue;
-    sigaction(SIGCONT, &resize, nullptr);
-    installStopHandler();
-}
-
-void restoreDefaultSignalHandlers() {
-    for (int signalNumber : terminationSignals) {
-        signal(signalNumber, SIG_DFL);
-    }
-    for (int signalNumber : fatalSignals) {
-        signal(signalNumber, SIG_DFL);
-    }
-    signal(SIGWINCH, SIG_DFL);
-    sigaction(SIGXFSZ, &fileSizeActionBefore, nullptr);
-    signal(SIGCONT, SIG_DFL);
-    signal(SIGTSTP, SIG_DFL);
-}
-
-bool writeAll(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR || errno == EAGAIN) {
-                continue;
-            }
-            return false;
-        }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Sends the painted bytes in one write, so that a slow link carries one packet.
 void flushPaint() {
-    writeAll(tty.outFd, tty.paintBytes.data(), tty.paintBytes.size());
+    writeAll(terminalModes.outFd, tty.paintBytes.data(), tty.paintBytes.size());
     tty.paintBytes.clear();
-}
-
-const char* capability(const char* name) {
-    char* value = tigetstr(name);
-    return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
-}
-
-std::string* tputsOutput = nullptr;
-
-int collectTputsByte(int byte) {
-    tputsOutput->push_back(static_cast<char>(byte));
-    return byte;
-}
-
-// A terminfo string as it is sent: tputs turns its padding ("$<5>") into pad bytes
-// where the terminal needs them, and drops it where it does not (xon, or below the
-// padding baud rate). The padding's own text must never reach the terminal.
-std::string sendable(const char* text) {
-    if (text == nullptr) {
-        return "";
-    }
-    if (std::strstr(text, "$<") == nullptr) {
-        return text;
-    }
-    std::string out;
-    tputsOutput = &out;
-    tputs(text, 1, collectTputsByte);
-    tputsOutput = nullptr;
-    return out;
-}
-
-std::string capabilityText(const char* name) { return sendable(capability(name)); }
-
-template <std::size_t N>
-void appendCapability(char (&sequence)[N], std::size_t& length, const char* name) {
-    const std::string value = capabilityText(name);
-    if (length + value.size() < N) {
-        std::memcpy(sequence + length, value.data(), value.size());
-        length += value.size();
-    }
-}
-
-void prepareSignalSequences() {
-    tty.restoreLength = 0;
-    appendCapability(tty.restoreSequence, tty.restoreLength, "sgr0");
-    appendCapability(tty.restoreSequence, tty.restoreLength, "cnorm");
-    appendCapability(tty.restoreSequence, tty.restoreLength, "rmkx");
-    appendCapability(tty.restoreSequence, tty.restoreLength, "rmcup");
-    tty.resumeLength = 0;
-    appendCapability(tty.resumeSequence, tty.resumeLength, "smcup");
-    appendCapability(tty.resumeSequence, tty.resumeLength, "smkx");
-    tty.cursorHiddenLength = 0;
-    appendCapability(tty.cursorHidden, tty.cursorHiddenLength, "civis");
-}
-
-// The parameterised strings, formatted by terminfo.
-struct ParameterStrings {
-    const char* cursorAddress;
-    const char* columnAddress;
-    const char* rowAddress;
-    const char* columnsRight;
-    const char* columnsLeft;
-    const char* foreground;
-    const char* background;
-};
-
-ParameterStrings parameterStrings{};
-
-std::string formatted(const char* format, int first) {
-    return format != nullptr ? sendable(tiparm(format, first)) : "";
-}
-
-std::string formatCursorAddress(int row, int column) {
-    const char* format = parameterStrings.cursorAddress;
-    return format != nullptr ? sendable(tiparm(format, row, column)) : "";
-}
-std::string formatColumnAddress(int column) { return formatted(parameterStrings.columnAddress, column); }
-std::string formatRowAddress(int row) { return formatted(parameterStrings.rowAddress, row); }
-std::string formatColumnsRight(int count) { return formatted(parameterStrings.columnsRight, count); }
-std::string formatColumnsLeft(int count) { return formatted(parameterStrings.columnsLeft, count); }
-std::string formatForeground(int colour) { return formatted(parameterStrings.foreground, colour); }
-std::string formatBackground(int colour) { return formatted(parameterStrings.background, colour); }
-
-// The painter needs to place the cursor anywhere and to clear the screen; a terminal
-// type without either (dumb, a printing terminal) cannot show the screen.
-bool paintable() { return capability("cup") != nullptr && capability("clear") != nullptr; }
-
-// What the painter needs of the terminal, read from the terminal type terminfo has
-// loaded, for output to outFd in its present line discipline.
-bool describePaint(int outFd, bool utf8, PaintTerminal& paint) {
-    if (!paintable()) {
-        return false;
-    }
-    parameterStrings = ParameterStrings{capability("cup"), capability("hpa"),   capability("vpa"),  capability("cuf"),
-                                        capability("cub"), capability("setaf"), capability("setab")};
-    paint.cursorAddress = formatCursorAddress;
-    paint.columnAddress = formatColumnAddress;
-    paint.rowAddress = formatRowAddress;
-    paint.columnsRight = formatColumnsRight;
-    paint.columnsLeft = formatColumnsLeft;
-    paint.foreground = formatForeground;
-    paint.background = formatBackground;
-    // A line feed as the step down only where the line discipline sends it unchanged.
-    paint.cursorDown = capabilityText("cud1");
-    termios modes{};
-    const bool addsReturn = tcgetattr(outFd, &modes) != 0 ||
-                            ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & (ONLCR | OCRNL | ONLRET)) != 0);
-    if (paint.cursorDown == "\n" && addsReturn) {
-        paint.cursorDown.clear();
-    }
-    paint.cursorLeft = capabilityText("cub1");
-    paint.carriageReturn = capabilityText("cr");
-    paint.resetAttributes = capabilityText("sgr0");
-    paint.bold = capabilityText("bold");
-    paint.reverse = capabilityText("rev");
-    paint.clearScreen = capabilityText("clear");
-    paint.lineDrawingOn = capabilityText("smacs");
-    paint.lineDrawingOff = capabilityText("rmacs");
-    std::memset(paint.lineDrawing, 0, sizeof paint.lineDrawing);
-    // The pairs of acsc: a VT100 line-drawing letter, then the byte this terminal shows it with.
-    const std::string pairs = capabilityText("acsc");
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        const auto letter = static_cast<unsigned char>(pairs[i]);
-        if (letter < sizeof paint.lineDrawing) {
-            paint.lineDrawing[letter] = pairs[i + 1];
-        }
-    }
-    const int colours = tigetnum("colors");
-    const bool settable = parameterStrings.foreground != nullptr && parameterStrings.background != nullptr;
-    paint.colours = !settable || colours < 8 ? PaintColours::None
-                    : colours >= 16          ? PaintColours::Sixteen
-                                             : PaintColours::Eight;
-    paint.utf8 = utf8;
-    paint.backColourErase = tigetflag("bce") > 0;
-    paint.safeLastCell = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
-    return true;
 }
 
 // Once curses has set the terminal up.
 void setupPaint() {
-    describePaint(tty.outFd, tty.utf8, tty.paint);
+    describePaint(terminalModes.outFd, tty.utf8, tty.paint);
     tty.painted = unknownPaintState();
 }
 
@@ -423,145 +70,19 @@ void paintPlainNow() {
     flushPaint();
 }
 
-void showSizeNotice() {
+// The notice goes through curses, which must find the terminal in plain colours; the
+// painter then knows nothing of what the terminal shows.
+void showNotice() {
     paintPlainNow();
     tty.painted = unknownPaintState();
-    clearok(curscr, TRUE);  // curses does not know what the painter left: all anew
-    erase();
-    attrset(A_NORMAL);
-    const std::string notice = "pelnocfg needs a terminal of at least " + std::to_string(SCREEN_COLUMNS) + "x" +
-                               std::to_string(SCREEN_ROWS) + " characters; this one is " + std::to_string(COLS) + "x" +
-                               std::to_string(LINES) + ". Please make it larger.";
-    int row = 0;
-    for (std::size_t start = 0; start < notice.size() && row < LINES; ++row) {
-        const auto width = static_cast<std::size_t>(COLS > 0 ? COLS : 1);
-        mvaddnstr(row, 0, notice.c_str() + start, static_cast<int>(std::min(width, notice.size() - start)));
-        start += width;
-    }
-    tty.cursorVisible = false;
-    curs_set(0);
-    refresh();
+    showSizeNotice();
 }
 
 void handleResize() {
-    resizePending = 0;
-    winsize size{};
-    if (ioctl(tty.outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resize_term(size.ws_row, size.ws_col);
-    }
+    resizeCurses(terminalModes.outFd);
     tty.painted.valid = false;
     tty.noticeShown = false;
     tty.presentedChange = ~uint64_t{0};
-    clearok(curscr, TRUE);
-}
-
-void drainWakePipe() {
-    char scratch[64];
-    while (read(tty.wakePipe[0], scratch, sizeof scratch) > 0) {
-    }
-}
-
-int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() < 0 ? 0 : static_cast<int>(left.count());
-}
-
-// Waits for input bytes (or a resize). Answers false when the time ran out.
-bool waitForInput(int timeoutMs) {
-    pollfd fds[2] = {{tty.inFd, POLLIN, 0}, {tty.wakePipe[0], POLLIN, 0}};
-    const int ready = poll(fds, 2, timeoutMs);
-    if (ready <= 0) {
-        return ready < 0 && errno == EINTR;
-    }
-    if ((fds[1].revents & POLLIN) != 0) {
-        drainWakePipe();
-    }
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && tty.inputLength < INPUT_BUFFER_SIZE) {
-        const ssize_t count = read(tty.inFd, tty.input + tty.inputLength, INPUT_BUFFER_SIZE - tty.inputLength);
-        if (count > 0) {
-            tty.inputLength += static_cast<std::size_t>(count);
-        } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-            // The terminal is gone (hang-up): nobody can answer any more.
-            emergencyRestore();
-            _exit(1);
-        }
-    }
-    return true;
-}
-
-bool takeDecodedKey(bool final, TermKey* key) {
-    const std::size_t used = decodeTermKey(tty.input, tty.inputLength, final, key);
-    if (used == 0) {
-        return false;
-    }
-    std::memmove(tty.input, tty.input + used, tty.inputLength - used);
-    tty.inputLength -= used;
-    return true;
-}
-
-// The DOS key for a terminal key, or false for a key DOS has no code for.
-bool dosKeyFor(const TermKey& key, DosKey* out) {
-    if (key.type == TermKeyType::Character) {
-        if (key.character == 127) {
-            *out = DosKey{8, false};  // Backspace, whichever byte the terminal sends
-            return true;
-        }
-        if (key.character == '\n') {
-            *out = DosKey{13, false};  // Enter, as the keypad's Enter comes from some terminals
-            return true;
-        }
-        if (key.character < 0x80) {
-            *out = DosKey{static_cast<uint8_t>(key.character), false};
-            return true;
-        }
-        const int byte = unicodeToCp437(key.character);
-        if (byte < 0) {
-            return false;
-        }
-        *out = DosKey{static_cast<uint8_t>(byte), false};
-        return true;
-    }
-    const KeyIdentity* identity = keyByType(key.type, key.function);
-    if (identity == nullptr || identity->dosCode == 0) {
-        return false;
-    }
-    *out = DosKey{identity->dosCode, true};
-    return true;
-}
-
-DosKey readTerminalDosKey() {
-    for (;;) {
-        TermKey key{};
-        readKeyPastLateKittyAnswers(readTerminalKey, &key, -1);
-        DosKey dos{};
-        if (dosKeyFor(key, &dos)) {
-            return dos;
-        }
-    }
-}
-
-void writeScreenTextBehind() {
-    int lastRow = 0;
-    for (int row = 1; row <= SCREEN_ROWS; ++row) {
-        const std::string_view text = screenRowText(row);
-        if (text.find_first_not_of(' ') != std::string_view::npos) {
-            lastRow = row;
-        }
-    }
-    std::string out;
-    for (int row = 1; row <= lastRow; ++row) {
-        const std::string_view text = screenRowText(row);
-        const std::size_t end = text.find_last_not_of(' ');
-        if (end != std::string_view::npos) {
-            for (std::size_t i = 0; i <= end; ++i) {
-                appendPlainGlyph(out, static_cast<uint8_t>(text[i]), tty.utf8);
-            }
-        }
-        out += '\n';
-    }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
 }
 
 }  // namespace
@@ -575,39 +96,25 @@ int terminalStart() {
     // other part of the locale costs start-up time for nothing the program uses.
     std::setlocale(LC_CTYPE, "");
     tty.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    if (pipe(tty.wakePipe) != 0) {
+    if (!openWakePipe()) {
         std::fprintf(stderr, "pelnocfg: cannot set up the terminal: %s\n", std::strerror(errno));
         return 0;
     }
-    for (int fd : tty.wakePipe) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    tty.haveOriginalTermios = tcgetattr(tty.inFd, &tty.originalTermios) == 0;
+    terminalModes.haveOriginalTermios = tcgetattr(terminalModes.inFd, &terminalModes.originalTermios) == 0;
 
     // Our handlers first: curses leaves signals alone that already have one.
     installSignalHandlers();
     // The terminfo entry is read once, here.
-    tty.curses = newterm(nullptr, stdout, stdin);
-    if (tty.curses == nullptr) {
+    if (!startCurses()) {
         restoreDefaultSignalHandlers();
-        int setupError = 0;
-        const char* type = std::getenv("TERM");
-        if (setupterm(nullptr, STDOUT_FILENO, &setupError) != OK) {
-            std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" is not known to terminfo\n",
-                         type != nullptr ? type : "");
-        } else {
-            std::fprintf(stderr, "pelnocfg: cannot set up the terminal\n");
-        }
         return 0;
     }
     // Curses has written nothing yet: a type that cannot place the cursor is refused
     // with the terminal as it was.
     if (!paintable()) {
-        delscreen(tty.curses);
-        tty.curses = nullptr;
-        if (tty.haveOriginalTermios) {
-            tcsetattr(tty.inFd, TCSANOW, &tty.originalTermios);
+        dropCurses();
+        if (terminalModes.haveOriginalTermios) {
+            tcsetattr(terminalModes.inFd, TCSANOW, &terminalModes.originalTermios);
         }
         restoreDefaultSignalHandlers();
         const char* type = std::getenv("TERM");
@@ -615,70 +122,58 @@ int terminalStart() {
                      type != nullptr ? type : "");
         return 0;
     }
-    prepareSignalSequences();
-    tty.active = true;
-    raw();  // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals
-    noecho();
+    prepareRestoreSequences();
+    terminalModes.active = true;
+    setCursesInput();
     // Asked once the terminal no longer echoes, so that a late answer is never shown,
     // and before curses writes anything.
-    detectKittyKeyboard(tty.inFd, tty.outFd);
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, FALSE);  // key sequences are decoded here, not by curses (the keypad mode is set below)
-    typeahead(-1);          // never cut a screen update short because a key is waiting
-    leaveok(stdscr, TRUE);  // curses never shows the model: its cursor stays where it is
-    tty.cursorVisible = false;
-    curs_set(0);
+    detectKittyKeyboard(terminalModes.inFd, terminalModes.outFd);
+    setCursesOutput();
     setupPaint();
     // Out with what curses has buffered so far (the switch to the full-screen mode),
     // before the painter writes anything.
-    refresh();
+    flushCurses();
     // The keypad in application mode, so that its keys come apart from the digits and
     // arrows they also type, for the key capture.
     const std::string keypadOn = capabilityText("smkx");
-    writeAll(tty.outFd, keypadOn.data(), keypadOn.size());
-    tty.haveProgramTermios = tcgetattr(tty.inFd, &tty.programTermios) == 0;
+    writeAll(terminalModes.outFd, keypadOn.data(), keypadOn.size());
+    terminalModes.haveProgramTermios = tcgetattr(terminalModes.inFd, &terminalModes.programTermios) == 0;
     setKeySource([](void*) { return readTerminalDosKey(); }, nullptr);
     return 1;
 }
 
 void terminalStop() {
-    if (!tty.active) {
+    if (!terminalModes.active) {
         return;
     }
     runRestoreActions();
     presentScreen();
     paintPlainNow();
     const std::string keypadOff = capabilityText("rmkx");
-    writeAll(tty.outFd, keypadOff.data(), keypadOff.size());
-    // Curses does not know where the painter left the cursor: from an unknown place, it
-    // goes to the bottom line with an absolute move, which endwin then leaves alone.
-    mvcur(-1, -1, LINES - 1, 0);
-    endwin();
-    if (tty.curses != nullptr) {
-        delscreen(tty.curses);
-        tty.curses = nullptr;
+    writeAll(terminalModes.outFd, keypadOff.data(), keypadOff.size());
+    endCurses();
+    if (terminalModes.haveOriginalTermios) {
+        tcsetattr(terminalModes.inFd, TCSAFLUSH, &terminalModes.originalTermios);
     }
-    if (tty.haveOriginalTermios) {
-        tcsetattr(tty.inFd, TCSAFLUSH, &tty.originalTermios);
-    }
-    tty.active = false;
+    terminalModes.active = false;
     restoreDefaultSignalHandlers();
-    writeScreenTextBehind();
+    writeScreenTextBehind(tty.utf8);
 }
 
 void presentScreen() {
-    if (!tty.active) {
+    if (!terminalModes.active) {
         return;
     }
-    if (resizePending != 0) {
+    if (takeRepaintRequest()) {
         handleResize();
     }
     const Screen& model = screen();
-    const bool tooSmall = LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS;
+    const int rows = cursesRows();
+    const int columns = cursesColumns();
+    const bool tooSmall = rows < SCREEN_ROWS || columns < SCREEN_COLUMNS;
     if (tooSmall) {
         if (!tty.tooSmall || !tty.noticeShown) {
-            showSizeNotice();
+            showNotice();
         }
         tty.tooSmall = true;
         tty.noticeShown = true;
@@ -691,8 +186,8 @@ void presentScreen() {
     if (tty.painted.valid && tty.presentedChange == model.changeCount && model.pendingBells == 0) {
         return;
     }
-    tty.paint.screenRows = LINES;
-    tty.paint.screenColumns = COLS;
+    tty.paint.screenRows = rows;
+    tty.paint.screenColumns = columns;
     paintCells(tty.painted, model.cells, tty.paint, tty.paintBytes);
     tty.presentedChange = model.changeCount;
     const bool visible = (model.cursorShape & CURSOR_HIDDEN) == 0;
@@ -700,12 +195,11 @@ void presentScreen() {
         paintCursor(tty.painted, model.row - 1, model.column - 1, tty.paint, tty.paintBytes);
     }
     flushPaint();
-    if (visible != static_cast<bool>(tty.cursorVisible)) {
-        tty.cursorVisible = visible;
-        curs_set(visible ? 1 : 0);
+    if (visible != static_cast<bool>(terminalModes.cursorVisible)) {
+        showCursor(visible);
     }
     if (model.pendingBells > 0) {
-        beep();
+        ringBell();
         screen().pendingBells = 0;
     }
 }
@@ -716,20 +210,15 @@ bool readTerminalKey(TermKey* key, int timeoutMs) {
     for (;;) {
         presentScreen();
         // While the size notice is up the user cannot see what a key would act on: it is dropped.
-        if (takeDecodedKey(false, key)) {
+        if (takeInputKey(false, key)) {
             if (tty.tooSmall) {
                 continue;
             }
             return true;
         }
         // A partial sequence is complete after the escape delay, or it was a lone Escape.
-        int wait = tty.inputLength > 0 ? ESCAPE_DELAY_MS : -1;
-        if (timeoutMs >= 0) {
-            const int left = millisecondsLeft(deadline);
-            wait = wait < 0 ? left : std::min(wait, left);
-        }
-        if (!waitForInput(wait)) {
-            if (tty.inputLength > 0 && takeDecodedKey(true, key) && !tty.tooSmall) {
+        if (!waitForInput(terminalModes.inFd, nextInputWait(timeoutMs, deadline))) {
+            if (inputPending() && takeInputKey(true, key) && !tty.tooSmall) {
                 return true;
             }
             if (timeoutMs >= 0 && millisecondsLeft(deadline) == 0) {
@@ -739,33 +228,5 @@ bool readTerminalKey(TermKey* key, int timeoutMs) {
     }
 }
 
-int terminalInputFd() { return tty.inFd; }
-int terminalOutputFd() { return tty.outFd; }
-
-int registerTerminalRestore(void (*restore)(), void (*resume)()) {
-    for (int i = 0; i < MAX_RESTORE_ACTIONS; ++i) {
-        if (restoreActions[i].restore == nullptr) {
-            restoreActions[i] = RestoreAction{restore, resume};
-            return i;
-        }
-    }
-    return -1;
-}
-
-void unregisterTerminalRestore(int id) {
-    if (id >= 0 && id < MAX_RESTORE_ACTIONS) {
-        restoreActions[id] = RestoreAction{};
-    }
-}
-
-bool paintTerminalForType(const char* type, int outFd, bool utf8, PaintTerminal* paint) {
-    int error = 0;
-    TERMINAL* previous = cur_term;
-    if (setupterm(type, outFd, &error) != OK) {
-        return false;
-    }
-    if (previous != nullptr && previous != cur_term) {
-        del_curterm(previous);
-    }
-    return describePaint(outFd, utf8, *paint);
-}
+int terminalInputFd() { return terminalModes.inFd; }
+int terminalOutputFd() { return terminalModes.outFd; }

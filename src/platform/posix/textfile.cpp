@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/bytescan.h"
+#include "platform/formatted.h"
 
 // A new file that is to take the place of an old one.
 struct Replacement {
@@ -303,27 +304,16 @@ int writeTextChars(TextFile* file, const char* text, std::size_t length) {
 }
 
 int printText(TextFile* file, const char* format, ...) {
-    char small[512];
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, format, args);
+    const int written = deliverFormatted<512>(
+        -1,
+        [file](std::string_view text) {
+            return putTranslated(file, text.data(), text.size()) ? static_cast<int>(text.size()) : -1;
+        },
+        format, args);
     va_end(args);
-    if (length < 0) {
-        va_end(again);
-        return -1;
-    }
-    bool written = false;
-    if (static_cast<std::size_t>(length) < sizeof small) {
-        written = putTranslated(file, small, static_cast<std::size_t>(length));
-    } else {
-        std::string large(static_cast<std::size_t>(length) + 1, '\0');
-        std::vsnprintf(large.data(), large.size(), format, again);
-        written = putTranslated(file, large.data(), static_cast<std::size_t>(length));
-    }
-    va_end(again);
-    return written ? length : -1;
+    return written;
 }
 
 int textFileError(const TextFile* file) { return std::ferror(file->stream) != 0 ? 1 : 0; }

@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/captureloop.h"
+#include "platform/posix/fdio.h"
 #include "platform/signalhold.h"
 
 namespace {
@@ -152,12 +153,12 @@ void awaitRelease(int fd, uint16_t value) {
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CAPTURE_RELEASE_WAIT_MS);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
+        const int left = millisecondsLeft(deadline);
+        if (left == 0) {
             return;
         }
         uint8_t bytes[32];
-        const int count = activeOps.readBytes(fd, bytes, sizeof bytes, static_cast<int>(left));
+        const int count = activeOps.readBytes(fd, bytes, sizeof bytes, left);
         if (count <= 0) {
             return;  // the time ran out, or the input failed
         }
