@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/captureloop.h"
+#include "platform/posix/fdio.h"
 #include "platform/posix/kittykeys.h"
 #include "platform/posix/kittyprobe.h"
 #include "platform/posix/setonemap.h"
@@ -23,20 +24,6 @@ using Clock = std::chrono::steady_clock;
 int flagsFd = -1;
 int answerFd = -1;
 volatile sig_atomic_t flagsPushed = 0;
-
-void writeAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, data, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
 
 long monotonicMs() {
     timespec now{};
@@ -76,17 +63,12 @@ void pushFlagsAgain() {
     }
 }
 
-int msLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 // The events that follow the press until the key's release; all dropped.
 void awaitRelease(const KittyCaptureIo& io, const KittyKeyEvent& pressed) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CAPTURE_RELEASE_WAIT_MS);
     TermKey key;
     KittyKeyEvent event;
-    for (int left = msLeft(deadline); left > 0 && io.readKey(&key, left); left = msLeft(deadline)) {
+    for (int left = millisecondsLeft(deadline); left > 0 && io.readKey(&key, left); left = millisecondsLeft(deadline)) {
         if (parseKittyKeyEvent(key.bytes, key.length, &event) && event.type == KittyEventType::Release &&
             sameKittyKey(event, pressed)) {
             return;
@@ -98,7 +80,7 @@ void awaitRelease(const KittyCaptureIo& io, const KittyKeyEvent& pressed) {
 void awaitFence(const KittyCaptureIo& io) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(KITTY_FENCE_TIMEOUT_MS);
     TermKey key;
-    for (int left = msLeft(deadline); left > 0 && io.readKey(&key, left); left = msLeft(deadline)) {
+    for (int left = millisecondsLeft(deadline); left > 0 && io.readKey(&key, left); left = millisecondsLeft(deadline)) {
         if (isDeviceAttributesAnswer(key.bytes, key.length)) {
             return;
         }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/posix/fdio.h"
 #include "platform/signalhold.h"
 
 namespace {
@@ -24,11 +25,6 @@ bool flagsSinceAttributes = false;
 
 using Clock = std::chrono::steady_clock;
 
-int msLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 void endSequence(KittyProbe& probe, uint8_t final) {
     if (!probe.privateMarker) {
         return;
@@ -40,27 +36,12 @@ void endSequence(KittyProbe& probe, uint8_t final) {
     }
 }
 
-bool writeAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Answers the probe's result; Waiting when the time ran out first.
 KittyProbeResult awaitAnswers(int inFd, int timeoutMs, KittyProbe& probe) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     startKittyProbe(probe);
     for (;;) {
-        const int left = msLeft(deadline);
+        const int left = millisecondsLeft(deadline);
         if (left <= 0) {
             return KittyProbeResult::Waiting;
         }
@@ -191,7 +172,7 @@ bool takeLateKittyAnswer(const char* bytes, std::size_t length) {
 
 bool readKeyPastLateKittyAnswers(const TermKeyReader& readKey, TermKey* key, int timeoutMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (int left = timeoutMs; readKey(key, left); left = timeoutMs < 0 ? -1 : msLeft(deadline)) {
+    for (int left = timeoutMs; readKey(key, left); left = timeoutMs < 0 ? -1 : millisecondsLeft(deadline)) {
         if (!takeLateKittyAnswer(key->bytes, key->length)) {
             return true;
         }
@@ -207,7 +188,7 @@ bool askKittyKeyboardAgain(const TermKeyReader& readKey, int outFd, TermKey* typ
     // An answer to either question settles it: the terminal answers in order, and what
     // is still due of the other is taken out of the keys later.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (int left = timeoutMs; left > 0 && questionOpen; left = msLeft(deadline)) {
+    for (int left = timeoutMs; left > 0 && questionOpen; left = millisecondsLeft(deadline)) {
         if (!readKey(typed, left)) {
             break;
         }
