@@ -27,8 +27,7 @@ void checkHeld(const std::vector<Held>& held, const uint8_t* begin, const uint8_
         ASSERT_GE(h.data, begin);
         ASSERT_LE(h.data + h.size, end);
         ASSERT_EQ(reinterpret_cast<uintptr_t>(h.data) % 4, 0u);
-        const uint8_t* changed =
-            std::find_if(h.data, h.data + h.size, [&h](uint8_t byte) { return byte != h.fill; });
+        const uint8_t* changed = std::find_if(h.data, h.data + h.size, [&h](uint8_t byte) { return byte != h.fill; });
         ASSERT_EQ(changed, h.data + h.size) << "block of " << h.size << " changed";
         spans.emplace_back(h.data, h.data + h.size);
     }

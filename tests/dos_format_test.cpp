@@ -19,18 +19,18 @@ int ours(char* out, std::size_t size, const char* format, ...) {
 }
 
 // Formats with both and compares the answers and the texts, also cut short.
-#define EXPECT_SAME(format, ...)                                                                  \
-    do {                                                                                          \
-        for (const std::size_t size : {std::size_t{64}, std::size_t{5}, std::size_t{1}}) {        \
-            char mine[64];                                                                        \
-            char libc[64];                                                                        \
-            std::memset(mine, '#', sizeof mine);                                                  \
-            std::memset(libc, '#', sizeof libc);                                                  \
-            const int a = ours(mine, size, format, __VA_ARGS__);                                  \
-            const int b = std::snprintf(libc, size, format, __VA_ARGS__);                         \
-            EXPECT_EQ(a, b) << format << " into " << size;                                        \
+#define EXPECT_SAME(format, ...)                                                                 \
+    do {                                                                                         \
+        for (const std::size_t size : {std::size_t{64}, std::size_t{5}, std::size_t{1}}) {       \
+            char mine[64];                                                                       \
+            char libc[64];                                                                       \
+            std::memset(mine, '#', sizeof mine);                                                 \
+            std::memset(libc, '#', sizeof libc);                                                 \
+            const int a = ours(mine, size, format, __VA_ARGS__);                                 \
+            const int b = std::snprintf(libc, size, format, __VA_ARGS__);                        \
+            EXPECT_EQ(a, b) << format << " into " << size;                                       \
             EXPECT_EQ(std::string(mine, sizeof mine), std::string(libc, sizeof libc)) << format; \
-        }                                                                                         \
+        }                                                                                        \
     } while (false)
 
 TEST(DosFormat, MatchesTheCLibraryForNumbers) {

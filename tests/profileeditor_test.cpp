@@ -12,9 +12,9 @@
 #include "support/screen_probe.h"
 #include "support/scripted_keys.h"
 #include "support/test_configuration.h"
+#include "support/test_sources.h"
 #include "ui/cursorshape.h"
 #include "ui/frame.h"
-#include "support/test_sources.h"
 
 namespace {
 

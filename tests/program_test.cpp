@@ -13,8 +13,8 @@
 #include "platform/win32mode.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
-#include "ui/cursorshape.h"
 #include "support/test_sources.h"
+#include "ui/cursorshape.h"
 
 namespace {
 

@@ -42,9 +42,7 @@ inline void setTestTranscript(std::string* transcript) {
         setConsoleTranscript(nullptr, nullptr);
         return;
     }
-    setConsoleTranscript(
-        [](const char* bytes, std::size_t length, void* context) {
-            static_cast<std::string*>(context)->append(bytes, length);
-        },
-        transcript);
+    setConsoleTranscript([](const char* bytes, std::size_t length,
+                            void* context) { static_cast<std::string*>(context)->append(bytes, length); },
+                         transcript);
 }

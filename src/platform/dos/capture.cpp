@@ -81,9 +81,9 @@ uint16_t captureScanCode() {
         [](ScanRing&) {
             if (!installed) {
                 installed = true;
-                setInterruptVector(
-                    9, FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&dosScanCodeInterrupt)),
-                                  codeSegment()});
+                setInterruptVector(9,
+                                   FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&dosScanCodeInterrupt)),
+                                              codeSegment()});
             }
             asm volatile("" ::: "memory");  // the handler changes the ring behind the loop's back
             return true;

@@ -113,8 +113,8 @@ bool startConsoleSession() {
     s.attribute = static_cast<uint8_t>(s.cells[s.row - 1][s.column - 1].attribute & ~BLINK_BIT);
     for (TakenVector& taken : takenVectors) {
         taken.previous = getInterruptVector(taken.vector);
-        setInterruptVector(taken.vector,
-                           FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(taken.handler)), codeSegment()});
+        setInterruptVector(
+            taken.vector, FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(taken.handler)), codeSegment()});
     }
     setKeySource(readDosKey, nullptr);
     sessionRunning = true;
