@@ -1,0 +1,99 @@
+// keyinject: puts key events into the console of a running program, as the keyboard
+// would: the end-to-end tests under wine type the keys that wine's terminal console
+// cannot report (extended keys, a lone Escape) with it.
+//
+//   keyinject.exe PROGRAM.exe EVENT...
+//
+// Each EVENT is "d" (down) or "u" (up), then the virtual key, the scan code, the
+// character and the control key state, in hexadecimal, separated by commas:
+// "d,26,48,0,100" is the grey Up going down. The events go into the console of the one
+// process running PROGRAM.exe, in one write.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The id of the one process running the program, or 0 when there is none or several.
+DWORD findProcess(const char* name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    int matches = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more != 0; more = Process32Next(snapshot, &entry)) {
+        if (_stricmp(entry.szExeFile, name) == 0) {
+            found = entry.th32ProcessID;
+            ++matches;
+        }
+    }
+    CloseHandle(snapshot);
+    return matches == 1 ? found : 0;
+}
+
+bool parseEvent(const char* text, INPUT_RECORD* record) {
+    char direction = 0;
+    unsigned virtualKey = 0, scanCode = 0, character = 0, controlState = 0;
+    if (std::sscanf(text, "%c,%x,%x,%x,%x", &direction, &virtualKey, &scanCode, &character, &controlState) != 5 ||
+        (direction != 'd' && direction != 'u')) {
+        return false;
+    }
+    *record = INPUT_RECORD{};
+    record->EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& key = record->Event.KeyEvent;
+    key.bKeyDown = direction == 'd' ? TRUE : FALSE;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = static_cast<WORD>(virtualKey);
+    key.wVirtualScanCode = static_cast<WORD>(scanCode);
+    key.uChar.UnicodeChar = static_cast<WCHAR>(character);
+    key.dwControlKeyState = controlState;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: keyinject PROGRAM.exe EVENT...\n");
+        return 2;
+    }
+    std::vector<INPUT_RECORD> records;
+    for (int i = 2; i < argc; ++i) {
+        INPUT_RECORD record;
+        if (!parseEvent(argv[i], &record)) {
+            std::fprintf(stderr, "keyinject: not an event: %s\n", argv[i]);
+            return 2;
+        }
+        records.push_back(record);
+    }
+    const DWORD process = findProcess(argv[1]);
+    if (process == 0) {
+        std::fprintf(stderr, "keyinject: not exactly one %s running\n", argv[1]);
+        return 1;
+    }
+    FreeConsole();
+    if (AttachConsole(process) == 0) {
+        std::fprintf(stderr, "keyinject: cannot attach to the console of %s: error %lu\n", argv[1], GetLastError());
+        return 1;
+    }
+    HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    DWORD written = 0;
+    const bool done = input != INVALID_HANDLE_VALUE &&
+                      WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) != 0 &&
+                      written == records.size();
+    FreeConsole();
+    if (!done) {
+        std::fprintf(stderr, "keyinject: cannot write the events: error %lu\n", GetLastError());
+        return 1;
+    }
+    return 0;
+}
