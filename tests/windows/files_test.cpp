@@ -1,0 +1,133 @@
+// The reader and the writer on Windows, against the faults Windows itself gives: a
+// file another program holds open without sharing, a read-only file, a directory that
+// is not there. Each failure is reported with the system's own text, and pelno.ini and
+// the backup stay as they were.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "config/configuration.h"
+#include "config/reader.h"
+#include "config/writer.h"
+#include "platform/screen.h"
+#include "platform/textfile.h"
+#include "support/system_text.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string INI_TEXT = "[Pelno]\r\nLogFile=log.txt\r\n\r\n[default]\r\nScreenScale=Zoom\r\n";
+
+using ConfigurationPtr = std::unique_ptr<Configuration, void (*)(Configuration*)>;
+
+// Holds a file open as another program can: no sharing at all while it lives.
+class HeldOpen {
+public:
+    explicit HeldOpen(const char* path)
+        : handle_(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        EXPECT_NE(handle_, INVALID_HANDLE_VALUE);
+    }
+    ~HeldOpen() { CloseHandle(handle_); }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+private:
+    HANDLE handle_;
+};
+
+std::string system(DWORD code) { return systemErrorText(0, code); }
+
+class WindowsFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetScreen();
+        dir.write("pelno.ini", INI_TEXT);
+    }
+    void TearDown() override { SetFileAttributesA("pelno.ini", FILE_ATTRIBUTE_NORMAL); }
+
+    // Loads pelno.ini, which also writes the backup.
+    ConfigurationPtr load(std::string* console) {
+        setConsoleTranscript(console);
+        ConfigurationPtr configuration(loadConfiguration(), freeConfiguration);
+        setConsoleTranscript(nullptr);
+        return configuration;
+    }
+
+    // Saves and answers what the save printed.
+    std::string save(const Configuration& configuration, int expected) {
+        std::string console;
+        setConsoleTranscript(&console);
+        EXPECT_EQ(saveConfiguration(&configuration), expected);
+        setConsoleTranscript(nullptr);
+        return console;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(WindowsFiles, ASaveOfAFileHeldOpenOrReadOnlyFailsAndKeepsBothCopies) {
+    std::string console;
+    ConfigurationPtr configuration = load(&console);
+    ASSERT_NE(configuration, nullptr) << console;
+    ASSERT_EQ(dir.read("pelnocfg.tmp"), INI_TEXT);
+    struct Case {
+        const char* what;
+        DWORD error;
+    };
+    for (const Case& c : {Case{"held open", ERROR_SHARING_VIOLATION}, Case{"read-only", ERROR_ACCESS_DENIED}}) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<HeldOpen> held;
+        if (c.error == ERROR_SHARING_VIOLATION) {
+            held = std::make_unique<HeldOpen>("pelno.ini");
+        } else {
+            ASSERT_NE(SetFileAttributesA("pelno.ini", FILE_ATTRIBUTE_READONLY), 0);
+        }
+        EXPECT_EQ(save(*configuration, 0),
+                  "\r\nSaving configuration...\r\nError removin Config File:\r\n: " + system(c.error) + "\r\n");
+        held.reset();
+        SetFileAttributesA("pelno.ini", FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(dir.read("pelno.ini"), INI_TEXT);
+        EXPECT_EQ(dir.read("pelnocfg.tmp"), INI_TEXT);
+    }
+    // Let go, the same save goes through.
+    EXPECT_EQ(save(*configuration, 1), "\r\nSaving configuration...OK!\r\n");
+    EXPECT_EQ(dir.read("pelno.ini"), "[Pelno]\r\nLogFile=log.txt\r\n\r\n[default]\r\nScreenScale=Zoom\r\n\r\n");
+}
+
+TEST_F(WindowsFiles, ABackupHeldOpenIsReportedBeforeAnythingIsRead) {
+    dir.write("pelnocfg.tmp", "the backup of an earlier run");
+    std::string console;
+    {
+        HeldOpen held("pelnocfg.tmp");
+        EXPECT_EQ(load(&console), nullptr);
+    }
+    EXPECT_NE(console.find("\r\n\r\nError creating Temp File:\r\n: " + system(ERROR_SHARING_VIOLATION) + "\r\n"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(dir.read("pelnocfg.tmp"), "the backup of an earlier run");
+}
+
+TEST_F(WindowsFiles, AFileInADirectoryThatIsNotThereCannotBeOpened) {
+    for (const char* mode : {"r", "w"}) {
+        EXPECT_EQ(openTextFile("missing\\pelno.ini", mode), nullptr) << mode;
+        EXPECT_EQ(errno, ERROR_PATH_NOT_FOUND) << mode;
+    }
+    EXPECT_NE(deleteFile("missing\\pelno.ini"), 0);
+    EXPECT_EQ(errno, ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(WindowsFiles, AFileHeldOpenForReadingCanStillBeRead) {
+    // Another program reading pelno.ini and sharing it for reading, as editors do.
+    HANDLE reader = CreateFileA("pelno.ini", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    std::string console;
+    ConfigurationPtr configuration = load(&console);
+    CloseHandle(reader);
+    EXPECT_NE(configuration, nullptr) << console;
+}
+
+}  // namespace
