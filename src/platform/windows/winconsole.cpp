@@ -50,6 +50,11 @@ struct ConsoleState {
     SHORT windowLeft = 0;
     SHORT windowTop = 0;
 
+    // Ctrl-Break presses signalled and not yet handed out, and the event that wakes
+    // the reader for them.
+    std::atomic<int> breaksPending{0};
+    HANDLE wake = nullptr;
+
     // A held key's repeats, reported in one event, not all handed out yet.
     DosKey repeatedKey{};
     int repeatsLeft = 0;
@@ -203,20 +208,15 @@ void restoreConsole() {
     }
 }
 
-// The console's events from outside. Ctrl-Break (and Ctrl-C, should the console still
-// signal it) becomes the key Ctrl-C. A close, logoff or shutdown waits for a save in
-// progress, then gives the console back and ends the program; pelno.ini is left as
-// it is then (the backup stays beside it).
+// The console's events from outside, on a thread of their own. Ctrl-Break (and Ctrl-C,
+// where the console still signals it) becomes the key Ctrl-C: the reader is woken to
+// hand it out (no console call here, which could wait on the console that signals).
+// A close, logoff or shutdown waits for a save in progress, then gives the console
+// back and ends the program; pelno.ini is left as it is then (the backup beside it).
 BOOL WINAPI onConsoleControl(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        INPUT_RECORD record{};
-        record.EventType = KEY_EVENT;
-        record.Event.KeyEvent.bKeyDown = TRUE;
-        record.Event.KeyEvent.wRepeatCount = 1;
-        record.Event.KeyEvent.wVirtualKeyCode = VKEY_CANCEL;
-        record.Event.KeyEvent.uChar.UnicodeChar = 3;
-        DWORD written = 0;
-        WriteConsoleInputW(console.input, &record, 1, &written);
+        ++console.breaksPending;
+        SetEvent(console.wake);
         return TRUE;
     }
     for (DWORD waited = 0; terminationHeld() && waited < CLOSE_WAIT_MS; waited += 10) {
@@ -317,6 +317,10 @@ bool consoleStart() {
     // The program's character set, for whatever narrow text reaches the console.
     SetConsoleCP(437);
     SetConsoleOutputCP(437);
+    if (console.wake == nullptr) {
+        console.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    }
+    console.breaksPending = 0;
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
     console.presented = false;
     console.tooSmall = false;
@@ -355,9 +359,18 @@ bool readConsoleKeyEvent(ConsoleKeyEvent* event, int timeoutMs) {
             const ULONGLONG now = GetTickCount64();
             wait = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
         }
-        const DWORD ready = WaitForSingleObject(console.input, wait);
+        if (console.breaksPending > 0) {
+            --console.breaksPending;
+            *event = ConsoleKeyEvent{true, 1, VKEY_CANCEL, 0, 3, 0};
+            return true;
+        }
+        const HANDLE handles[] = {console.input, console.wake};
+        const DWORD ready = WaitForMultipleObjects(2, handles, FALSE, wait);
         if (ready == WAIT_TIMEOUT) {
             return false;
+        }
+        if (ready == WAIT_OBJECT_0 + 1) {
+            continue;  // Ctrl-Break
         }
         INPUT_RECORD record;
         DWORD count = 0;
