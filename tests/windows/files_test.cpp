@@ -1,7 +1,7 @@
 // The reader and the writer on Windows, against the faults Windows itself gives: a
 // file another program holds open without sharing, a read-only file, a directory that
 // is not there. Each failure is reported with the system's own text, and pelno.ini and
-// the backup stay as they were.
+// the backup stay as they were. Then the replacement of a file and the lock.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -13,6 +13,8 @@
 #include "config/configuration.h"
 #include "config/reader.h"
 #include "config/writer.h"
+#include "platform/filelock.h"
+#include "platform/filereplace.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
 #include "support/system_text.h"
@@ -128,6 +130,77 @@ TEST_F(WindowsFiles, AFileHeldOpenForReadingCanStillBeRead) {
     ConfigurationPtr configuration = load(&console);
     CloseHandle(reader);
     EXPECT_NE(configuration, nullptr) << console;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowsFiles, AReplacementTakesThePlaceOfTheFileInOneStepOrNotAtAll) {
+    dir.write("pelno.new", "the new text");
+    ASSERT_EQ(replaceFileWith("pelno.new", "pelno.ini"), 0);
+    EXPECT_EQ(dir.read("pelno.ini"), "the new text");
+    EXPECT_FALSE(dir.exists("pelno.new"));
+
+    struct Case {
+        const char* what;
+        DWORD error;
+    };
+    for (const Case& c : {Case{"held open", ERROR_SHARING_VIOLATION}, Case{"read-only", ERROR_ACCESS_DENIED}}) {
+        SCOPED_TRACE(c.what);
+        dir.write("pelno.new", "newer text");
+        std::unique_ptr<HeldOpen> held;
+        if (c.error == ERROR_SHARING_VIOLATION) {
+            held = std::make_unique<HeldOpen>("pelno.ini");
+        } else {
+            ASSERT_NE(SetFileAttributesA("pelno.ini", FILE_ATTRIBUTE_READONLY), 0);
+        }
+        EXPECT_NE(replaceFileWith("pelno.new", "pelno.ini"), 0);
+        if (c.error == ERROR_ACCESS_DENIED) {
+            EXPECT_EQ(static_cast<DWORD>(errno), c.error);  // an open file's error varies by system
+        }
+        held.reset();
+        SetFileAttributesA("pelno.ini", FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(dir.read("pelno.ini"), "the new text");
+        EXPECT_EQ(dir.read("pelno.new"), "newer text");
+    }
+}
+
+// A second process asks for the lock of a file this one holds: the test program itself,
+// running only the test below, with the file's name in the environment.
+constexpr const char* LOCK_CHILD_VARIABLE = "PELNOCFG_LOCKED_FILE";
+
+TEST(WindowsLock, TheLockBelongsToTheFileAndKeepsASecondProgramOut) {
+    TempDir dir;
+    dir.write("pelno.ini", INI_TEXT);
+    ASSERT_EQ(lockFileForRun("pelno.ini"), FileLockResult::Taken);
+    EXPECT_EQ(lockFileForRun(".\\PELNO.INI"), FileLockResult::Taken) << "the same file, named otherwise";
+
+    char self[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0U);
+    std::string command = std::string("\"") + self + "\" --gtest_filter=WindowsLockChild.*";
+    const std::string other = (dir.path() / "Pelno.Ini").string();
+    SetEnvironmentVariableA(LOCK_CHILD_VARIABLE, other.c_str());
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_NE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process),
+              0);
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    SetEnvironmentVariableA(LOCK_CHILD_VARIABLE, nullptr);
+    EXPECT_EQ(status, 0U) << "the second program found the file free";
+}
+
+TEST(WindowsLockChild, FindsTheFileHeld) {
+    char path[MAX_PATH];
+    if (GetEnvironmentVariableA(LOCK_CHILD_VARIABLE, path, sizeof path) == 0) {
+        GTEST_SKIP() << "run by the test above";
+    }
+    EXPECT_EQ(lockFileForRun(path), FileLockResult::HeldByAnother);
 }
 
 }  // namespace
