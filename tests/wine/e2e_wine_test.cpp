@@ -83,7 +83,13 @@ struct WineRun {
         return dir.path().string();
     }
     // Presses and releases the key in the program's console.
-    void inject(const InjectedKey& key) const { runKeyinject(key.name, std::string("d,") + key.fields + " u," + key.upFields); }
+    void inject(const InjectedKey& key) const {
+        runKeyinject(key.name, std::string("d,") + key.fields + " u," + key.upFields);
+    }
+    // Resizes the program's console window; wine does not pass a resized pane on.
+    void resizeConsole(int columns, int rows) const {
+        runKeyinject("a resize", "size," + std::to_string(columns) + "," + std::to_string(rows));
+    }
     void runKeyinject(const char* name, const std::string& events) const {
         const std::string command = std::string(WINE_RUN) + " " + KEYINJECT_EXE + " " + programName(dir) + " " + events +
                                     " </dev/null >/dev/null 2>>inject.txt";
@@ -205,6 +211,26 @@ TEST_F(WineEndToEnd, ATooSmallConsoleIsToldTheSize) {
     session.sendKeys({"Enter"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+}
+
+TEST_F(WineEndToEnd, AResizedConsoleShowsTheNoticeThenTheScreenIntact) {
+    WineRun run("e2e/typical.ini");
+    run.inject(ESCAPE);
+    ASSERT_TRUE(run.session.waitFor("Exit PelnoCfg:")) << run.session.capture();
+    const std::string before = run.session.capture();
+    run.resizeConsole(60, 20);
+    ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
+    EXPECT_NE(run.session.capture().find("60x20"), std::string::npos) << run.session.capture();
+    // A key meanwhile acts on nothing the user cannot see: the question is still open.
+    run.session.sendKeys({"Enter"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.resizeConsole(80, 25);
+    ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor("Exit PelnoCfg:")) << run.session.capture();
+    EXPECT_EQ(run.session.capture(), before);
+    run.session.sendKeys({"Right", "Right", "Enter"});
+    ASSERT_TRUE(run.session.waitFor("ENTER Create New")) << run.session.capture();
+    EXPECT_FALSE(run.session.capture().find("Saving") != std::string::npos);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 // Each EVENT is "d" (down) or "u" (up), then the virtual key, the scan code, the
 // character and the control key state, in hexadecimal, separated by commas:
 // "d,26,48,0,100" is the grey Up going down. The events go into the console of the one
-// process running PROGRAM.exe, in one write.
+// process running PROGRAM.exe, in one write. The EVENT "size,COLUMNS,ROWS" (decimal)
+// instead makes the program's screen buffer and window that size, as a user resizing
+// the console window does.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <tlhelp32.h>
@@ -66,7 +68,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<INPUT_RECORD> records;
-    for (int i = 2; i < argc; ++i) {
+    int columns = 0;
+    int rows = 0;
+    const bool resize = argc == 3 && std::sscanf(argv[2], "size,%d,%d", &columns, &rows) == 2;
+    for (int i = resize ? argc : 2; i < argc; ++i) {
         INPUT_RECORD record;
         if (!parseEvent(argv[i], &record)) {
             std::fprintf(stderr, "keyinject: not an event: %s\n", argv[i]);
@@ -83,6 +88,22 @@ int main(int argc, char** argv) {
     if (AttachConsole(process) == 0) {
         std::fprintf(stderr, "keyinject: cannot attach to the console of %s: error %lu\n", argv[1], GetLastError());
         return 1;
+    }
+    if (resize) {
+        HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        const COORD size{static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
+        const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+        // A smaller window first, then the buffer: the window never lies outside it.
+        SMALL_RECT shrunk{0, 0, 0, 0};
+        const bool done = output != INVALID_HANDLE_VALUE && SetConsoleWindowInfo(output, TRUE, &shrunk) != 0 &&
+                          SetConsoleScreenBufferSize(output, size) != 0 &&
+                          SetConsoleWindowInfo(output, TRUE, &window) != 0;
+        if (!done) {
+            std::fprintf(stderr, "keyinject: cannot resize the console: error %lu\n", GetLastError());
+        }
+        FreeConsole();
+        return done ? 0 : 1;
     }
     HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
