@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +232,29 @@ TEST_F(WineEndToEnd, AResizedConsoleShowsTheNoticeThenTheScreenIntact) {
     run.session.sendKeys({"Right", "Right", "Enter"});
     ASSERT_TRUE(run.session.waitFor("ENTER Create New")) << run.session.capture();
     EXPECT_FALSE(run.session.capture().find("Saving") != std::string::npos);
+}
+
+// The console closed while the editor is open (the tmux pane goes, as a console window
+// closed by its X): the program ends and pelno.ini is as it was.
+TEST_F(WineEndToEnd, ClosingTheConsoleEndsTheProgramAndLeavesTheFileAlone) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("e2e/typical.ini"));
+    auto session = std::make_unique<TmuxSession>(programCommand(dir), dir.path().string());
+    ASSERT_TRUE(session->waitFor("[ESCAPE] Exit", std::chrono::seconds(60))) << session->capture();
+    session->sendKeys({"Enter"});
+    ASSERT_TRUE(session->waitFor("UP/DOWN Select ENTER Create New")) << session->capture();
+    session->sendKeys({"Down", "Enter", "Down", "Down", "Down", "Delete"});
+    ASSERT_TRUE(session->waitFor("Up   : ----")) << session->capture();
+    session = nullptr;
+    // "[p]" keeps the pattern from matching the shell that runs pgrep.
+    const std::string running = "pgrep -f '[p]" + programName(dir).substr(1) + "' >/dev/null";
+    bool ended = false;
+    for (int i = 0; i < 250 && !ended; ++i) {
+        ended = std::system(running.c_str()) != 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(ended) << "the program outlived its console";
+    EXPECT_EQ(dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
 }
 
 }  // namespace

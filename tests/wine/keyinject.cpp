@@ -94,11 +94,16 @@ int main(int argc, char** argv) {
                                     nullptr, OPEN_EXISTING, 0, nullptr);
         const COORD size{static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
         const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
-        // A smaller window first, then the buffer: the window never lies outside it.
-        SMALL_RECT shrunk{0, 0, 0, 0};
-        const bool done = output != INVALID_HANDLE_VALUE && SetConsoleWindowInfo(output, TRUE, &shrunk) != 0 &&
-                          SetConsoleScreenBufferSize(output, size) != 0 &&
-                          SetConsoleWindowInfo(output, TRUE, &window) != 0;
+        // The window never lies outside the buffer: a smaller one goes first, a larger
+        // one after the buffer has grown.
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        bool done = output != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(output, &info) != 0;
+        const bool growing = columns > info.dwSize.X || rows > info.dwSize.Y;
+        if (done && growing) {
+            done = SetConsoleScreenBufferSize(output, size) != 0 && SetConsoleWindowInfo(output, TRUE, &window) != 0;
+        } else if (done) {
+            done = SetConsoleWindowInfo(output, TRUE, &window) != 0 && SetConsoleScreenBufferSize(output, size) != 0;
+        }
         if (!done) {
             std::fprintf(stderr, "keyinject: cannot resize the console: error %lu\n", GetLastError());
         }

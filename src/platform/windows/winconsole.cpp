@@ -43,6 +43,8 @@ struct ConsoleState {
     bool presented = false;  // the model is up to date in the console
     uint64_t presentedChange = 0;
     bool tooSmall = false;
+    SHORT noticeColumns = 0;  // the size the notice names
+    SHORT noticeRows = 0;
     bool cursorVisible = false;
     DWORD cursorSize = 0;
     int cursorColumn = -1;
@@ -152,8 +154,11 @@ void present() {
     // Writing into a smaller window succeeds and silently cuts the screen off.
     const bool tooSmall = size.columns < SCREEN_COLUMNS || size.rows < SCREEN_ROWS;
     if (tooSmall) {
-        if (!console.tooSmall || !console.presented) {
+        if (!console.tooSmall || !console.presented || size.columns != console.noticeColumns ||
+            size.rows != console.noticeRows) {
             showSizeNotice(size);
+            console.noticeColumns = size.columns;
+            console.noticeRows = size.rows;
         }
         console.tooSmall = true;
         console.presented = true;
