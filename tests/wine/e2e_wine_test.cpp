@@ -26,8 +26,8 @@ constexpr const char* KEY_HELP = "ARROWS Select ENTER Set DEL Remove";
 // control key state of its events, in hexadecimal.
 struct InjectedKey {
     const char* name;
-    const char* fields;      // "vk,scan,char,state" of the press
-    const char* upFields;    // of the release
+    const char* fields;    // "vk,scan,char,state" of the press
+    const char* upFields;  // of the release
 };
 
 constexpr InjectedKey CONTROL_C{"Ctrl-C", "43,2e,3,8", "43,2e,3,8"};
@@ -92,8 +92,8 @@ struct WineRun {
         runKeyinject("a resize", "size," + std::to_string(columns) + "," + std::to_string(rows));
     }
     void runKeyinject(const char* name, const std::string& events) const {
-        const std::string command = std::string(WINE_RUN) + " " + KEYINJECT_EXE + " " + programName(dir) + " " + events +
-                                    " </dev/null >/dev/null 2>>inject.txt";
+        const std::string command = std::string(WINE_RUN) + " " + KEYINJECT_EXE + " " + programName(dir) + " " +
+                                    events + " </dev/null >/dev/null 2>>inject.txt";
         for (int attempt = 0; attempt < 50; ++attempt) {
             if (std::system(command.c_str()) == 0) {
                 return;

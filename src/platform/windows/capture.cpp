@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "platform/captureloop.h"
-#include "platform/windows/winconsole.h"
 #include "platform/win32mode.h"
+#include "platform/windows/winconsole.h"
 
 namespace {
 

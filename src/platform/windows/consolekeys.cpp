@@ -12,8 +12,8 @@ struct ExtendedKey {
 // The keys DOS gives as 0 and a scan code, by the virtual key the console names them
 // with (the grey keys and the keypad's with NumLock off alike).
 constexpr ExtendedKey extendedKeys[] = {
-    {VKEY_UP, SCAN_UP},         {VKEY_DOWN, SCAN_DOWN},     {VKEY_LEFT, SCAN_LEFT},     {VKEY_RIGHT, SCAN_RIGHT},
-    {VKEY_HOME, SCAN_HOME},     {VKEY_END, SCAN_END},       {VKEY_PRIOR, SCAN_PGUP},    {VKEY_NEXT, SCAN_PGDN},
+    {VKEY_UP, SCAN_UP},         {VKEY_DOWN, SCAN_DOWN},     {VKEY_LEFT, SCAN_LEFT},  {VKEY_RIGHT, SCAN_RIGHT},
+    {VKEY_HOME, SCAN_HOME},     {VKEY_END, SCAN_END},       {VKEY_PRIOR, SCAN_PGUP}, {VKEY_NEXT, SCAN_PGDN},
     {VKEY_INSERT, SCAN_INSERT}, {VKEY_DELETE, SCAN_DELETE},
 };
 

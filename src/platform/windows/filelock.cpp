@@ -25,8 +25,8 @@ bool lockName(const char* path, std::string* name) {
     }
     char longer[MAX_PATH * 2];
     const DWORD longLength = GetLongPathNameA(full, longer, sizeof longer);
-    std::string text = longLength > 0 && longLength < sizeof longer ? std::string(longer, longLength)
-                                                                    : std::string(full, length);
+    std::string text =
+        longLength > 0 && longLength < sizeof longer ? std::string(longer, longLength) : std::string(full, length);
     CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
     for (char& c : text) {
         c = c == '\\' ? '/' : c;
