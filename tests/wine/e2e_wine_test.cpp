@@ -5,6 +5,7 @@
 // put into the program's console as key events by keyinject.exe, as a keyboard would
 // deliver them on Windows.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -254,6 +255,18 @@ TEST_F(WineEndToEnd, ClosingTheConsoleEndsTheProgramAndLeavesTheFileAlone) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(ended) << "the program outlived its console";
+    EXPECT_EQ(dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
+}
+
+TEST_F(WineEndToEnd, WithoutAConsoleItSaysWhyAndTouchesNothing) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("e2e/typical.ini"));
+    const std::string command = std::string(WINE_RUN) + " " + PELNOCFG_EXE + " </dev/null >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(dir.read("err.txt").find("must be a console"), std::string::npos) << dir.read("err.txt");
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
     EXPECT_EQ(dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
 }
 
