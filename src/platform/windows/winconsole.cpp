@@ -4,7 +4,8 @@
 // console's colour bits are the DOS ones. Input: key events are read with
 // ReadConsoleInputW and turned into DOS keys here, or into set-1 bytes by the capture.
 // The console's processed input is off, so Ctrl-C is a key; Ctrl-Break, which the
-// console always signals, is put back into the input as a key by the control handler.
+// console always signals, is handed out as the same key once the control handler has
+// seen it.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -167,6 +168,7 @@ void present() {
     if (console.tooSmall || size.left != console.windowLeft || size.top != console.windowTop) {
         console.tooSmall = false;
         console.presented = false;
+        console.cursorColumn = -1;  // placed anew, relative to the window
         clearBuffer();
     }
     console.windowLeft = size.left;
