@@ -31,6 +31,7 @@ struct InjectedKey {
     const char* upFields;  // of the release
 };
 
+constexpr InjectedKey ENTER{"Enter", "d,1c,d,0", "d,1c,d,0"};
 constexpr InjectedKey CONTROL_C{"Ctrl-C", "43,2e,3,8", "43,2e,3,8"};
 constexpr InjectedKey ESCAPE{"Escape", "1b,1,1b,0", "1b,1,1b,0"};
 constexpr InjectedKey GREY_UP{"grey Up", "26,48,0,100", "26,48,0,100"};
@@ -72,36 +73,43 @@ protected:
     }
 };
 
+// Runs keyinject on the program of the test's directory, again while the program is
+// not up yet.
+void runKeyinject(const TempDir& dir, const char* name, const std::string& events) {
+    const std::string command = std::string(WINE_RUN) + " " + KEYINJECT_EXE + " " + programName(dir) + " " + events +
+                                " </dev/null >/dev/null 2>>inject.txt";
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (std::system(command.c_str()) == 0) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << name << " could not be put into the console: " << dir.read("inject.txt");
+}
+
+// Presses and releases the key in the program's console.
+void injectKey(const TempDir& dir, const InjectedKey& key) {
+    runKeyinject(dir, key.name, std::string("d,") + key.fields + " u," + key.upFields);
+}
+
 // A program run on a copy of a fixture, past the banner and the load, at the list.
 struct WineRun {
     explicit WineRun(const std::string& fixture, const std::string& arguments = "")
         : session(programCommand(dir, arguments), prepare(dir, fixture)) {
         EXPECT_TRUE(session.waitFor("[ESCAPE] Exit", std::chrono::seconds(60))) << session.capture();
-        session.sendKeys({"Enter"});
+        // A key typed into the pane just after wine has started is sometimes lost (when
+        // wine starts cold); an event put into the console is not.
+        inject(ENTER);
         EXPECT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
     }
     static std::string prepare(const TempDir& dir, const std::string& fixture) {
         dir.write("pelno.ini", readFixture(fixture));
         return dir.path().string();
     }
-    // Presses and releases the key in the program's console.
-    void inject(const InjectedKey& key) const {
-        runKeyinject(key.name, std::string("d,") + key.fields + " u," + key.upFields);
-    }
+    void inject(const InjectedKey& key) const { injectKey(dir, key); }
     // Resizes the program's console window; wine does not pass a resized pane on.
     void resizeConsole(int columns, int rows) const {
-        runKeyinject("a resize", "size," + std::to_string(columns) + "," + std::to_string(rows));
-    }
-    void runKeyinject(const char* name, const std::string& events) const {
-        const std::string command = std::string(WINE_RUN) + " " + KEYINJECT_EXE + " " + programName(dir) + " " +
-                                    events + " </dev/null >/dev/null 2>>inject.txt";
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            if (std::system(command.c_str()) == 0) {
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ADD_FAILURE() << name << " could not be put into the console: " << dir.read("inject.txt");
+        runKeyinject(dir, "a resize", "size," + std::to_string(columns) + "," + std::to_string(rows));
     }
     std::string rowWith(const std::string& text) const {
         const std::string screen = session.capture();
@@ -242,7 +250,7 @@ TEST_F(WineEndToEnd, ClosingTheConsoleEndsTheProgramAndLeavesTheFileAlone) {
     dir.write("pelno.ini", readFixture("e2e/typical.ini"));
     auto session = std::make_unique<TmuxSession>(programCommand(dir), dir.path().string());
     ASSERT_TRUE(session->waitFor("[ESCAPE] Exit", std::chrono::seconds(60))) << session->capture();
-    session->sendKeys({"Enter"});
+    injectKey(dir, ENTER);
     ASSERT_TRUE(session->waitFor("UP/DOWN Select ENTER Create New")) << session->capture();
     session->sendKeys({"Down", "Enter", "Down", "Down", "Down", "Delete"});
     ASSERT_TRUE(session->waitFor("Up   : ----")) << session->capture();

@@ -107,6 +107,17 @@ int main(int argc, char** argv) {
         }
         if (!done) {
             std::fprintf(stderr, "keyinject: cannot resize the console: error %lu\n", GetLastError());
+        } else {
+            // The console reported the buffer's new size when it changed, perhaps before
+            // the window had its own: one more report once both are done, as the console
+            // gives when a user resizes the window.
+            HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+            INPUT_RECORD record{};
+            record.EventType = WINDOW_BUFFER_SIZE_EVENT;
+            record.Event.WindowBufferSizeEvent.dwSize = size;
+            DWORD written = 0;
+            done = input != INVALID_HANDLE_VALUE && WriteConsoleInputW(input, &record, 1, &written) != 0;
         }
         FreeConsole();
         return done ? 0 : 1;
