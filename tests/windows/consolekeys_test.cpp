@@ -44,6 +44,9 @@ TEST(ConsoleKeys, PressesBecomeTheKeysOfADosKeyboardRead) {
         {"Shift-Tab", press(VKEY_TAB, 0x0F, u'\t', CONSOLE_SHIFT_PRESSED), {0x0F, true}},
         {"Tab", press(VKEY_TAB, 0x0F, u'\t'), {9, false}},
         {"a letter outside ASCII, as its code page 437 byte", press(0xDE, 0x28, u'\u00E4'), {0x84, false}},
+        {"Alt and 132 on the keypad, given with Alt's release",
+         release(press(VKEY_MENU, 0x38, u'\u00E4')),
+         {0x84, false}},
     };
     for (const Case& c : cases) {
         DosKey key{};

@@ -38,7 +38,9 @@ int copyBytes(const uint8_t (&bytes)[N], uint8_t out[6]) {
 }  // namespace
 
 bool dosKeyForConsoleKey(const ConsoleKeyEvent& event, DosKey* out) {
-    if (!event.down) {
+    // A character typed as Alt and its number on the keypad comes with Alt's release.
+    const bool altNumber = !event.down && event.virtualKey == VKEY_MENU && event.character != 0;
+    if (!event.down && !altNumber) {
         return false;
     }
     for (const ExtendedKey& entry : extendedKeys) {

@@ -23,6 +23,7 @@ inline constexpr uint32_t CONSOLE_SHIFT_PRESSED = 0x0010;
 
 inline constexpr uint16_t VKEY_CANCEL = 0x03;  // Ctrl-Break
 inline constexpr uint16_t VKEY_TAB = 0x09;
+inline constexpr uint16_t VKEY_MENU = 0x12;  // Alt
 inline constexpr uint16_t VKEY_PAUSE = 0x13;
 inline constexpr uint16_t VKEY_PRIOR = 0x21;
 inline constexpr uint16_t VKEY_NEXT = 0x22;
@@ -39,8 +40,9 @@ inline constexpr uint16_t VKEY_F1 = 0x70;  // F1..F12 are 0x70..0x7B
 inline constexpr uint16_t VKEY_F12 = 0x7B;
 inline constexpr uint16_t VKEY_NUMLOCK = 0x90;
 
-// The DOS key for a key going down, or false for a release or a key DOS has no code
-// for. Ctrl-C is the character 3 (the console does not act on it); so is Ctrl-Break.
+// The DOS key for a key going down (or for the character that Alt and a number on the
+// keypad type, which comes with Alt's release), or false for a release or a key DOS has
+// no code for. Ctrl-C is the character 3 (the console does not act on it); so is Ctrl-Break.
 bool dosKeyForConsoleKey(const ConsoleKeyEvent& event, DosKey* out);
 
 // The set-1 bytes for one press (once, whatever the repeat count) or release: the scan
