@@ -151,7 +151,9 @@ TEST_F(WineEndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
     EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.expected"));
     EXPECT_FALSE(run.dir.exists("pelnocfg.tmp"));
     // The run's console text stays in the console after the program has gone.
-    EXPECT_NE(run.session.capture().find("Running Editor...\n\nSaving configuration...OK!\n\n\nPress any key"),
+    EXPECT_NE(run.session.capture().find("[ESCAPE] Exit\n\nOpening Config File\nTrying C:\\data\\pelno\\pelno.ini...\n"
+                                         "Trying pelno.ini...OK!\nParsing File...OK!\nRunning Editor...\n\n"
+                                         "Saving configuration...OK!\n\n\nPress any key"),
               std::string::npos)
         << run.session.capture();
 }
