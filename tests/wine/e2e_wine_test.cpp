@@ -158,6 +158,28 @@ TEST_F(WineEndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
         << run.session.capture();
 }
 
+TEST_F(WineEndToEnd, ANewProfileTypedInCapitalsIsStoredInSmallLettersWithZoomAnd30Fps) {
+    WineRun run("e2e/typical.ini");
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor("Profile Name:")) << run.session.capture();
+    run.session.typeText("Game1");
+    run.session.sendKeys({"BSpace"});
+    run.session.typeText("1");
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
+    EXPECT_NE(run.rowWith("Name:").find("Name:       game1"), std::string::npos) << run.session.capture();
+    EXPECT_NE(run.rowWith("Scale  Mode:").find("Scale  Mode:  Zoom"), std::string::npos);
+    EXPECT_NE(run.rowWith("Update Mode:").find("Update Mode:  30FPS"), std::string::npos);
+    run.inject(ESCAPE);
+    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
+    run.leave({"Enter"});
+    EXPECT_NE(run.dir.read("pelno.ini")
+                  .find("[Game]\r\nKEY_B=1D\r\n\r\n[game1]\r\nScreenScale=Zoom\r\n"
+                        "ScreenUpdate=30FPS\r\n\r\n"),
+              std::string::npos)
+        << run.dir.read("pelno.ini");
+}
+
 // The codes a PC keyboard sends, as Windows reports them and the capture corrects them.
 TEST_F(WineEndToEnd, CapturesCarryTheKeyboardsOwnCodes) {
     struct Case {
