@@ -4,7 +4,9 @@
 # skips them), then every test twice: an optimised build with warnings as errors, whose
 # compile commands clang-tidy then checks the sources with, and a build with the address
 # and undefined-behaviour sanitizers (whose end-to-end tests run the sanitized program).
-# The tests run on every processor unless CTEST_PARALLEL_LEVEL says otherwise.
+# Then the Windows build (mingw-w64) with its unit tests and its end-to-end tests under
+# wine; without mingw or wine that part is skipped, except in CI (CI=true), where it must
+# run. The tests run on every processor unless CTEST_PARALLEL_LEVEL says otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,3 +35,39 @@ for preset in ci asan; do
     echo "== $preset tests"
     ctest --preset "$preset"
 done
+
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
+    if [ "${CI:-}" = true ]; then
+        echo "the Windows build needs mingw-w64 and wine" >&2
+        exit 1
+    fi
+    echo "== windows: skipped (no mingw-w64 or no wine)"
+    exit 0
+fi
+echo "== windows build"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+echo "== windows tests (under wine)"
+ctest --preset windows
+echo "== windows end-to-end tests (under wine, in tmux)"
+cmake --preset windows-e2e >/dev/null
+cmake --build --preset windows-e2e
+ctest --preset windows-e2e
+
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
+    if [ "${CI:-}" = true ]; then
+        echo "the Windows build needs mingw-w64 and wine" >&2
+        exit 1
+    fi
+    echo "== windows: skipped (no mingw-w64 or no wine)"
+    exit 0
+fi
+echo "== windows build"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+echo "== windows tests (under wine)"
+ctest --preset windows
+echo "== windows end-to-end tests (under wine, in tmux)"
+cmake --preset windows-e2e >/dev/null
+cmake --build --preset windows-e2e
+ctest --preset windows-e2e

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/screen.h"
 #include "platform/win32mode.h"
 #include "support/scripted_keys.h"
+#include "support/system_text.h"
 #include "support/temp_dir.h"
 #include "support/test_sources.h"
 #include "ui/cursorshape.h"
@@ -179,8 +181,9 @@ TEST_F(ProgramTest, AFailedSaveKeepsTheBackupAndNamesIt) {
     ScriptedKeys keys(before(1, [&] { std::filesystem::remove(dir.path() / "pelno.ini"); }));
     keys.press(saveRun);
     const std::string transcript = runWithTranscript();
-    EXPECT_NE(transcript.find("\r\nSaving configuration...\r\nError removin Config File:\r\n: No such file or "
-                              "directory\r\n\r\n\r\nPrevious contents of Config File are\r\nbacked up in "
+    EXPECT_NE(transcript.find("\r\nSaving configuration...\r\nError removin Config File:\r\n: " +
+                              systemErrorText(ENOENT, 2 /* ERROR_FILE_NOT_FOUND */) +
+                              "\r\n\r\n\r\nPrevious contents of Config File are\r\nbacked up in "
                               "pelnocfg.tmp.\r\n\r\nPress any key to continue...\r\n"),
               std::string::npos)
         << transcript;
@@ -209,8 +212,10 @@ TEST_F(ProgramTest, ABackupThatCannotBeDeletedIsReportedAndTheRunGoesOn) {
     }));
     keys.press(dontSaveRun);
     const std::string transcript = runWithTranscript();
-    EXPECT_NE(screenText().find("Running Editor...\n\nError Removing Temp File:\n: Directory not empty\n\n\n"
-                                "Press any key to continue...\n"),
+    // Windows deletes no directory as a file: access is denied.
+    EXPECT_NE(screenText().find("Running Editor...\n\nError Removing Temp File:\n: " +
+                                systemErrorText(ENOTEMPTY, 5 /* ERROR_ACCESS_DENIED */) +
+                                "\n\n\nPress any key to continue...\n"),
               std::string::npos)
         << screenText();
     EXPECT_EQ(dir.read("pelno.ini"), minimalIni);

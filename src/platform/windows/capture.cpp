@@ -1,0 +1,132 @@
+// The capture on Windows: every console key event carries the key's own scan code and
+// whether it is an extended key, presses and releases alike, so the set-1 bytes the
+// keyboard sent are rebuilt from the events and fed to the capture loop, as the DOS
+// build feeds it from port 0x60. The captured key's repeats and release are read here
+// too, so that none of them reaches readKey.
+#include "platform/capture.h"
+
+#include <chrono>
+#include <utility>
+
+#include "platform/captureloop.h"
+#include "platform/win32mode.h"
+#include "platform/windows/winconsole.h"
+
+namespace {
+
+RawByteSource rawByteSource = nullptr;
+void* rawByteContext = nullptr;
+
+// At most this many presses of one event go into the ring at a time, so that the
+// bytes of a held key's repeats can never wrap it (6 bytes each, 15 unread at most).
+constexpr int MAX_PRESSES_PER_EVENT = 2;
+
+uint16_t captureFromRawByteSource() {
+    uint16_t value = 0;
+    const bool captured = runCaptureLoop(
+        scanRing, win32Mode,
+        [](ScanRing& ring) {
+            const int byte = rawByteSource(rawByteContext);
+            if (byte < 0) {
+                return false;
+            }
+            pushScanByte(ring, static_cast<uint8_t>(byte));
+            return true;
+        },
+        &value);
+    return captured ? value : 0;
+}
+
+// The bytes of one key event into the ring: a press as often as it repeats (within
+// the bound above), a release once.
+void pushEventBytes(ScanRing& ring, const ConsoleKeyEvent& event) {
+    uint8_t bytes[6];
+    const int count = setOneBytesForConsoleKey(event, bytes);
+    int times = 1;
+    if (event.down && event.repeatCount > 1) {
+        times = event.repeatCount < MAX_PRESSES_PER_EVENT ? event.repeatCount : MAX_PRESSES_PER_EVENT;
+    }
+    for (int time = 0; time < times; ++time) {
+        for (int i = 0; i < count; ++i) {
+            pushScanByte(ring, bytes[i]);
+        }
+    }
+}
+
+// Watches set-1 bytes for the break code of the captured key (its make code | 0x80,
+// after 0xE0 for an extended one).
+struct ReleaseWatch {
+    uint8_t wanted;
+    bool wantedExtended;
+    bool extended = false;
+
+    explicit ReleaseWatch(uint16_t value)
+        : wanted(static_cast<uint8_t>((value & 0x7F) | 0x80)), wantedExtended((value >> 8) == 0xE0) {}
+
+    bool isRelease(uint8_t byte) {
+        if (byte == 0xE0) {
+            extended = true;
+            return false;
+        }
+        const bool found = byte == wanted && extended == wantedExtended;
+        extended = false;
+        return found;
+    }
+};
+
+// Reads on until the captured key comes up (the bytes the loop left in the ring first),
+// for CAPTURE_RELEASE_WAIT_MS at most. Other keys' events meanwhile are dropped, as the
+// keys pressed together with the captured one.
+void awaitRelease(uint16_t value) {
+    ReleaseWatch watch(value);
+    while (!scanRingEmpty(scanRing)) {
+        if (watch.isRelease(takeScanByte(scanRing))) {
+            return;
+        }
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CAPTURE_RELEASE_WAIT_MS);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        ConsoleKeyEvent event{};
+        if (left <= 0 || !readConsoleKeyEvent(&event, static_cast<int>(left))) {
+            return;
+        }
+        uint8_t bytes[6];
+        const int count = setOneBytesForConsoleKey(event, bytes);
+        for (int i = 0; i < count; ++i) {
+            if (watch.isRelease(bytes[i])) {
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void setRawByteSourceForTesting(RawByteSource source, void* context) {
+    rawByteSource = source;
+    rawByteContext = context;
+}
+
+uint16_t captureScanCode() {
+    if (rawByteSource != nullptr) {
+        return captureFromRawByteSource();
+    }
+    uint16_t value = 0;
+    const bool captured = runCaptureLoop(
+        scanRing, win32Mode,
+        [](ScanRing& ring) {
+            ConsoleKeyEvent event{};
+            if (!readConsoleKeyEvent(&event, -1)) {
+                return false;
+            }
+            pushEventBytes(ring, event);
+            return true;
+        },
+        &value);
+    if (captured) {
+        awaitRelease(value);
+    }
+    return value;
+}

@@ -1,0 +1,21 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/windows/filereplace.h"
+
+#include <cerrno>
+
+int replaceFileWith(const char* newPath, const char* path) {
+    // MoveFileEx replaces a read-only file too: refuse as DOS refuses to delete one.
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        errno = ERROR_ACCESS_DENIED;
+        return 1;
+    }
+    // Write-through: the call returns once the new name is on the disk.
+    if (MoveFileExA(newPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        errno = static_cast<int>(GetLastError());
+        return 1;
+    }
+    return 0;
+}

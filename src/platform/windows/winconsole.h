@@ -1,0 +1,23 @@
+// The Windows console: the screen model is written into a screen buffer of the
+// program's own with WriteConsoleOutputW, keys come from ReadConsoleInputW, and every
+// way out (the end of the run, the console window closed) gives the console back with
+// the modes, code pages, cursor and screen buffer it had.
+#pragma once
+
+#include "platform/windows/consolekeys.h"
+
+// Takes over the console. On failure (no console) it writes one line on stderr saying
+// why and answers false; nothing is changed then.
+bool consoleStart();
+// Gives the console back, then writes the text of the screen model into it so that the
+// run's console output stays visible. Safe to call more than once.
+void consoleStop();
+// Shows the screen model now (it is shown anyway whenever a key is awaited), or the
+// notice of a console window too small for it.
+void presentConsole();
+
+// Presents the screen and waits for the next key event, presses and releases alike;
+// a resize meanwhile redraws. While the window is too small for the screen, key events
+// are dropped: nothing acts on a screen the user cannot see. timeoutMs < 0 waits for
+// ever. Answers false when the time ran out or the console failed.
+bool readConsoleKeyEvent(ConsoleKeyEvent* event, int timeoutMs);
