@@ -1,0 +1,227 @@
+// The built program on a real Linux console: a virtual machine boots Debian's kernel with
+// the program on tty1, keys come from the emulated PS/2 keyboard, and the screen is read
+// back from the console itself. One machine runs all the cases, one after the other.
+#include <gtest/gtest.h>
+#include <linux/kd.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "app/win32mode.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "support/temp_dir.h"
+#include "vm/console_vm.h"
+
+namespace {
+
+constexpr const char* LIST_NEW_HELP = "UP/DOWN Select ENTER Create New";
+constexpr const char* LIST_HELP = "UP/DOWN Select ENTER Edit DEL Delete";
+constexpr const char* NAME_HELP = "UP/DOWN Select ENTER Edit ESC Back";
+constexpr const char* KEY_HELP = "ARROWS Select ENTER Set DEL Remove";
+
+struct ModelScreens {
+    std::string bannerCells;  // character, attribute per cell, row by row
+    std::string listCells;
+};
+
+std::string modelCells() {
+    std::string cells;
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+            cells += static_cast<char>(screen().cells[row][column].character);
+            cells += static_cast<char>(screen().cells[row][column].attribute);
+        }
+    }
+    return cells;
+}
+
+// The banner and the list screen as the program's own screen model holds them for the
+// file: what the console must show, cell by cell.
+ModelScreens modelScreensFor(const std::string& fixture) {
+    ModelScreens screens;
+    TempDir dir;
+    dir.write("pelno.ini", readFixture(fixture));
+    resetScreen();
+    win32Mode = false;
+    // Enter at the banner, Escape and "Don't Save" at the list, the last key.
+    const std::vector<DosKey> keys = {{'\r', false}, {0x1b, false}, {SCAN_RIGHT, true}, {'\r', false}, {'\r', false}};
+    std::size_t next = 0;
+    setKeySource([&]() {
+        if (next == 0) {
+            screens.bannerCells = modelCells();
+        } else if (next == 1) {
+            screens.listCells = modelCells();
+        }
+        return keys[next < keys.size() - 1 ? next++ : next];
+    });
+    runSession();
+    setKeySource({});
+    return screens;
+}
+
+std::string consoleCells(const ConsoleScreen& shown) {
+    std::string cells;
+    for (std::size_t i = 0; i < shown.characters.size(); ++i) {
+        cells += shown.characters[i];
+        cells += shown.attributes[i];
+    }
+    return cells;
+}
+
+// Whether a console cell shows what a model cell holds: the same character and colours,
+// where a blank's foreground colour does not show and need not match.
+bool sameLook(uint8_t shownCharacter, uint8_t shownAttribute, uint8_t character, uint8_t attribute) {
+    const uint8_t shows = character == ' ' ? 0xF0 : 0xFF;
+    return shownCharacter == character && (shownAttribute & shows) == (attribute & shows);
+}
+
+// The cells that differ, as "(column,row) shown/wanted" in hexadecimal character:attribute.
+std::string cellDifferences(const std::string& shown, const std::string& wanted) {
+    std::string differences;
+    int count = 0;
+    for (std::size_t i = 0; i + 1 < wanted.size() && i + 1 < shown.size(); i += 2) {
+        if (!sameLook(static_cast<uint8_t>(shown[i]), static_cast<uint8_t>(shown[i + 1]),
+                      static_cast<uint8_t>(wanted[i]), static_cast<uint8_t>(wanted[i + 1]))) {
+            char text[64];
+            const auto cell = static_cast<int>(i / 2);
+            std::snprintf(text, sizeof text, " (%d,%d) %02x:%02x/%02x:%02x", cell % 80 + 1, cell / 80 + 1,
+                          static_cast<uint8_t>(shown[i]), static_cast<uint8_t>(shown[i + 1]),
+                          static_cast<uint8_t>(wanted[i]), static_cast<uint8_t>(wanted[i + 1]));
+            if (++count <= 40) {
+                differences += text;
+            }
+        }
+    }
+    return count == 0 ? "" : std::to_string(count) + " cells differ:" + differences;
+}
+
+class LinuxConsole : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string missing = ConsoleVm::missingPrerequisite();
+        if (!missing.empty()) {
+            skipReason = new std::string(missing);
+            return;
+        }
+        vm = new ConsoleVm;
+        bootError = new std::string(vm->boot(PELNOCFG_BINARY, VM_GUEST_HELPER, VM_PACKER));
+    }
+    static void TearDownTestSuite() {
+        if (vm != nullptr) {
+            vm->powerOff();
+        }
+        delete vm;
+        vm = nullptr;
+    }
+    void SetUp() override {
+        if (skipReason != nullptr) {
+            const char* ci = std::getenv("CI");
+            if (ci != nullptr && std::strcmp(ci, "true") == 0) {
+                FAIL() << "cannot run the console tests in CI: " << *skipReason;
+            }
+            GTEST_SKIP() << *skipReason;
+        }
+        ASSERT_TRUE(bootError->empty()) << *bootError << "\n" << vm->consoleLog();
+        ASSERT_EQ(vm->request("reset"), "ok");
+        ASSERT_EQ(vm->request("setmode " + std::to_string(K_UNICODE)), "ok");
+    }
+
+    // The program on a copy of the fixture in a directory of its own; answers the directory.
+    std::string start(const std::string& fixture, const std::string& lang = "C.UTF-8",
+                      const std::string& arguments = "") {
+        const std::string dir = "/tmp/run" + std::to_string(++runs);
+        EXPECT_EQ(vm->request("mkdir " + dir), "ok");
+        EXPECT_TRUE(vm->put(dir + "/pelno.ini", readFixture(fixture)));
+        EXPECT_TRUE(vm->startProgram(dir, lang, arguments));
+        EXPECT_TRUE(vm->waitForText("[ESCAPE] Exit")) << vm->screen().lines();
+        return dir;
+    }
+    // Past the banner into the editor of the second entry ("default"), focus on Pad Up.
+    void openDefaultProfile() {
+        vm->sendKey("ret");
+        ASSERT_TRUE(vm->waitForText(LIST_NEW_HELP)) << vm->screen().lines();
+        vm->sendKey("down");
+        vm->sendKey("ret");
+        ASSERT_TRUE(vm->waitForText(NAME_HELP)) << vm->screen().lines();
+        for (int i = 0; i < 3; ++i) {
+            vm->sendKey("down");
+        }
+        ASSERT_TRUE(vm->waitForText(KEY_HELP)) << vm->screen().lines();
+    }
+    // Enter on the focused binding, then the key once the keyboard is raw.
+    void capture(const std::string& key, int holdMs = 60) {
+        vm->sendKey("ret");
+        ASSERT_TRUE(vm->waitForText("Press Key")) << vm->screen().lines();
+        ASSERT_TRUE(vm->waitForKeyboardMode(K_RAW)) << "mode " << vm->modes().keyboardMode;
+        vm->sendKey(key, holdMs);
+    }
+    // Escape twice, then the exit question's answer and the last key; answers the end.
+    std::string leave(const std::vector<std::string>& answer) {
+        vm->sendKey("esc");
+        EXPECT_TRUE(vm->waitForText(LIST_HELP)) << vm->screen().lines();
+        vm->sendKey("esc");
+        EXPECT_TRUE(vm->waitForText("Exit PelnoCfg:")) << vm->screen().lines();
+        for (const std::string& key : answer) {
+            vm->sendKey(key);
+        }
+        EXPECT_TRUE(vm->waitForText("Press any key to continue...")) << vm->screen().lines();
+        vm->sendKey("ret");
+        return vm->waitForExit();
+    }
+    // The console as the program found it: the keyboard mode and a cooked line discipline.
+    void expectConsoleAsBefore(int mode) {
+        const ConsoleModes after = vm->modes();
+        EXPECT_EQ(after.keyboardMode, mode);
+        EXPECT_TRUE(after.canonical && after.echo && after.signals && after.crToNl);
+    }
+
+    static ConsoleVm* vm;
+    static std::string* skipReason;
+    static std::string* bootError;
+    static int runs;
+};
+
+ConsoleVm* LinuxConsole::vm = nullptr;
+std::string* LinuxConsole::skipReason = nullptr;
+std::string* LinuxConsole::bootError = nullptr;
+int LinuxConsole::runs = 0;
+
+// The console shows what the screen model holds, glyphs and colours: in a UTF-8 locale
+// and in the C locale, where the line drawing takes the terminal's alternate set.
+TEST_F(LinuxConsole, BannerAndListScreenAreTheModelCellByCell) {
+    const ModelScreens model = modelScreensFor("sample.ini");
+    for (const char* lang : {"C.UTF-8", ""}) {
+        SCOPED_TRACE(std::string("LANG=") + lang);
+        ASSERT_EQ(vm->request("reset"), "ok");
+        start("sample.ini", lang);
+        ConsoleScreen shown = vm->screen();
+        ASSERT_EQ(shown.rows, 25);
+        ASSERT_EQ(shown.columns, 80);
+        EXPECT_EQ(cellDifferences(consoleCells(shown), model.bannerCells), "") << shown.lines();
+        vm->sendKey("ret");
+        ASSERT_TRUE(vm->waitForText(LIST_NEW_HELP)) << vm->screen().lines();
+        shown = vm->screen();
+        EXPECT_EQ(cellDifferences(consoleCells(shown), model.listCells), "") << shown.lines();
+        // Spot checks that do not lean on the model: the frame's corner, the bar in cyan.
+        EXPECT_EQ(shown.character(2, 2), 0xDA) << shown.lines();
+        EXPECT_EQ(shown.character(2, 6), 0xB3);
+        EXPECT_EQ(shown.attribute(5, 6), 0x3F);
+        vm->sendKey("esc");
+        ASSERT_TRUE(vm->waitForText("Exit PelnoCfg:")) << vm->screen().lines();
+        vm->sendKey("right");
+        vm->sendKey("ret");
+        ASSERT_TRUE(vm->waitForText("Press any key to continue...")) << vm->screen().lines();
+        vm->sendKey("ret");
+        EXPECT_EQ(vm->waitForExit(), "exit=0");
+        expectConsoleAsBefore(K_UNICODE);
+    }
+}
+
+}  // namespace
