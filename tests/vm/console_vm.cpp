@@ -177,7 +177,7 @@ std::string ConsoleVm::boot(const std::string& program, const std::string& helpe
         // The kernel's own messages go to the first serial port, never onto tty1.
         "-append", "console=ttyS0 quiet loglevel=3 panic=-1", "-display", "none", "-nic", "none", "-no-reboot",
         "-serial", "file:" + work_ + "/console.log", "-serial", "unix:" + controlSocket + ",server=on,wait=off",
-        "-monitor", "unix:" + monitorSocket + ",server=on,wait=off"};
+        "-qmp", "unix:" + monitorSocket + ",server=on,wait=off"};
     qemu_ = fork();
     if (qemu_ == 0) {
         const int log = open((work_ + "/qemu.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -198,6 +198,8 @@ std::string ConsoleVm::boot(const std::string& program, const std::string& helpe
     if (monitor_ < 0 || control_ < 0) {
         return "QEMU did not open its sockets";
     }
+    // QMP takes commands once the client has said which capabilities it wants (none).
+    sendLine(monitor_, R"({"execute": "qmp_capabilities"})");
     // The guest answers once its helper runs.
     const auto deadline = Clock::now() + std::chrono::seconds(90);
     while (Clock::now() < deadline) {
@@ -285,9 +287,26 @@ void ConsoleVm::drainMonitor() {
 
 void ConsoleVm::sendKey(const std::string& key, int holdMs) {
     drainMonitor();
-    sendLine(monitor_, "sendkey " + key + " " + std::to_string(holdMs));
-    // sendkey returns at once and releases the key later: wait for the release to have gone.
+    sendLine(monitor_, R"({"execute": "send-key", "arguments": {"keys": [{"type": "qcode", "data": ")" + key +
+                           R"("}], "hold-time": )" + std::to_string(holdMs) + "}}");
+    // send-key returns at once and releases the key later: wait for the release to have gone.
     std::this_thread::sleep_for(std::chrono::milliseconds(holdMs + 60));
+    drainMonitor();
+}
+
+void ConsoleVm::holdKey(const std::string& key, int repeats) {
+    const auto event = [&](bool down) {
+        sendLine(monitor_, std::string(R"({"execute": "input-send-event", "arguments": {"events": [{"type": "key", )") +
+                               R"("data": {"down": )" + (down ? "true" : "false") +
+                               R"(, "key": {"type": "qcode", "data": ")" + key + R"("}}}]}})");
+    };
+    drainMonitor();
+    for (int i = 0; i <= repeats; ++i) {
+        event(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 250 : 33));
+    }
+    event(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
     drainMonitor();
 }
 

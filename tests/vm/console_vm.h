@@ -1,7 +1,7 @@
 // A Linux virtual machine under QEMU (plain emulation) whose first virtual console runs
-// the built program: keys go in through the emulated PS/2 keyboard (the QEMU monitor's
-// sendkey), and the console's cells come back from the guest's /dev/vcsa1 over the
-// second serial port, with the guest helper (guest.cpp) answering the commands.
+// the built program: keys go in through the emulated PS/2 keyboard (QEMU's QMP monitor),
+// and the console's cells come back from the guest's /dev/vcsa1 over the second serial
+// port, with the guest helper (guest.cpp) answering the commands.
 #pragma once
 
 #include <sys/types.h>
@@ -55,8 +55,11 @@ public:
 
     // One guest command; answers its reply line ("ok ...", "err ...", or "" on time-out).
     std::string request(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-    // A key of the QEMU monitor's sendkey ("a", "ret", "ctrl_r", "kp_1"), held that long.
+    // A key by its QEMU name ("a", "ret", "ctrl_r", "kp_1"), held that long.
     void sendKey(const std::string& key, int holdMs = 60);
+    // A key held down until the keyboard has repeated it that often, as a real keyboard's
+    // typematic repeat sends it: its make code again and again, then one release.
+    void holdKey(const std::string& key, int repeats);
 
     ConsoleScreen screen();
     // Polls the screen until the predicate holds; answers false after the timeout.

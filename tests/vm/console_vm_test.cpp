@@ -129,7 +129,7 @@ protected:
             GTEST_SKIP() << *skipReason;
         }
         ASSERT_TRUE(bootError->empty()) << *bootError << "\n" << vm->consoleLog();
-        ASSERT_EQ(vm->request("reset"), "ok");
+        ASSERT_EQ(vm->request("reset"), "ok");  // a program a failed case left goes
         ASSERT_EQ(vm->request("setmode " + std::to_string(K_UNICODE)), "ok");
     }
 
@@ -137,6 +137,7 @@ protected:
     std::string start(const std::string& fixture, const std::string& lang = "C.UTF-8",
                       const std::string& arguments = "") {
         const std::string dir = "/tmp/run" + std::to_string(++runs);
+        EXPECT_EQ(vm->request("reset"), "ok");
         EXPECT_EQ(vm->request("mkdir " + dir), "ok");
         EXPECT_TRUE(vm->put(dir + "/pelno.ini", readFixture(fixture)));
         EXPECT_TRUE(vm->startProgram(dir, lang, arguments));
@@ -155,12 +156,17 @@ protected:
         }
         ASSERT_TRUE(vm->waitForText(KEY_HELP)) << vm->screen().lines();
     }
-    // Enter on the focused binding, then the key once the keyboard is raw.
-    void capture(const std::string& key, int holdMs = 60) {
+    // Enter on the focused binding, then the key once the keyboard is raw (held until
+    // it repeated that often).
+    void capture(const std::string& key, int repeats = 0) {
         vm->sendKey("ret");
         ASSERT_TRUE(vm->waitForText("Press Key")) << vm->screen().lines();
         ASSERT_TRUE(vm->waitForKeyboardMode(K_RAW)) << "mode " << vm->modes().keyboardMode;
-        vm->sendKey(key, holdMs);
+        if (repeats > 0) {
+            vm->holdKey(key, repeats);
+        } else {
+            vm->sendKey(key);
+        }
     }
     // Escape twice, then the exit question's answer and the last key; answers the end.
     std::string leave(const std::vector<std::string>& answer) {
@@ -199,7 +205,6 @@ TEST_F(LinuxConsole, BannerAndListScreenAreTheModelCellByCell) {
     const ModelScreens model = modelScreensFor("sample.ini");
     for (const char* lang : {"C.UTF-8", ""}) {
         SCOPED_TRACE(std::string("LANG=") + lang);
-        ASSERT_EQ(vm->request("reset"), "ok");
         start("sample.ini", lang);
         ConsoleScreen shown = vm->screen();
         ASSERT_EQ(shown.rows, 25);
@@ -221,6 +226,114 @@ TEST_F(LinuxConsole, BannerAndListScreenAreTheModelCellByCell) {
         vm->sendKey("ret");
         EXPECT_EQ(vm->waitForExit(), "exit=0");
         expectConsoleAsBefore(K_UNICODE);
+    }
+}
+
+// A key pressed on the console becomes Button A's binding; Save writes the file.
+TEST_F(LinuxConsole, TheTypicalRunBindsButtonAByAKeyPressAndSaves) {
+    const std::string dir = start("e2e/typical.ini");
+    openDefaultProfile();
+    vm->sendKey("right");
+    capture("a");
+    ASSERT_TRUE(vm->waitForScreen([](const ConsoleScreen& shown) {
+        return shown.contains(KEY_HELP) && shown.contains("A:   1E");
+    })) << vm->screen().lines();
+    EXPECT_EQ(vm->modes().keyboardMode, K_UNICODE);
+    EXPECT_EQ(leave({"ret"}), "exit=0");
+    EXPECT_TRUE(vm->screen().contains("Saving configuration...OK!")) << vm->screen().lines();
+    std::string saved;
+    ASSERT_TRUE(vm->get(dir + "/pelno.ini", &saved));
+    EXPECT_EQ(saved, readFixture("e2e/typical.expected"));
+    std::string backup;
+    EXPECT_FALSE(vm->get(dir + "/pelnocfg.tmp", &backup));
+    expectConsoleAsBefore(K_UNICODE);
+}
+
+// Every key through the raw keyboard: its own set-1 code whatever it types, the mode put
+// back after each capture (once from K_UNICODE, once from K_XLATE, as a console set up
+// with "kbd_mode -a" has it), and nothing of the key left for the editor: a key held
+// long enough to repeat acts no further (a repeated Enter would start another capture, a
+// repeated Down would move the focus), and the next key is an edit key again.
+TEST_F(LinuxConsole, CapturesTakeEachKeysOwnCodeAndPutTheModeBack) {
+    struct Case {
+        const char* key;
+        int repeats;
+        const char* shown;       // without -win32
+        const char* shownWin32;  // with it
+    };
+    const Case cases[] = {
+        {"a", 0, "Up   :   1E", "Up   :   1E"},
+        {"up", 0, "Up   : E048", "Up   : E048"},
+        {"ctrl_r", 0, "Up   : E01D", "Up   : E01D"},
+        {"f12", 0, "Up   :   58", "Up   :   58"},
+        {"pause", 0, "Up   :   1D", "Up   :   1D"},
+        {"print", 0, "Up   : E02A", "Up   : E037"},
+        {"kp_1", 0, "Up   :   4F", "Up   :   4F"},
+        {"kp_enter", 0, "Up   : E01C", "Up   : E01C"},
+        {"kp_divide", 0, "Up   : E035", "Up   : E035"},
+        {"shift_r", 0, "Up   :   36", "Up   :   36"},
+        {"ret", 10, "Up   :   1C", "Up   :   1C"},
+        {"down", 10, "Up   : E050", "Up   : E050"},
+    };
+    for (const bool win32 : {false, true}) {
+        SCOPED_TRACE(win32 ? "-win32, from K_XLATE" : "from K_UNICODE");
+        const int mode = win32 ? K_XLATE : K_UNICODE;
+        ASSERT_EQ(vm->request("setmode " + std::to_string(mode)), "ok");
+        start("e2e/typical.ini", "C.UTF-8", win32 ? "-win32" : "");
+        openDefaultProfile();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            capture(c.key, c.repeats);
+            const std::string shown = win32 ? c.shownWin32 : c.shown;
+            ASSERT_TRUE(vm->waitForScreen([&](const ConsoleScreen& screen) {
+                return screen.contains(KEY_HELP) && screen.contains(shown);
+            })) << vm->screen().lines();
+            EXPECT_EQ(vm->modes().keyboardMode, mode);
+        }
+        // The focus never moved; Delete acts on the binding at once.
+        vm->sendKey("delete");
+        ASSERT_TRUE(vm->waitForText("Up   : ----")) << vm->screen().lines();
+        EXPECT_FALSE(vm->screen().contains("Press Key"));
+        EXPECT_EQ(leave({"right", "ret"}), "exit=0");
+        expectConsoleAsBefore(mode);
+    }
+}
+
+// The keyboard's own repeat reaches the console as the keys it types (so that the cases
+// above, where a held key must not act again, hold for a keyboard that does repeat).
+TEST_F(LinuxConsole, AHeldKeyRepeatsOutsideACapture) {
+    start("e2e/typical.ini");
+    vm->sendKey("ret");
+    ASSERT_TRUE(vm->waitForText(LIST_NEW_HELP)) << vm->screen().lines();
+    vm->sendKey("ret");
+    ASSERT_TRUE(vm->waitForText("Profile Name:")) << vm->screen().lines();
+    vm->holdKey("a", 5);
+    EXPECT_TRUE(vm->waitForText("Profile Name:  aaaaaa ")) << vm->screen().lines();
+    ASSERT_EQ(vm->request("signal " + std::to_string(SIGTERM)), "ok");
+    EXPECT_EQ(vm->waitForExit(), "signal=" + std::to_string(SIGTERM));
+}
+
+// A termination signal while the keyboard is raw: the program ends by it, and the
+// console keyboard is in the mode the program found, not a fixed one.
+TEST_F(LinuxConsole, SignalsDuringACapturePutTheModeFoundBack) {
+    struct Case {
+        int signal;
+        int mode;
+    };
+    for (const Case& c : {Case{SIGTERM, K_XLATE}, Case{SIGHUP, K_UNICODE}, Case{SIGTERM, K_UNICODE}, Case{SIGHUP, K_XLATE}}) {
+        SCOPED_TRACE("signal " + std::to_string(c.signal) + " from mode " + std::to_string(c.mode));
+        ASSERT_EQ(vm->request("setmode " + std::to_string(c.mode)), "ok");
+        const std::string dir = start("e2e/typical.ini");
+        openDefaultProfile();
+        vm->sendKey("ret");
+        ASSERT_TRUE(vm->waitForText("Press Key")) << vm->screen().lines();
+        ASSERT_TRUE(vm->waitForKeyboardMode(K_RAW));
+        ASSERT_EQ(vm->request("signal " + std::to_string(c.signal)), "ok");
+        EXPECT_EQ(vm->waitForExit(), "signal=" + std::to_string(c.signal));
+        expectConsoleAsBefore(c.mode);
+        std::string file;
+        ASSERT_TRUE(vm->get(dir + "/pelno.ini", &file));
+        EXPECT_EQ(file, readFixture("e2e/typical.ini"));
     }
 }
 

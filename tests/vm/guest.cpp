@@ -7,7 +7,7 @@
 //
 //   ping                        ok
 //   put PATH HEX | get PATH     write a file | ok HEX, or err when missing
-//   reset                       blank tty1, default look, cursor home
+//   reset                       no program left, tty1 blank in the default look
 //   mode | setmode N            ok MODE ICANON ECHO ISIG ICRNL | ok
 //   run DIR LANG UID ARGS...    the program on tty1 in DIR (LANG "-": none) | ok PID
 //   signal N                    the signal to the program
@@ -196,7 +196,13 @@ void setKeyboardMode(int mode) {
     }
 }
 
+// A program left running by a failed case goes first: the next case needs tty1 alone.
 void resetConsole() {
+    if (program > 0) {
+        kill(program, SIGKILL);
+        waitpid(program, nullptr, 0);
+        program = -1;
+    }
     const int fd = open(CONSOLE, O_WRONLY | O_NOCTTY);
     const char clean[] = "\x1b[0m\x1b[H\x1b[2J";
     const bool done = fd >= 0 && write(fd, clean, sizeof clean - 1) == static_cast<ssize_t>(sizeof clean - 1);

@@ -17,8 +17,10 @@ cp /bin/busybox "$root/bin/busybox"
 cp "$program" "$root/bin/pelnocfg"
 cp "$helper" "$root/bin/vmguest"
 
-# Every library at the path the loader looks for it, the loader too.
-ldd "$program" | awk '/=> \// { print $3 } /^[ \t]*\// { print $1 }' | while read -r library; do
+# Every library at the path the loader looks for it, the loader too (none for a static
+# program, of which ldd says so and fails).
+libraries=$(ldd "$program" 2>/dev/null | awk '/=> \// { print $3 } /^[ \t]*\// { print $1 }') || true
+for library in $libraries; do
     mkdir -p "$root$(dirname "$library")"
     cp -L "$library" "$root$library"
 done
