@@ -313,14 +313,16 @@ TEST_F(LinuxConsole, AHeldKeyRepeatsOutsideACapture) {
     EXPECT_EQ(vm->waitForExit(), "signal=" + std::to_string(SIGTERM));
 }
 
-// A termination signal while the keyboard is raw: the program ends by it, and the
-// console keyboard is in the mode the program found, not a fixed one.
+// A termination signal while the keyboard is raw (and a fatal one, as a crash raises
+// it): the program ends by it, and the console keyboard is in the mode the program
+// found, not a fixed one.
 TEST_F(LinuxConsole, SignalsDuringACapturePutTheModeFoundBack) {
     struct Case {
         int signal;
         int mode;
     };
-    for (const Case& c : {Case{SIGTERM, K_XLATE}, Case{SIGHUP, K_UNICODE}, Case{SIGTERM, K_UNICODE}, Case{SIGHUP, K_XLATE}}) {
+    for (const Case& c : {Case{SIGTERM, K_XLATE}, Case{SIGHUP, K_UNICODE}, Case{SIGTERM, K_UNICODE},
+                          Case{SIGHUP, K_XLATE}, Case{SIGSEGV, K_XLATE}}) {
         SCOPED_TRACE("signal " + std::to_string(c.signal) + " from mode " + std::to_string(c.mode));
         ASSERT_EQ(vm->request("setmode " + std::to_string(c.mode)), "ok");
         const std::string dir = start("e2e/typical.ini");
