@@ -398,9 +398,11 @@ bool ConsoleVm::get(const std::string& path, std::string* bytes) {
     return true;
 }
 
-bool ConsoleVm::startProgram(const std::string& directory, const std::string& lang, const std::string& arguments) {
-    const std::string answer = request("run " + directory + " " + (lang.empty() ? "-" : lang) + " " +
-                                       std::to_string(GUEST_USER) + (arguments.empty() ? "" : " " + arguments));
+bool ConsoleVm::startProgram(const std::string& directory, const std::string& lang, const std::string& arguments,
+                             bool controllingTerminal) {
+    const std::string answer =
+        request("run " + directory + " " + (lang.empty() ? "-" : lang) + " " + std::to_string(GUEST_USER) +
+                (controllingTerminal ? " 1" : " 0") + (arguments.empty() ? "" : " " + arguments));
     return answer.rfind("ok ", 0) == 0;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -135,12 +136,12 @@ protected:
 
     // The program on a copy of the fixture in a directory of its own; answers the directory.
     std::string start(const std::string& fixture, const std::string& lang = "C.UTF-8",
-                      const std::string& arguments = "") {
+                      const std::string& arguments = "", bool controllingTerminal = true) {
         const std::string dir = "/tmp/run" + std::to_string(++runs);
         EXPECT_EQ(vm->request("reset"), "ok");
         EXPECT_EQ(vm->request("mkdir " + dir), "ok");
         EXPECT_TRUE(vm->put(dir + "/pelno.ini", readFixture(fixture)));
-        EXPECT_TRUE(vm->startProgram(dir, lang, arguments));
+        EXPECT_TRUE(vm->startProgram(dir, lang, arguments, controllingTerminal));
         EXPECT_TRUE(vm->waitForText("[ESCAPE] Exit")) << vm->screen().lines();
         return dir;
     }
@@ -297,6 +298,27 @@ TEST_F(LinuxConsole, CapturesTakeEachKeysOwnCodeAndPutTheModeBack) {
         EXPECT_EQ(leave({"right", "ret"}), "exit=0");
         expectConsoleAsBefore(mode);
     }
+}
+
+// Where the console is not the program's controlling terminal, an ordinary user may not
+// change its keyboard mode: the capture leaves it alone and takes the keys the console
+// types, as on any other terminal (right Ctrl types nothing and is passed over).
+TEST_F(LinuxConsole, WithoutTheConsoleAsItsTerminalTheCaptureTakesTypedKeys) {
+    start("e2e/typical.ini", "C.UTF-8", "", false);
+    openDefaultProfile();
+    for (const auto& [key, shown] : {std::pair{"a", "Up   :   1E"}, std::pair{"up", "Up   : E048"}}) {
+        SCOPED_TRACE(key);
+        vm->sendKey("ret");
+        ASSERT_TRUE(vm->waitForText("Press Key")) << vm->screen().lines();
+        vm->sendKey("ctrl_r");
+        vm->sendKey(key);
+        ASSERT_TRUE(vm->waitForScreen([&](const ConsoleScreen& screen) {
+            return screen.contains(KEY_HELP) && screen.contains(shown);
+        })) << vm->screen().lines();
+        EXPECT_EQ(vm->modes().keyboardMode, K_UNICODE);
+    }
+    EXPECT_EQ(leave({"right", "ret"}), "exit=0");
+    expectConsoleAsBefore(K_UNICODE);
 }
 
 // The keyboard's own repeat reaches the console as the keys it types (so that the cases

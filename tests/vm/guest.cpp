@@ -9,7 +9,8 @@
 //   put PATH HEX | get PATH     write a file | ok HEX, or err when missing
 //   reset                       no program left, tty1 blank in the default look
 //   mode | setmode N            ok MODE ICANON ECHO ISIG ICRNL | ok
-//   run DIR LANG UID ARGS...    the program on tty1 in DIR (LANG "-": none) | ok PID
+//   run DIR LANG UID CTTY ARGS  the program on tty1 in DIR (LANG "-": none), tty1 its
+//                               controlling terminal when CTTY is 1 | ok PID
 //   signal N                    the signal to the program
 //   wait MS                     ok exit=N, ok signal=N, or err running after MS
 //   screen                      ok HEX of vcsa1: rows, columns, cursor x and y, then cells
@@ -110,11 +111,12 @@ void startProgram(const std::vector<std::string>& args) {
     const std::string dir = args[1];
     const std::string lang = args[2];
     const int uid = std::atoi(args[3].c_str());
+    const bool controlling = args[4] == "1";
     const pid_t child = fork();
     if (child == 0) {
         setsid();
-        const int fd = open(CONSOLE, O_RDWR);  // the session's first terminal: its controlling one
-        if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0) {
+        const int fd = open(CONSOLE, O_RDWR | O_NOCTTY);
+        if (fd < 0 || (controlling && ioctl(fd, TIOCSCTTY, 0) != 0)) {
             _exit(120);
         }
         dup2(fd, 0);
@@ -137,7 +139,7 @@ void startProgram(const std::vector<std::string>& args) {
         }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(PROGRAM));
-        for (std::size_t i = 4; i < args.size(); ++i) {
+        for (std::size_t i = 5; i < args.size(); ++i) {
             argv.push_back(const_cast<char*>(args[i].c_str()));
         }
         argv.push_back(nullptr);
@@ -243,7 +245,7 @@ void command(const std::string& line) {
         keyboardMode();
     } else if (name == "setmode" && args.size() == 2) {
         setKeyboardMode(std::atoi(args[1].c_str()));
-    } else if (name == "run" && args.size() >= 4) {
+    } else if (name == "run" && args.size() >= 5) {
         startProgram(args);
     } else if (name == "signal" && args.size() == 2) {
         reply(program > 0 && kill(program, std::atoi(args[1].c_str())) == 0 ? "ok" : "err signal");
