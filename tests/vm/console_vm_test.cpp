@@ -241,7 +241,15 @@ TEST_F(LinuxConsole, TheTypicalRunBindsButtonAByAKeyPressAndSaves) {
     })) << vm->screen().lines();
     EXPECT_EQ(vm->modes().keyboardMode, K_UNICODE);
     EXPECT_EQ(leave({"ret"}), "exit=0");
-    EXPECT_TRUE(vm->screen().contains("Saving configuration...OK!")) << vm->screen().lines();
+    // The run's text stays; what comes next (a shell's prompt) starts a line in plain colours.
+    const ConsoleScreen after = vm->screen();
+    EXPECT_TRUE(after.contains("Saving configuration...OK!")) << after.lines();
+    EXPECT_TRUE(after.contains("Press any key to continue..."));
+    EXPECT_EQ(after.cursorColumn, 1);
+    ASSERT_EQ(vm->request("write $"), "ok");
+    const ConsoleScreen prompt = vm->screen();
+    EXPECT_EQ(prompt.character(after.cursorColumn, after.cursorRow), '$') << prompt.lines();
+    EXPECT_EQ(prompt.attribute(after.cursorColumn, after.cursorRow), 0x07);
     std::string saved;
     ASSERT_TRUE(vm->get(dir + "/pelno.ini", &saved));
     EXPECT_EQ(saved, readFixture("e2e/typical.expected"));

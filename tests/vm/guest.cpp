@@ -8,6 +8,7 @@
 //   ping                        ok
 //   put PATH HEX | get PATH     write a file | ok HEX, or err when missing
 //   reset                       no program left, tty1 blank in the default look
+//   write TEXT                  TEXT onto tty1, as a shell after the program would
 //   mode | setmode N            ok MODE ICANON ECHO ISIG ICRNL | ok
 //   run DIR LANG UID CTTY ARGS  the program on tty1 in DIR (LANG "-": none), tty1 its
 //                               controlling terminal when CTTY is 1 | ok PID
@@ -239,6 +240,13 @@ void command(const std::string& line) {
     } else if (name == "mkdir" && args.size() == 2) {
         mkdir(args[1].c_str(), 0777);
         reply(chmod(args[1].c_str(), 0777) == 0 ? "ok" : "err mkdir");
+    } else if (name == "write" && args.size() == 2) {
+        const int fd = open(CONSOLE, O_WRONLY | O_NOCTTY);
+        const bool done = fd >= 0 && write(fd, args[1].data(), args[1].size()) == static_cast<ssize_t>(args[1].size());
+        if (fd >= 0) {
+            close(fd);
+        }
+        reply(done ? "ok" : "err write");
     } else if (name == "reset") {
         resetConsole();
     } else if (name == "mode") {
