@@ -95,4 +95,5 @@ private:
     int requests_ = 0;
 };
 
+// The ordinary user who runs the program in the guest (guest.cpp gives it the files).
 inline constexpr int GUEST_USER = 1000;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/program.h"
-#include "app/win32mode.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "support/temp_dir.h"
@@ -50,7 +49,6 @@ ModelScreens modelScreensFor(const std::string& fixture) {
     TempDir dir;
     dir.write("pelno.ini", readFixture(fixture));
     resetScreen();
-    win32Mode = false;
     // Enter at the banner, Escape and "Don't Save" at the list, the last key.
     const std::vector<DosKey> keys = {{'\r', false}, {0x1b, false}, {SCAN_RIGHT, true}, {'\r', false}, {'\r', false}};
     std::size_t next = 0;

@@ -6,7 +6,8 @@
 // process of its own (KDGKBMODE, KDSKBMODE), signal the program, and move files.
 //
 //   ping                        ok
-//   put PATH HEX | get PATH     write a file | ok HEX, or err when missing
+//   mkdir DIR                   a directory of the user who runs the program
+//   put PATH HEX | get PATH     write a file of that user | ok HEX, or err when missing
 //   reset                       no program left, tty1 blank in the default look
 //   write TEXT                  TEXT onto tty1, as a shell after the program would
 //   mode | setmode N            ok MODE ICANON ECHO ISIG ICRNL | ok
@@ -39,6 +40,7 @@ namespace {
 
 constexpr const char* CONSOLE = "/dev/tty1";
 constexpr const char* PROGRAM = "/bin/pelnocfg";
+constexpr uid_t USER = 1000;  // who owns the files put here, as the user's own
 
 int control = -1;
 pid_t program = -1;
@@ -229,7 +231,8 @@ void command(const std::string& line) {
     } else if (name == "put" && args.size() == 3) {
         const std::string bytes = unhex(args[2]);
         const int fd = open(args[1].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const bool done = fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        const bool done = fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                          fchown(fd, USER, USER) == 0;
         if (fd >= 0) {
             close(fd);
         }
@@ -238,8 +241,8 @@ void command(const std::string& line) {
         std::string bytes;
         reply(readFile(args[1].c_str(), &bytes) ? "ok " + hex(bytes) : "err missing");
     } else if (name == "mkdir" && args.size() == 2) {
-        mkdir(args[1].c_str(), 0777);
-        reply(chmod(args[1].c_str(), 0777) == 0 ? "ok" : "err mkdir");
+        mkdir(args[1].c_str(), 0755);
+        reply(chown(args[1].c_str(), USER, USER) == 0 ? "ok" : "err mkdir");
     } else if (name == "write" && args.size() == 2) {
         const int fd = open(CONSOLE, O_WRONLY | O_NOCTTY);
         const bool done = fd >= 0 && write(fd, args[1].data(), args[1].size()) == static_cast<ssize_t>(args[1].size());
