@@ -8,14 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/program.h"
-#include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 #include "vm/console_vm.h"
 
@@ -42,27 +43,24 @@ std::string modelCells() {
     return cells;
 }
 
-// The banner and the list screen as the program's own screen model holds them for the
-// file: what the console must show, cell by cell.
-ModelScreens modelScreensFor(const std::string& fixture) {
-    ModelScreens screens;
+// The screen model of a session on the fixture at the first key it waits for after the
+// keys given (the script runs dry there, which ends the session).
+std::string modelCellsAfter(const std::string& fixture, std::initializer_list<DosKey> keys) {
     TempDir dir;
     dir.write("pelno.ini", readFixture(fixture));
     resetScreen();
-    // Enter at the banner, Escape and "Don't Save" at the list, the last key.
-    const std::vector<DosKey> keys = {{'\r', false}, {0x1b, false}, {SCAN_RIGHT, true}, {'\r', false}, {'\r', false}};
-    std::size_t next = 0;
-    setKeySource([&]() {
-        if (next == 0) {
-            screens.bannerCells = modelCells();
-        } else if (next == 1) {
-            screens.listCells = modelCells();
-        }
-        return keys[next < keys.size() - 1 ? next++ : next];
-    });
-    runSession();
-    setKeySource({});
-    return screens;
+    ScriptedKeys script(keys);
+    try {
+        runSession();
+    } catch (const KeyScriptExhausted&) {
+    }
+    return modelCells();
+}
+
+// The banner and the list screen as the program's own screen model holds them for the
+// file: what the console must show, cell by cell.
+ModelScreens modelScreensFor(const std::string& fixture) {
+    return ModelScreens{modelCellsAfter(fixture, {}), modelCellsAfter(fixture, {KEY_ENTER_KEY})};
 }
 
 std::string consoleCells(const ConsoleScreen& shown) {
