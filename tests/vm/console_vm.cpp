@@ -172,12 +172,14 @@ std::string ConsoleVm::boot(const std::string& program, const std::string& helpe
     const std::string kernel = kernelImage();
     const std::string controlSocket = work_ + "/control.sock";
     const std::string monitorSocket = work_ + "/monitor.sock";
-    std::vector<std::string> args = {
-        "qemu-system-x86_64", "-m", "256", "-kernel", kernel, "-initrd", initrd,
-        // The kernel's own messages go to the first serial port, never onto tty1.
-        "-append", "console=ttyS0 quiet loglevel=3 panic=-1", "-display", "none", "-nic", "none", "-no-reboot",
-        "-serial", "file:" + work_ + "/console.log", "-serial", "unix:" + controlSocket + ",server=on,wait=off",
-        "-qmp", "unix:" + monitorSocket + ",server=on,wait=off"};
+    // The kernel's own messages go to the first serial port, never onto tty1.
+    const std::string kernelLine = "console=ttyS0 quiet loglevel=3 panic=-1";
+    std::vector<std::string> args = {"qemu-system-x86_64", "-m", "256", "-no-reboot"};
+    args.insert(args.end(), {"-kernel", kernel, "-initrd", initrd, "-append", kernelLine});
+    args.insert(args.end(), {"-display", "none", "-nic", "none"});
+    args.insert(args.end(), {"-serial", "file:" + work_ + "/console.log"});
+    args.insert(args.end(), {"-serial", "unix:" + controlSocket + ",server=on,wait=off"});
+    args.insert(args.end(), {"-qmp", "unix:" + monitorSocket + ",server=on,wait=off"});
     qemu_ = fork();
     if (qemu_ == 0) {
         const int log = open((work_ + "/qemu.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -407,8 +409,7 @@ bool ConsoleVm::startProgram(const std::string& directory, const std::string& la
 }
 
 std::string ConsoleVm::waitForExit(std::chrono::milliseconds timeout) {
-    const std::string answer =
-        request("wait " + std::to_string(timeout.count()), timeout + std::chrono::seconds(5));
+    const std::string answer = request("wait " + std::to_string(timeout.count()), timeout + std::chrono::seconds(5));
     return answer.rfind("ok ", 0) == 0 ? answer.substr(3) : "";
 }
 

@@ -267,18 +267,18 @@ TEST_F(LinuxConsole, CapturesTakeEachKeysOwnCodeAndPutTheModeBack) {
         const char* shownWin32;  // with it
     };
     const Case cases[] = {
-        {"a", 0, "Up   :   1E", "Up   :   1E"},
-        {"up", 0, "Up   : E048", "Up   : E048"},
-        {"ctrl_r", 0, "Up   : E01D", "Up   : E01D"},
-        {"f12", 0, "Up   :   58", "Up   :   58"},
-        {"pause", 0, "Up   :   1D", "Up   :   1D"},
-        {"print", 0, "Up   : E02A", "Up   : E037"},
-        {"kp_1", 0, "Up   :   4F", "Up   :   4F"},
-        {"kp_enter", 0, "Up   : E01C", "Up   : E01C"},
-        {"kp_divide", 0, "Up   : E035", "Up   : E035"},
-        {"shift_r", 0, "Up   :   36", "Up   :   36"},
-        {"ret", 10, "Up   :   1C", "Up   :   1C"},
-        {"down", 10, "Up   : E050", "Up   : E050"},
+        {"a", 0, "Up   :   1E", "Up   :   1E"},          // a letter
+        {"up", 0, "Up   : E048", "Up   : E048"},         // an arrow, extended
+        {"ctrl_r", 0, "Up   : E01D", "Up   : E01D"},     // a modifier alone
+        {"f12", 0, "Up   :   58", "Up   :   58"},        // a function key
+        {"pause", 0, "Up   :   1D", "Up   :   1D"},      // E1 1D 45 E1 9D C5
+        {"print", 0, "Up   : E02A", "Up   : E037"},      // E0 2A E0 37
+        {"kp_1", 0, "Up   :   4F", "Up   :   4F"},       // the keypad: its keys, not
+        {"kp_enter", 0, "Up   : E01C", "Up   : E01C"},   // what they type
+        {"kp_divide", 0, "Up   : E035", "Up   : E035"},  //
+        {"shift_r", 0, "Up   :   36", "Up   :   36"},    //
+        {"ret", 10, "Up   :   1C", "Up   :   1C"},       // held until it repeated
+        {"down", 10, "Up   : E050", "Up   : E050"},      //
     };
     for (const bool win32 : {false, true}) {
         SCOPED_TRACE(win32 ? "-win32, from K_XLATE" : "from K_UNICODE");
