@@ -53,21 +53,3 @@ echo "== windows end-to-end tests (under wine, in tmux)"
 cmake --preset windows-e2e >/dev/null
 cmake --build --preset windows-e2e
 ctest --preset windows-e2e
-
-if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
-    if [ "${CI:-}" = true ]; then
-        echo "the Windows build needs mingw-w64 and wine" >&2
-        exit 1
-    fi
-    echo "== windows: skipped (no mingw-w64 or no wine)"
-    exit 0
-fi
-echo "== windows build"
-cmake --preset windows >/dev/null
-cmake --build --preset windows
-echo "== windows tests (under wine)"
-ctest --preset windows
-echo "== windows end-to-end tests (under wine, in tmux)"
-cmake --preset windows-e2e >/dev/null
-cmake --build --preset windows-e2e
-ctest --preset windows-e2e
