@@ -134,7 +134,8 @@ void findShell() {
         if (matches) {
             uint16_t length = 0;
             const auto value = static_cast<uint16_t>(at + sizeof NAME - 1);
-            while (length + 1 < sizeof shellPath && peekFarByte(environment, static_cast<uint16_t>(value + length)) != 0) {
+            while (length + 1 < sizeof shellPath &&
+                   peekFarByte(environment, static_cast<uint16_t>(value + length)) != 0) {
                 shellPath[length] = static_cast<char>(peekFarByte(environment, static_cast<uint16_t>(value + length)));
                 ++length;
             }
@@ -188,9 +189,7 @@ bool runShell(const char* arguments) {
 
 // Gives DOS back the memory above the data segment (function 4Ah). The program keeps
 // its PSP, its code and the data segment as the start-up sized it.
-uint16_t keptParagraphs() {
-    return static_cast<uint16_t>(dataSegment() - dosPspSegment + (dosStackTop + 15u) / 16u);
-}
+uint16_t keptParagraphs() { return static_cast<uint16_t>(dataSegment() - dosPspSegment + (dosStackTop + 15u) / 16u); }
 
 bool shrinkMemory() {
     uint8_t carry = 0;

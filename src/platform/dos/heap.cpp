@@ -27,8 +27,8 @@ void startDosHeap(void* memory, std::size_t size) { initArena(arena, memory, siz
 
 DosHeapFigures dosHeapFigures() {
     const ArenaFigures figures = arenaFigures(arena);
-    return DosHeapFigures{static_cast<std::size_t>(arena.end - arena.begin), figures.freeBytes,
-                          arenaLargestFree(arena), figures.usedEnd};
+    return DosHeapFigures{static_cast<std::size_t>(arena.end - arena.begin), figures.freeBytes, arenaLargestFree(arena),
+                          figures.usedEnd};
 }
 
 void* heapAllocate(std::size_t size) { return thisRequestFails() ? nullptr : arenaAllocate(arena, size); }
