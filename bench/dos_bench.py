@@ -66,6 +66,9 @@ def run_dosbox(work, rounds):
         subprocess.run(["dosbox", "-conf", conf, "-noconsole"], env=env, stdout=log, stderr=log, cwd=work,
                        timeout=600, check=False)
     results = {}
+    if not os.path.exists(os.path.join(work, "TIMING.TXT")):
+        with open(os.path.join(work, "dosbox.log")) as log:
+            raise RuntimeError("PELBENCH wrote no results; DOSBox said:\n" + log.read())
     with open(os.path.join(work, "TIMING.TXT")) as f:
         for line in f:
             name, *values = line.split()
