@@ -113,6 +113,36 @@ def main():
                 row(name + " vs curses", absolute, f"{curses:.0f} B (bound {bound / curses:.2f}x)",
                     f"{value / curses:.2f}x", "<= 0.6x", value <= 0.6 * curses)
 
+    # The DOS program in DOSBox (an emulated 386 at fixed cycles, in emulated time): load
+    # and save against COMMAND.COM's COPY of the file, with the shell's start beside it;
+    # the load also against a line copy through the DOS build's own text files (what its
+    # backup alone costs); then the program's size and memory.
+    for operation, label in (("Load", "load"), ("Save", "save")):
+        run = f"BM_Dos{operation}"
+        if run not in runs:
+            continue
+        ms, copy = counter(run, "ms"), counter(run, "copy_ms")
+        ratio = ms / copy
+        row(f"DOS: {label} {counter(run, 'profiles'):.0f} profiles vs COPY", f"{ms:.1f} ms",
+            f"{copy:.2f} ms (shell alone {counter(run, 'shell_ms'):.2f} ms)", f"{ratio:.0f}x", "<= 3x", ratio <= 3)
+        if operation == "Load":
+            line = counter(run, "line_copy_ms")
+            row(f"DOS: load {counter(run, 'profiles'):.0f} profiles vs a line copy", f"{ms:.1f} ms",
+                f"{line:.1f} ms", f"{ms / line:.2f}x", "", None)
+    run = "BM_DosMemory"
+    if run in runs:
+        size, limit = counter(run, "com_bytes"), counter(run, "com_limit_bytes")
+        row("DOS: size of PELNOCFG.COM", f"{size:,.0f} B", f"{limit:,.0f} B (a .COM's most)", f"{size / limit:.2f}x",
+            "", None)
+        heap, free = counter(run, "heap_bytes"), counter(run, "heap_free_bytes")
+        row("DOS: heap free after loading 500 profiles", f"{free:,.0f} B",
+            f"{heap:,.0f} B heap; largest block {counter(run, 'heap_largest_bytes'):,.0f} B", f"{free / heap:.2f}x",
+            "", None)
+        given, dos_free = counter(run, "conventional_bytes"), counter(run, "dos_free_bytes")
+        row("DOS: conventional memory beside the program", f"{dos_free:,.0f} B",
+            f"{given:,.0f} B free at start; program {counter(run, 'program_bytes'):,.0f} B", f"{dos_free / given:.2f}x",
+            "", None)
+
     headers = ("benchmark", "absolute", "baseline", "ratio", "target", "result")
     widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
     def line(cells):

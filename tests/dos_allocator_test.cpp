@@ -105,4 +105,27 @@ TEST(DosAllocator, AnExhaustedArenaAnswersNullAndKeepsTheOldBlockOnResize) {
     arenaFree(arena, nullptr);
 }
 
+// What the memory figures of the benchmarks count: free blocks less their headers, joined
+// where they meet, and the end of the last block in use.
+TEST(DosAllocator, FiguresCountFreeBlocksAndTheEndOfTheLastUsedOne) {
+    alignas(4) static uint8_t memory[256];
+    Arena arena;
+    initArena(arena, memory, sizeof memory);
+    EXPECT_EQ(arenaFigures(arena).freeBytes, 252u);
+    EXPECT_EQ(arenaFigures(arena).usedEnd, 0u);
+    void* a = arenaAllocate(arena, 12);  // blocks of 16, 32 and 8 bytes
+    void* b = arenaAllocate(arena, 28);
+    void* c = arenaAllocate(arena, 4);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    arenaFree(arena, b);
+    ArenaFigures figures = arenaFigures(arena);
+    EXPECT_EQ(figures.freeBytes, 28u + 196u);
+    EXPECT_EQ(figures.usedEnd, 56u);
+    arenaFree(arena, c);
+    figures = arenaFigures(arena);
+    EXPECT_EQ(figures.freeBytes, 236u) << "the freed blocks and the rest were not joined";
+    EXPECT_EQ(figures.usedEnd, 16u);
+    EXPECT_EQ(arenaLargestFree(arena), 236u);
+}
+
 }  // namespace

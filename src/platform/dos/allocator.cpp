@@ -149,3 +149,16 @@ std::size_t arenaLargestFree(Arena& arena) {
     }
     return largest;
 }
+
+ArenaFigures arenaFigures(Arena& arena) {
+    ArenaFigures figures{0, 0};
+    for (uint8_t* block = arena.begin; block < arena.end; block += sizeOf(block)) {
+        if (isUsed(block)) {
+            figures.usedEnd = static_cast<std::size_t>(block + sizeOf(block) - arena.begin);
+        } else {
+            joinFollowing(arena, block);
+            figures.freeBytes += sizeOf(block) - HEADER;
+        }
+    }
+    return figures;
+}

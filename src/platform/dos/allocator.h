@@ -26,3 +26,12 @@ void* arenaResize(Arena& arena, void* block, std::size_t size);
 
 // Bytes that can be handed out in the largest free block (for tests and the start-up).
 std::size_t arenaLargestFree(Arena& arena);
+
+// How the arena is used: the bytes that could be handed out if every free block were
+// taken whole (each less its header), and where the last block in use ends, from the
+// arena's start (0 when none is). For the memory figures of the benchmarks.
+struct ArenaFigures {
+    std::size_t freeBytes;
+    std::size_t usedEnd;
+};
+ArenaFigures arenaFigures(Arena& arena);

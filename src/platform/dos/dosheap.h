@@ -6,3 +6,13 @@
 #include <cstdint>
 
 void startDosHeap(void* memory, std::size_t size);
+
+// The heap's size, and what is free in it and where its last block in use ends (see
+// arenaFigures): for the benchmarks' memory figures.
+struct DosHeapFigures {
+    std::size_t size;
+    std::size_t freeBytes;
+    std::size_t largestFree;
+    std::size_t usedEnd;
+};
+DosHeapFigures dosHeapFigures();

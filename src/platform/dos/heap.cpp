@@ -25,6 +25,12 @@ bool thisRequestFails() {
 
 void startDosHeap(void* memory, std::size_t size) { initArena(arena, memory, size); }
 
+DosHeapFigures dosHeapFigures() {
+    const ArenaFigures figures = arenaFigures(arena);
+    return DosHeapFigures{static_cast<std::size_t>(arena.end - arena.begin), figures.freeBytes, arenaLargestFree(arena),
+                          figures.usedEnd};
+}
+
 void* heapAllocate(std::size_t size) { return thisRequestFails() ? nullptr : arenaAllocate(arena, size); }
 
 void* heapAllocateZeroed(std::size_t size) {
