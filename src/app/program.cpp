@@ -73,7 +73,7 @@ int showBanner() {
 }
 
 void removeBackup() {
-    if (deleteFile(BACKUP_FILE_NAME) != 0) {
+    if (!deleteFile(BACKUP_FILE_NAME)) {
         reportError("\r\nError Removing Temp File:\r\n");
     }
 }
