@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/captureloop.h"
@@ -23,6 +22,13 @@ struct ByteFeed {
         return true;
     }
 };
+
+// The loop over a callable of the test's, called with the ring.
+template <typename Deliver>
+bool runLoop(ScanRing& ring, bool win32, Deliver& deliver, uint16_t* value) {
+    return runCaptureLoop(
+        ring, win32, [](void* context, ScanRing& r) { return (*static_cast<Deliver*>(context))(r); }, &deliver, value);
+}
 
 struct LoopCase {
     const char* what;
@@ -52,7 +58,7 @@ TEST(CaptureLoop, FollowsTheByteRulesInBothModes) {
         for (const bool win32 : {false, true}) {
             ByteFeed feed{c.bytes};
             uint16_t value = 0xFFFF;
-            ASSERT_TRUE(runCaptureLoop(scanRing, win32, std::ref(feed), &value)) << c.what;
+            ASSERT_TRUE(runLoop(scanRing, win32, feed, &value)) << c.what;
             EXPECT_EQ(value, win32 ? c.win32 : c.plain) << c.what << (win32 ? " (win32)" : "");
         }
     }
@@ -62,17 +68,15 @@ TEST(CaptureLoop, LeavesTheBytesAfterTheMakeCodeUnread) {
     ScanRing ring = {};
     uint16_t value = 0;
     bool delivered = false;
-    ASSERT_TRUE(runCaptureLoop(
-        ring, true,
-        [&delivered](ScanRing& r) {
-            EXPECT_FALSE(delivered) << "asked again although bytes were waiting";
-            delivered = true;
-            for (const uint8_t byte : std::vector<uint8_t>{0xE0, 0x2A, 0xE0, 0x37, 0xE0, 0xB7}) {
-                pushScanByte(r, byte);
-            }
-            return true;
-        },
-        &value));
+    auto deliver = [&delivered](ScanRing& r) {
+        EXPECT_FALSE(delivered) << "asked again although bytes were waiting";
+        delivered = true;
+        for (const uint8_t byte : std::vector<uint8_t>{0xE0, 0x2A, 0xE0, 0x37, 0xE0, 0xB7}) {
+            pushScanByte(r, byte);
+        }
+        return true;
+    };
+    ASSERT_TRUE(runLoop(ring, true, deliver, &value));
     EXPECT_EQ(value, 0xE037);
     EXPECT_EQ(ring.readIndex, 4);
     EXPECT_EQ(ring.writeIndex, 6);
@@ -83,7 +87,7 @@ TEST(CaptureLoop, StartsWithAnEmptyRing) {
     pushScanByte(ring, 0x1E);  // left over from an earlier capture
     ByteFeed feed{{0x30}};
     uint16_t value = 0;
-    ASSERT_TRUE(runCaptureLoop(ring, false, std::ref(feed), &value));
+    ASSERT_TRUE(runLoop(ring, false, feed, &value));
     EXPECT_EQ(value, 0x0030);
 }
 
@@ -92,19 +96,17 @@ TEST(CaptureLoop, SixteenBytesAtOnceWrapTheRingAndAreLost) {
         ScanRing ring = {};
         int deliveries = 0;
         uint16_t value = 0;
-        ASSERT_TRUE(runCaptureLoop(
-            ring, false,
-            [&](ScanRing& r) {
-                if (deliveries++ == 0) {
-                    for (int i = 0; i < burst; ++i) {
-                        pushScanByte(r, static_cast<uint8_t>(0x02 + i));
-                    }
-                } else {
-                    pushScanByte(r, 0x1E);
+        auto deliver = [&](ScanRing& r) {
+            if (deliveries++ == 0) {
+                for (int i = 0; i < burst; ++i) {
+                    pushScanByte(r, static_cast<uint8_t>(0x02 + i));
                 }
-                return true;
-            },
-            &value));
+            } else {
+                pushScanByte(r, 0x1E);
+            }
+            return true;
+        };
+        ASSERT_TRUE(runLoop(ring, false, deliver, &value));
         EXPECT_EQ(value, burst == 15 ? 0x0002 : 0x001E) << burst << " bytes";
     }
 }
@@ -112,7 +114,7 @@ TEST(CaptureLoop, SixteenBytesAtOnceWrapTheRingAndAreLost) {
 TEST(CaptureLoop, GivesUpWhenTheSourceFails) {
     ByteFeed feed{{0xE0, 0x9E}};  // no make code before the source is done
     uint16_t value = 0x1234;
-    EXPECT_FALSE(runCaptureLoop(scanRing, false, std::ref(feed), &value));
+    EXPECT_FALSE(runLoop(scanRing, false, feed, &value));
     EXPECT_EQ(value, 0x1234);
 }
 

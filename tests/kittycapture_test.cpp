@@ -40,6 +40,13 @@ const std::string POP = "\x1b[<u\x1b[c";
 const TermKey FLAGS_ANSWER = escapeKey("\x1b[?15u");
 const TermKey ATTRIBUTES_ANSWER = escapeKey("\x1b[?62;22c");
 
+// A reader over a callable of the test's, such as a lambda around a script.
+template <typename Read>
+TermKeyReader readerOf(Read& read) {
+    return {[](void* context, TermKey* key, int timeoutMs) { return (*static_cast<Read*>(context))(key, timeoutMs); },
+            &read};
+}
+
 class KittyCapture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,30 +108,34 @@ public:
     ModelTerminal(int outputFd, std::vector<Action> actions) : outputFd_(outputFd), actions_(std::move(actions)) {}
 
     TermKeyReader reader() {
-        return [this](TermKey* key, int timeoutMs) {
-            takeOutput();
-            if (attributesAsked_) {
-                attributesAsked_ = false;
-                *key = ATTRIBUTES_ANSWER;
+        return {[](void* terminal, TermKey* key, int timeoutMs) {
+                    return static_cast<ModelTerminal*>(terminal)->nextKey(key, timeoutMs);
+                },
+                this};
+    }
+    bool nextKey(TermKey* key, int timeoutMs) {
+        takeOutput();
+        if (attributesAsked_) {
+            attributesAsked_ = false;
+            *key = ATTRIBUTES_ANSWER;
+            return true;
+        }
+        while (next_ < actions_.size()) {
+            const Action action = actions_[next_++];
+            if (pushed_) {
+                const int type = static_cast<int>(action.type);
+                *key = escapeKey("\x1b[" + std::to_string(action.key) + ";1:" + std::to_string(type) + "u");
                 return true;
             }
-            while (next_ < actions_.size()) {
-                const Action action = actions_[next_++];
-                if (pushed_) {
-                    const int type = static_cast<int>(action.type);
-                    *key = escapeKey("\x1b[" + std::to_string(action.key) + ";1:" + std::to_string(type) + "u");
-                    return true;
-                }
-                if (action.type != KittyEventType::Release) {
-                    *key = characterKey(static_cast<char32_t>(action.key));
-                    return true;
-                }
+            if (action.type != KittyEventType::Release) {
+                *key = characterKey(static_cast<char32_t>(action.key));
+                return true;
             }
-            if (timeoutMs < 0) {
-                throw TermKeyScriptExhausted();
-            }
-            return false;
-        };
+        }
+        if (timeoutMs < 0) {
+            throw TermKeyScriptExhausted();
+        }
+        return false;
     }
     // The user's events not read yet, as the editor would get them.
     std::string leftForTheEditor() const {
@@ -237,16 +248,16 @@ TEST_F(KittyCapture, ASignalDuringTheCapturePopsTheFlagsAndDropsTheirEvents) {
     std::string atSignal;
     TermKeyScript script{FLAGS_ANSWER, escapeKey("\x1b[97u"), escapeKey("\x1b[97;1:3u"), ATTRIBUTES_ANSWER};
     const TermKeyReader scripted = script.reader();
-    const TermKeyReader reader = [&](TermKey* key, int timeoutMs) {
+    auto readKey = [&](TermKey* key, int timeoutMs) {
         if (atSignal.empty() && registry.action != nullptr) {
             registry.action();  // what the terminal's signal handler does before it re-raises
             atSignal = written();
         }
-        return scripted(key, timeoutMs);
+        return readTermKey(scripted, key, timeoutMs);
     };
-    EXPECT_EQ(
-        captureFromKittyTerminal(KittyCaptureIo{reader, output_[1], input[0], registerAction, unregisterAction}, false),
-        0x001E);
+    EXPECT_EQ(captureFromKittyTerminal(
+                  KittyCaptureIo{readerOf(readKey), output_[1], input[0], registerAction, unregisterAction}, false),
+              0x001E);
     EXPECT_EQ(atSignal, PUSH + POP);
     char left[8] = {};
     EXPECT_EQ(read(input[0], left, sizeof left), 1);
@@ -260,7 +271,7 @@ TEST_F(KittyCapture, AStopPopsTheFlagsAndTheContinuePushesThemAgain) {
     std::string atContinue;
     TermKeyScript script{FLAGS_ANSWER, escapeKey("\x1b[97u"), escapeKey("\x1b[97;1:3u"), ATTRIBUTES_ANSWER};
     const TermKeyReader scripted = script.reader();
-    const TermKeyReader reader = [&](TermKey* key, int timeoutMs) {
+    auto readKey = [&](TermKey* key, int timeoutMs) {
         if (atStop.empty() && registry.action != nullptr) {
             registry.action();  // what the terminal's stop handler does, before and after the stop
             atStop = written();
@@ -269,9 +280,10 @@ TEST_F(KittyCapture, AStopPopsTheFlagsAndTheContinuePushesThemAgain) {
                 atContinue = written();
             }
         }
-        return scripted(key, timeoutMs);
+        return readTermKey(scripted, key, timeoutMs);
     };
-    EXPECT_EQ(captureFromKittyTerminal(KittyCaptureIo{reader, output_[1], -1, registerAction, unregisterAction}, false),
+    EXPECT_EQ(captureFromKittyTerminal(
+                  KittyCaptureIo{readerOf(readKey), output_[1], -1, registerAction, unregisterAction}, false),
               0x001E);
     EXPECT_EQ(atStop, PUSH + "\x1b[<u\x1b[c");
     EXPECT_EQ(atContinue, "\x1b[>15u");

@@ -93,31 +93,35 @@ public:
     }
     // The keys the program reads, decoded as the terminal layer decodes them.
     TermKeyReader keys() {
-        return [this](TermKey* key, int timeoutMs) {
-            for (bool final = false;; final = true) {
-                const auto* data = reinterpret_cast<const uint8_t*>(pending_.data());
-                const std::size_t used = decodeTermKey(data, pending_.size(), final, key);
-                if (used > 0) {
-                    pending_.erase(0, used);
-                    return true;
-                }
-                // A partial sequence is complete after the escape delay.
-                pollfd input = {slave_, POLLIN, 0};
-                if (poll(&input, 1, pending_.empty() ? timeoutMs : 25) <= 0) {
-                    if (pending_.empty()) {
-                        return false;
-                    }
-                    continue;
-                }
-                char buffer[64];
-                const ssize_t count = read(slave_, buffer, sizeof buffer);
-                if (count <= 0) {
+        return {[](void* terminal, TermKey* key, int timeoutMs) {
+                    return static_cast<FakeTerminal*>(terminal)->nextKey(key, timeoutMs);
+                },
+                this};
+    }
+    bool nextKey(TermKey* key, int timeoutMs) {
+        for (bool final = false;; final = true) {
+            const auto* data = reinterpret_cast<const uint8_t*>(pending_.data());
+            const std::size_t used = decodeTermKey(data, pending_.size(), final, key);
+            if (used > 0) {
+                pending_.erase(0, used);
+                return true;
+            }
+            // A partial sequence is complete after the escape delay.
+            pollfd input = {slave_, POLLIN, 0};
+            if (poll(&input, 1, pending_.empty() ? timeoutMs : 25) <= 0) {
+                if (pending_.empty()) {
                     return false;
                 }
-                pending_.append(buffer, static_cast<std::size_t>(count));
-                final = false;
+                continue;
             }
-        };
+            char buffer[64];
+            const ssize_t count = read(slave_, buffer, sizeof buffer);
+            if (count <= 0) {
+                return false;
+            }
+            pending_.append(buffer, static_cast<std::size_t>(count));
+            final = false;
+        }
     }
 
     // What the program wrote, up to and including `text` (waits at most 2 s).
@@ -204,7 +208,7 @@ TEST(KittyProbe, DetectsTheProtocolOnATerminal) {
 }
 
 // The characters of the keys read until none comes for a while; "<?>" for a sequence.
-std::string typedKeys(const TermKeyReader& keys) {
+std::string typedKeys(TermKeyReader keys) {
     std::string text;
     TermKey key;
     while (readKeyPastLateKittyAnswers(keys, &key, 200)) {

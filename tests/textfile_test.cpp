@@ -24,7 +24,7 @@ std::vector<std::string> readAll(const char* path, int size) {
         EXPECT_EQ(buffer[static_cast<std::size_t>(count)], '\0') << "a terminator follows what was read";
         reads.emplace_back(buffer.data(), static_cast<std::size_t>(count));
     }
-    EXPECT_EQ(textFileError(file), 0);
+    EXPECT_FALSE(textFileError(file));
     closeTextFile(file);
     return reads;
 }
@@ -83,8 +83,8 @@ TEST(TextFile, WritesLineFeedsAsCarriageReturnLineFeed) {
         TempDir dir;
         TextFile* file = openTextFile("f", "w");
         ASSERT_NE(file, nullptr);
-        EXPECT_GE(writeTextChars(file, text.data(), text.size()), 0);
-        EXPECT_EQ(closeTextFile(file), 0);
+        EXPECT_TRUE(writeTextChars(file, text.data(), text.size()));
+        EXPECT_TRUE(closeTextFile(file));
         std::string expected;
         for (char c : text) {
             expected += c == '\n' ? "\r\n"s : std::string(1, c);
@@ -100,8 +100,8 @@ TEST(TextFile, PrintsFormattedTextOfAnyLengthWhole) {
         TextFile* file = openTextFile("f", "w");
         ASSERT_NE(file, nullptr);
         const std::string text(length, 'x');
-        EXPECT_EQ(printText(file, "%s\n", text.c_str()), static_cast<int>(length) + 1) << length;
-        EXPECT_EQ(closeTextFile(file), 0);
+        EXPECT_TRUE(printText(file, "%s\n", text.c_str())) << length;
+        EXPECT_TRUE(closeTextFile(file));
         EXPECT_EQ(dir.read("f"), text + "\r\n") << length;
     }
 }

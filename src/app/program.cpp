@@ -14,13 +14,11 @@
 #include "platform/win32mode.h"
 #include "ui/cursorshape.h"
 #include "ui/editkey.h"
+#include "ui/frame.h"
 #include "ui/profilelist.h"
 
 namespace {
 
-constexpr int LIGHT_GREY = 7;
-
-constexpr const char* BANNER_TITLE = "Pelno Configuration Utility 1.05";
 constexpr const char* BANNER_AUTHORS = "(c) 2026 the pelnocfg authors";
 constexpr const char* BANNER_WARNING =
     "\r\nWARNING:\r\nThis Program is still in beta\r\nstate and may contain errors.\r\nIt is recommended to "
@@ -55,7 +53,7 @@ void takeCommandLine(int argc, char** argv) {
 }
 
 int showBanner() {
-    consolePrint("%s\r\n", BANNER_TITLE);
+    consolePrint("%s\r\n", PROGRAM_TITLE);
     consolePrint("%s\r\n", BANNER_AUTHORS);
     if (win32Mode) {
         consolePrint("\r\nWin32 Compatibility Mode enabled.\r\n");
@@ -73,7 +71,7 @@ int showBanner() {
 }
 
 void removeBackup() {
-    if (deleteFile(BACKUP_FILE_NAME) != 0) {
+    if (!deleteFile(BACKUP_FILE_NAME)) {
         reportError("\r\nError Removing Temp File:\r\n");
     }
 }
@@ -82,7 +80,7 @@ int runSession() {
     saveCursorShape();
     setCursorShape(CURSOR_HIDDEN);
     clearScreen();
-    setTextColor(LIGHT_GREY);
+    setTextColor(COLOUR_LIGHT_GREY);
     bool inUse = false;
     if (showBanner() == 1) {
         Configuration* configuration = loadConfiguration(&inUse);
@@ -97,7 +95,7 @@ int runSession() {
         }
     }
     setCursorShape(0);
-    setTextColor(LIGHT_GREY);
+    setTextColor(COLOUR_LIGHT_GREY);
     consolePrint("\r\n\r\nPress any key to continue...\r\n");
     readKey();
     releaseFileLock();

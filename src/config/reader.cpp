@@ -409,9 +409,9 @@ bool readLines(Reading& reading, TextFile* iniFile, TextFile* backupFile) {
 // Makes the backup durable and closes it. False, after the report, when a write to it
 // failed, or writing it out or closing it fails.
 bool finishBackup(TextFile* backupFile) {
-    const bool writeFailed = syncTextFile(backupFile) != 0 || textFileError(backupFile) != 0;
+    const bool writeFailed = !syncTextFile(backupFile) || textFileError(backupFile);
     const int writeErrno = errno;
-    const bool closeFailed = closeTextFile(backupFile) != 0;
+    const bool closeFailed = !closeTextFile(backupFile);
     if (!writeFailed && !closeFailed) {
         return true;
     }
@@ -433,7 +433,7 @@ bool hasDefaultProfile(const Configuration* configuration) {
 
 // The end-of-input tests, in order. The backup is closed here on every path.
 bool finishReading(const Reading& reading, TextFile* iniFile, TextFile* backupFile) {
-    if (textFileError(iniFile) != 0) {
+    if (textFileError(iniFile)) {
         reportError(READ_ERROR_HEAD);
         closeTextFile(backupFile);
         return false;

@@ -65,13 +65,13 @@ void appendHex(Line& line, uint8_t byte) {
     append(line, pair);
 }
 
-// Ends the line and writes it: a negative answer when the write fails.
-int writeLine(TextFile* file, Line& line) {
+// Ends the line and writes it: false when the write fails.
+bool writeLine(TextFile* file, Line& line) {
     line.text[line.length++] = '\n';
     return writeTextChars(file, line.text, line.length);
 }
 
-int writeKeyValue(TextFile* file, const char* key, const char* value) {
+bool writeKeyValue(TextFile* file, const char* key, const char* value) {
     Line line{};
     append(line, key);
     append(line, "=");
@@ -80,7 +80,7 @@ int writeKeyValue(TextFile* file, const char* key, const char* value) {
 }
 
 // Scan codes of ordinary keys take two digits, extended ones four, high byte first.
-int writeBinding(TextFile* file, const Profile& profile, int binding) {
+bool writeBinding(TextFile* file, const Profile& profile, int binding) {
     Line line{};
     append(line, bindingKeyNames[binding]);
     append(line, "=");
@@ -97,30 +97,30 @@ bool writeProfile(TextFile* file, const Profile& profile) {
     append(header, "[");
     append(header, profile.name, sizeof profile.name);
     append(header, "]");
-    if (writeLine(file, header) < 0) {
+    if (!writeLine(file, header)) {
         return false;
     }
     for (const ModeLine& line : modeLines) {
         const uint8_t mode = profile.*line.field;
-        if (mode != 0 && writeKeyValue(file, line.key, line.words[mode]) < 0) {
+        if (mode != 0 && !writeKeyValue(file, line.key, line.words[mode])) {
             return false;
         }
     }
     for (int binding = 0; binding < BINDING_COUNT; ++binding) {
-        if ((profile.keyMask & (1U << binding)) != 0 && writeBinding(file, profile, binding) < 0) {
+        if ((profile.keyMask & (1U << binding)) != 0 && !writeBinding(file, profile, binding)) {
             return false;
         }
     }
     for (const TouchPadLine& line : touchPadLines) {
-        if ((profile.tpmMask & line.bit) != 0 && writeKeyValue(file, line.key, line.words[profile.*line.field]) < 0) {
+        if ((profile.tpmMask & line.bit) != 0 && !writeKeyValue(file, line.key, line.words[profile.*line.field])) {
             return false;
         }
     }
-    return writeText(file, "\n") >= 0;
+    return writeText(file, "\n");
 }
 
 bool writeSections(TextFile* file, const Configuration& configuration) {
-    if (printText(file, "[Pelno]\nLogFile=%s\n\n", configuration.logFile) < 0) {
+    if (!printText(file, "[Pelno]\nLogFile=%s\n\n", configuration.logFile)) {
         return false;
     }
     for (uint32_t slot = 0; slot < configuration.profileCount; ++slot) {
@@ -149,9 +149,8 @@ int replaceFile(const Configuration& configuration, const char* path) {
         reportError(WRITE_FAILED);
         return 0;
     }
-    const int committed = commitReplacement(file);
-    if (committed != 0) {
-        reportError(committed == REPLACE_NOT_PLACED ? REMOVE_FAILED : WRITE_FAILED);
+    if (!commitReplacement(file, &failure)) {
+        reportError(failure == REPLACE_NOT_PLACED ? REMOVE_FAILED : WRITE_FAILED);
         return 0;
     }
     return 1;

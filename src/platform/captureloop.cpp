@@ -20,3 +20,22 @@ CaptureStep takeCaptureByte(bool extended, bool win32, uint8_t byte) {
     }
     return {extended, true};
 }
+
+bool runCaptureLoop(ScanRing& ring, bool win32, ScanByteDelivery deliver, void* context, uint16_t* value) {
+    bool extended = false;
+    resetScanRing(ring);
+    for (;;) {
+        while (scanRingEmpty(ring)) {
+            if (!deliver(context, ring)) {
+                return false;
+            }
+        }
+        const uint8_t byte = takeScanByte(ring);
+        const CaptureStep step = takeCaptureByte(extended, win32, byte);
+        if (step.ends) {
+            *value = static_cast<uint16_t>(step.extended ? 0xE000 | byte : byte);
+            return true;
+        }
+        extended = step.extended;
+    }
+}

@@ -16,31 +16,16 @@ struct CaptureStep {
 };
 CaptureStep takeCaptureByte(bool extended, bool win32, uint8_t byte);
 
-// Resets the ring, then runs the loop. deliver(ring) is called whenever the ring is
-// empty; it stores the bytes that have come from the keyboard since (none is fine) as the
-// keyboard interrupt did, with pushScanByte, and answers false when the source has failed
-// and can give no more. Answers true with the scan-code value (the make code, 0xE000
-// added for an extended key) in *value, or false if the source failed first. Bytes that
-// came after the one that ended the capture stay unread in the ring.
-template <typename Deliver>
-bool runCaptureLoop(ScanRing& ring, bool win32, Deliver&& deliver, uint16_t* value) {
-    bool extended = false;
-    resetScanRing(ring);
-    for (;;) {
-        while (scanRingEmpty(ring)) {
-            if (!deliver(ring)) {
-                return false;
-            }
-        }
-        const uint8_t byte = takeScanByte(ring);
-        const CaptureStep step = takeCaptureByte(extended, win32, byte);
-        if (step.ends) {
-            *value = static_cast<uint16_t>(step.extended ? 0xE000 | byte : byte);
-            return true;
-        }
-        extended = step.extended;
-    }
-}
+// Stores the bytes that have come from the keyboard since the last call (none is fine)
+// in ring, as the keyboard interrupt did, with pushScanByte; context is handed back on
+// every call. Answers false when the source has failed and can give no more.
+using ScanByteDelivery = bool (*)(void* context, ScanRing& ring);
+
+// Resets the ring, then runs the loop, calling deliver whenever the ring is empty.
+// Answers true with the scan-code value (the make code, 0xE000 added for an extended
+// key) in *value, or false if the source failed first. Bytes that came after the one
+// that ended the capture stay unread in the ring.
+bool runCaptureLoop(ScanRing& ring, bool win32, ScanByteDelivery deliver, void* context, uint16_t* value);
 
 // After the press, sources that see releases wait for the captured key's release, so
 // that neither it nor the key's repeats reach the editor; this long at most.

@@ -24,48 +24,50 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular = nu
 // read error), so that a line holding NUL bytes can be measured.
 int readTextChars(TextFile* file, char* buffer, int size);
 
-// Writes a string. Answers a non-negative number, or a negative one on failure.
-int writeText(TextFile* file, const char* text);
+// Writes a string. True when it is written (or buffered to be), false on failure.
+bool writeText(TextFile* file, const char* text);
 // Writes length characters, NUL bytes included. Answers as writeText does.
-int writeTextChars(TextFile* file, const char* text, std::size_t length);
-// Formatted write: the number of characters formatted, or a negative number on failure.
-int printText(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool writeTextChars(TextFile* file, const char* text, std::size_t length);
+// Formatted write. Answers as writeText does.
+bool printText(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Nonzero once a read or a write has failed; stays set.
-int textFileError(const TextFile* file);
+// True once a read or a write has failed; stays set.
+bool textFileError(const TextFile* file);
 
-// Writes out what is buffered and makes it durable on disk. 0 on success.
-int syncTextFile(TextFile* file);
+// Writes out what is buffered and makes it durable on disk. True when done.
+bool syncTextFile(TextFile* file);
 
-// Writes out what is buffered and closes. 0 on success, nonzero when the last write
+// Writes out what is buffered and closes. True when done, false when the last write
 // fails. The file is closed either way.
-int closeTextFile(TextFile* file);
+bool closeTextFile(TextFile* file);
 
-// Deletes a file. 0 on success, nonzero on failure.
-int deleteFile(const char* path);
+// Deletes a file. True when done.
+bool deleteFile(const char* path);
 
 // ---- Replacing a file as a whole ----
 // The new text goes to a new file beside the old one (beside its target, when the path
 // is a symbolic link), which takes the old one's place only once it is complete and on
 // the disk: a failed or interrupted replacement leaves the old file as it was.
 
+// The step at which a replacement failed.
 enum ReplaceFailure {
-    REPLACE_REFUSED,      // the old file cannot be replaced: missing, read-only, not a regular file
-    REPLACE_NOT_CREATED,  // the new file cannot be created
+    REPLACE_REFUSED,       // the old file cannot be replaced: missing, read-only, not a regular file
+    REPLACE_NOT_CREATED,   // the new file cannot be created
+    REPLACE_WRITE_FAILED,  // the new file cannot be written out, made durable or closed
+    REPLACE_NOT_PLACED,    // the new file cannot take the old one's place
 };
 
 // Opens the new file for writing, with the old file's permission bits (and its owner
 // and group where the system lets us give them). Answers nullptr with errno and
-// *failure set when that cannot be done.
+// *failure (REPLACE_REFUSED or REPLACE_NOT_CREATED) set when that cannot be done.
 TextFile* openReplacement(const char* path, ReplaceFailure* failure);
 
 // Writes out what is buffered, makes it durable, closes the new file and puts it in
-// the old one's place. 0 on success; REPLACE_WRITE_FAILED or REPLACE_NOT_PLACED (with
-// errno) on failure, when the new file is gone again and the old one is as it was.
-// The editor's lock (lockTextFile) passes to the new file.
-inline constexpr int REPLACE_WRITE_FAILED = 1;
-inline constexpr int REPLACE_NOT_PLACED = 2;
-int commitReplacement(TextFile* file);
+// the old one's place. True when done; false with errno and *failure
+// (REPLACE_WRITE_FAILED or REPLACE_NOT_PLACED) set on failure, when the new file is
+// gone again and the old one is as it was. The editor's lock (lockTextFile) passes to
+// the new file.
+bool commitReplacement(TextFile* file, ReplaceFailure* failure);
 
 // Closes the new file and deletes it; the old one stays. errno is kept.
 void discardReplacement(TextFile* file);

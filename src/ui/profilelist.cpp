@@ -239,8 +239,8 @@ int runProfileList(Configuration* configuration) {
             break;
         }
     }
-    setTextColor(7);
-    setTextBackground(0);
+    setTextColor(COLOUR_LIGHT_GREY);
+    setTextBackground(COLOUR_BLACK);
     restoreScreen(snapshot);
     return state.answer;
 }

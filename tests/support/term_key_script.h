@@ -45,16 +45,20 @@ public:
     TermKeyScript(std::initializer_list<TermKey> keys) : keys_(keys) {}
 
     TermKeyReader reader() {
-        return [this](TermKey* key, int timeoutMs) {
-            if (next_ >= keys_.size()) {
-                if (timeoutMs < 0) {
-                    throw TermKeyScriptExhausted();
-                }
-                return false;
+        return {[](void* script, TermKey* key, int timeoutMs) {
+                    return static_cast<TermKeyScript*>(script)->nextKey(key, timeoutMs);
+                },
+                this};
+    }
+    bool nextKey(TermKey* key, int timeoutMs) {
+        if (next_ >= keys_.size()) {
+            if (timeoutMs < 0) {
+                throw TermKeyScriptExhausted();
             }
-            *key = keys_[next_++];
-            return true;
-        };
+            return false;
+        }
+        *key = keys_[next_++];
+        return true;
     }
     std::size_t remaining() const { return keys_.size() - next_; }
 

@@ -71,19 +71,23 @@ uint16_t capture(const std::vector<ConsoleKeyEvent>& events, bool win32) {
         const int count = setOneBytesForConsoleKey(event, out);
         bytes.insert(bytes.end(), out, out + count);
     }
-    std::size_t next = 0;
     ScanRing ring{};
     uint16_t value = 0xFFFF;
+    struct Feed {
+        const std::vector<uint8_t>& bytes;
+        std::size_t next;
+    } feed = {bytes, 0};
     const bool captured = runCaptureLoop(
         ring, win32,
-        [&](ScanRing& r) {
-            if (next >= bytes.size()) {
+        [](void* context, ScanRing& r) {
+            Feed& f = *static_cast<Feed*>(context);
+            if (f.next >= f.bytes.size()) {
                 return false;
             }
-            pushScanByte(r, bytes[next++]);
+            pushScanByte(r, f.bytes[f.next++]);
             return true;
         },
-        &value);
+        &feed, &value);
     EXPECT_TRUE(captured);
     return value;
 }

@@ -124,7 +124,7 @@ TEST_F(WindowsFiles, AFileInADirectoryThatIsNotThereCannotBeOpened) {
         EXPECT_EQ(openTextFile("missing\\pelno.ini", mode), nullptr) << mode;
         EXPECT_EQ(errno, ERROR_PATH_NOT_FOUND) << mode;
     }
-    EXPECT_NE(deleteFile("missing\\pelno.ini"), 0);
+    EXPECT_FALSE(deleteFile("missing\\pelno.ini"));
     EXPECT_EQ(errno, ERROR_PATH_NOT_FOUND);
 }
 
@@ -144,7 +144,7 @@ namespace {
 
 TEST_F(WindowsFiles, AReplacementTakesThePlaceOfTheFileInOneStepOrNotAtAll) {
     dir.write("pelno.new", "the new text");
-    ASSERT_EQ(replaceFileWith("pelno.new", "pelno.ini"), 0);
+    ASSERT_TRUE(replaceFileWith("pelno.new", "pelno.ini"));
     EXPECT_EQ(dir.read("pelno.ini"), "the new text");
     EXPECT_FALSE(dir.exists("pelno.new"));
 
@@ -161,7 +161,7 @@ TEST_F(WindowsFiles, AReplacementTakesThePlaceOfTheFileInOneStepOrNotAtAll) {
         } else {
             ASSERT_NE(SetFileAttributesA("pelno.ini", FILE_ATTRIBUTE_READONLY), 0);
         }
-        EXPECT_NE(replaceFileWith("pelno.new", "pelno.ini"), 0);
+        EXPECT_FALSE(replaceFileWith("pelno.new", "pelno.ini"));
         if (c.error == ERROR_ACCESS_DENIED) {
             EXPECT_EQ(static_cast<DWORD>(errno), c.error);  // an open file's error varies by system
         }

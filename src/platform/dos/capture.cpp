@@ -78,7 +78,7 @@ uint16_t captureScanCode() {
     // handler put in, so that it never sees a half-reset ring.
     runCaptureLoop(
         scanRing, win32Mode,
-        [](ScanRing&) {
+        [](void*, ScanRing&) {
             if (!installed) {
                 installed = true;
                 setInterruptVector(9,
@@ -88,7 +88,7 @@ uint16_t captureScanCode() {
             asm volatile("" ::: "memory");  // the handler changes the ring behind the loop's back
             return true;
         },
-        &value);
+        nullptr, &value);
     restoreKeyboardVector();
     return value;
 }

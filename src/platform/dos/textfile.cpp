@@ -202,13 +202,11 @@ int readTextChars(TextFile* file, char* buffer, int size) {
     return count;
 }
 
-int writeText(TextFile* file, const char* text) { return writeTextChars(file, text, std::strlen(text)); }
+bool writeText(TextFile* file, const char* text) { return writeTextChars(file, text, std::strlen(text)); }
 
-int writeTextChars(TextFile* file, const char* text, std::size_t length) {
-    return putTranslated(file, text, length) ? 0 : -1;
-}
+bool writeTextChars(TextFile* file, const char* text, std::size_t length) { return putTranslated(file, text, length); }
 
-int printText(TextFile* file, const char* format, ...) {
+bool printText(TextFile* file, const char* format, ...) {
     char small[256];
     va_list args;
     va_start(args, format);
@@ -230,31 +228,32 @@ int printText(TextFile* file, const char* format, ...) {
         }
     }
     va_end(again);
-    return written ? length : -1;
+    return written;
 }
 
-int textFileError(const TextFile* file) { return file->failed ? 1 : 0; }
+bool textFileError(const TextFile* file) { return file->failed; }
 
-int syncTextFile(TextFile* file) {
+bool syncTextFile(TextFile* file) {
     if (file->writing && !flushBlock(file)) {
-        return 1;
+        return false;
     }
     // Commit file (68h); a DOS that does not know it writes through anyway.
     DosRegisters r{0x6800, file->handle, 0, 0, 0, false};
     callDos(r);
     if (r.carry && r.ax != DOS_INVALID_FUNCTION) {
         errno = r.ax;
-        return 1;
+        return false;
     }
-    return 0;
+    return true;
 }
 
 namespace {
 
 // Writes out what is buffered and closes; a file written under its own name then takes
-// its real one. Answers 0, REPLACE_WRITE_FAILED or REPLACE_NOT_PLACED (errno says why);
-// a file that does not take its name is deleted.
-int finishFile(TextFile* file) {
+// its real one. True when done; false with *failure (REPLACE_WRITE_FAILED or
+// REPLACE_NOT_PLACED) and errno saying why. A written file that does not take its name
+// is deleted.
+bool finishFile(TextFile* file, ReplaceFailure* failure) {
     bool ok = !file->writing || flushBlock(file);
     int savedErrno = errno;
     DosRegisters close{0x3E00, file->handle, 0, 0, 0, false};
@@ -263,13 +262,16 @@ int finishFile(TextFile* file) {
         ok = false;
         savedErrno = errno;
     }
-    int result = ok ? 0 : REPLACE_WRITE_FAILED;
+    if (!ok) {
+        *failure = REPLACE_WRITE_FAILED;
+    }
     if (file->writing) {
         if (ok) {
             // The finished file takes its name: the old one goes first (56h will not
             // replace a file), then the rename.
             if (!deletePath(file->path) && errno != DOS_FILE_NOT_FOUND) {
-                result = REPLACE_NOT_PLACED;
+                *failure = REPLACE_NOT_PLACED;
+                ok = false;
             } else {
                 DosRegisters rename{0x5600,
                                     0,
@@ -279,25 +281,29 @@ int finishFile(TextFile* file) {
                                     false};
                 callDos(rename);
                 if (failed(rename)) {
-                    result = REPLACE_NOT_PLACED;
+                    *failure = REPLACE_NOT_PLACED;
+                    ok = false;
                 }
             }
             savedErrno = errno;
         }
-        if (result != 0) {
+        if (!ok) {
             deletePath(file->written);
         }
     }
     delete file;
     errno = savedErrno;
-    return result;
+    return ok;
 }
 
 }  // namespace
 
-int closeTextFile(TextFile* file) { return finishFile(file) == 0 ? 0 : 1; }
+bool closeTextFile(TextFile* file) {
+    ReplaceFailure failure = REPLACE_WRITE_FAILED;
+    return finishFile(file, &failure);
+}
 
-int deleteFile(const char* path) { return deletePath(path) ? 0 : 1; }
+bool deleteFile(const char* path) { return deletePath(path); }
 
 // DOS has no way to replace a file in one step: the new file is written under a name of
 // its own and takes the old one's name when it is complete (the old one is deleted
@@ -321,12 +327,13 @@ TextFile* openReplacement(const char* path, ReplaceFailure* failure) {
     return file;
 }
 
-int commitReplacement(TextFile* file) {
-    if (syncTextFile(file) != 0) {
+bool commitReplacement(TextFile* file, ReplaceFailure* failure) {
+    if (!syncTextFile(file)) {
         discardReplacement(file);
-        return REPLACE_WRITE_FAILED;
+        *failure = REPLACE_WRITE_FAILED;
+        return false;
     }
-    return finishFile(file);
+    return finishFile(file, failure);
 }
 
 void discardReplacement(TextFile* file) {

@@ -13,21 +13,89 @@ namespace {
 RawByteSource rawByteSource = nullptr;
 void* rawByteSourceContext = nullptr;
 
-uint16_t captureFromRawByteSource() {
-    uint16_t value = 0;
-    runCaptureLoop(
-        scanRing, win32Mode,
-        [](ScanRing& ring) {
-            const int byte = rawByteSource(rawByteSourceContext);
-            if (byte < 0) {
-                return false;
-            }
-            pushScanByte(ring, static_cast<uint8_t>(byte));
-            return true;
-        },
-        &value);
-    return value;
+bool deliverRawByte(void* /*context*/, ScanRing& ring) {
+    const int byte = rawByteSource(rawByteSourceContext);
+    if (byte < 0) {
+        return false;
+    }
+    pushScanByte(ring, static_cast<uint8_t>(byte));
+    return true;
 }
+
+// The terminal's keys with the late answers to the start-up question taken out.
+bool readKeyPastAnswers(void* /*context*/, TermKey* key, int timeoutMs) {
+    return readKeyPastLateKittyAnswers(TERMINAL_KEYS, key, timeoutMs);
+}
+
+constexpr TermKeyReader KEYS_PAST_ANSWERS = {readKeyPastAnswers, nullptr};
+
+// A key typed while the terminal was asked again, handed out before the terminal's keys.
+struct TypedFirst {
+    TermKey typed;
+    bool taken;
+};
+
+bool readTypedFirst(void* context, TermKey* key, int timeoutMs) {
+    auto* first = static_cast<TypedFirst*>(context);
+    if (first->taken) {
+        return readKeyPastAnswers(nullptr, key, timeoutMs);
+    }
+    *key = first->typed;
+    first->taken = true;
+    return true;
+}
+
+// ---- The sources ----
+// Each answers false when it cannot be had for this capture, having read no key: the
+// next one is tried then.
+
+// The bytes a test hands in (setRawByteSourceForTesting). A source that runs dry gives 0.
+bool captureFromTestBytes(uint16_t* value) {
+    if (rawByteSource == nullptr) {
+        return false;
+    }
+    runCaptureLoop(scanRing, win32Mode, deliverRawByte, nullptr, value);
+    return true;
+}
+
+bool captureFromLinuxConsole(uint16_t* value) {
+    const ConsoleKeyboardOps console = systemConsoleKeyboardOps(registerTerminalRestore, unregisterTerminalRestore);
+    return captureFromConsole(console, terminalInputFd(), win32Mode, value);
+}
+
+// A terminal that has not answered the start-up question yet is asked again. A key
+// typed before any answer came in the terminal's usual encoding, and so do the rest.
+bool captureAfterAskingAgain(uint16_t* value) {
+    TypedFirst first{};
+    if (!askKittyKeyboardAgain(TERMINAL_KEYS, terminalOutputFd(), &first.typed)) {
+        return false;
+    }
+    *value = captureFromTerminalKeys(TermKeyReader{readTypedFirst, &first}, win32Mode);
+    return true;
+}
+
+bool captureFromKittyKeys(uint16_t* value) {
+    if (!kittyKeyboardDetected()) {
+        return false;
+    }
+    const KittyCaptureIo io = {KEYS_PAST_ANSWERS, terminalOutputFd(), terminalInputFd(), registerTerminalRestore,
+                               unregisterTerminalRestore};
+    *value = captureFromKittyTerminal(io, win32Mode);
+    return true;
+}
+
+// Any terminal: the keys it reports, mapped to a US PC keyboard's codes.
+bool captureFromTypedKeys(uint16_t* value) {
+    *value = captureFromTerminalKeys(KEYS_PAST_ANSWERS, win32Mode);
+    return true;
+}
+
+// Every capture walks the sources in this order and the first that can be had takes
+// the key; the last can always be had. A new source is an entry here.
+using CaptureSource = bool (*)(uint16_t* value);
+constexpr CaptureSource CAPTURE_SOURCES[] = {
+    captureFromTestBytes, captureFromLinuxConsole, captureAfterAskingAgain, captureFromKittyKeys, captureFromTypedKeys,
+};
 
 }  // namespace
 
@@ -37,38 +105,12 @@ void setRawByteSourceForTesting(RawByteSource source, void* context) {
 }
 
 uint16_t captureScanCode() {
-    if (rawByteSource != nullptr) {
-        return captureFromRawByteSource();
+    presentScreen();  // the caller's prompt (nothing while the terminal is not taken over)
+    for (const CaptureSource capture : CAPTURE_SOURCES) {
+        uint16_t value = 0;
+        if (capture(&value)) {
+            return value;
+        }
     }
-    presentScreen();  // the caller's prompt
-    uint16_t value = 0;
-    const ConsoleKeyboardOps console = systemConsoleKeyboardOps(registerTerminalRestore, unregisterTerminalRestore);
-    if (captureFromConsole(console, terminalInputFd(), win32Mode, &value)) {
-        return value;
-    }
-    // A terminal that has not answered the start-up question yet is asked again.
-    TermKey typed{};
-    if (askKittyKeyboardAgain(readTerminalKey, terminalOutputFd(), &typed)) {
-        // The key came in the terminal's usual encoding, before any answer.
-        bool taken = false;
-        return captureFromTerminalKeys(
-            [&](TermKey* key, int timeoutMs) {
-                if (taken) {
-                    return readKeyPastLateKittyAnswers(readTerminalKey, key, timeoutMs);
-                }
-                *key = typed;
-                taken = true;
-                return true;
-            },
-            win32Mode);
-    }
-    const TermKeyReader readKey = [](TermKey* key, int timeoutMs) {
-        return readKeyPastLateKittyAnswers(readTerminalKey, key, timeoutMs);
-    };
-    if (kittyKeyboardDetected()) {
-        const KittyCaptureIo io = {readKey, terminalOutputFd(), terminalInputFd(), registerTerminalRestore,
-                                   unregisterTerminalRestore};
-        return captureFromKittyTerminal(io, win32Mode);
-    }
-    return captureFromTerminalKeys(readKey, win32Mode);
+    return 0;
 }

@@ -68,7 +68,8 @@ void awaitRelease(const KittyCaptureIo& io, const KittyKeyEvent& pressed) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CAPTURE_RELEASE_WAIT_MS);
     TermKey key;
     KittyKeyEvent event;
-    for (int left = millisecondsLeft(deadline); left > 0 && io.readKey(&key, left); left = millisecondsLeft(deadline)) {
+    for (int left = millisecondsLeft(deadline); left > 0 && readTermKey(io.readKey, &key, left);
+         left = millisecondsLeft(deadline)) {
         if (parseKittyKeyEvent(key.bytes, key.length, &event) && event.type == KittyEventType::Release &&
             sameKittyKey(event, pressed)) {
             return;
@@ -80,7 +81,8 @@ void awaitRelease(const KittyCaptureIo& io, const KittyKeyEvent& pressed) {
 void awaitFence(const KittyCaptureIo& io) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(KITTY_FENCE_TIMEOUT_MS);
     TermKey key;
-    for (int left = millisecondsLeft(deadline); left > 0 && io.readKey(&key, left); left = millisecondsLeft(deadline)) {
+    for (int left = millisecondsLeft(deadline); left > 0 && readTermKey(io.readKey, &key, left);
+         left = millisecondsLeft(deadline)) {
         if (isDeviceAttributesAnswer(key.bytes, key.length)) {
             return;
         }
@@ -118,46 +120,54 @@ struct PoppedOnUnwind {
     }
 };
 
+// What the capture loop's delivery learns from the keys it reads.
+struct KittyDelivery {
+    TermKeyReader readKey;
+    bool releasesReported;  // unless the terminal says it kept other flags
+    bool lastWasKittyEvent;
+    KittyKeyEvent last;
+};
+
+// The set-1 bytes of the next key event; a flags answer gives none, and tells whether
+// releases are reported.
+bool deliverEventBytes(void* context, ScanRing& ring) {
+    KittyDelivery& delivery = *static_cast<KittyDelivery*>(context);
+    TermKey key;
+    if (!readTermKey(delivery.readKey, &key, -1)) {
+        return true;
+    }
+    int flags = 0;
+    if (parseKittyFlagsAnswer(key.bytes, key.length, &flags)) {
+        delivery.releasesReported = (flags & KITTY_EVENT_TYPES) != 0;
+        return true;
+    }
+    uint8_t bytes[SET_ONE_MAX_BYTES];
+    std::size_t count = 0;
+    delivery.lastWasKittyEvent = parseKittyKeyEvent(key.bytes, key.length, &delivery.last);
+    if (delivery.lastWasKittyEvent) {
+        count = kittyEventSetOneBytes(delivery.last, bytes);
+    } else {
+        // Sent before the terminal took the flags: its usual encoding.
+        count = setOneMakeBytes(setOneKeyForTermKey(key), bytes);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        pushScanByte(ring, bytes[i]);
+    }
+    return true;
+}
+
 }  // namespace
 
 uint16_t captureFromKittyTerminal(const KittyCaptureIo& io, bool win32) {
     PoppedOnUnwind pushed = {io, pushCaptureFlags(io), false};
 
-    bool releasesReported = true;  // unless the terminal says it kept other flags
-    bool lastWasKittyEvent = false;
-    KittyKeyEvent last = {};
+    KittyDelivery delivery = {io.readKey, true, false, {}};
     uint16_t value = 0;
-    runCaptureLoop(
-        scanRing, win32,
-        [&](ScanRing& ring) {
-            TermKey key;
-            if (!io.readKey(&key, -1)) {
-                return true;
-            }
-            int flags = 0;
-            if (parseKittyFlagsAnswer(key.bytes, key.length, &flags)) {
-                releasesReported = (flags & KITTY_EVENT_TYPES) != 0;
-                return true;
-            }
-            uint8_t bytes[SET_ONE_MAX_BYTES];
-            std::size_t count = 0;
-            lastWasKittyEvent = parseKittyKeyEvent(key.bytes, key.length, &last);
-            if (lastWasKittyEvent) {
-                count = kittyEventSetOneBytes(last, bytes);
-            } else {
-                // Sent before the terminal took the flags: its usual encoding.
-                count = setOneMakeBytes(setOneKeyForTermKey(key), bytes);
-            }
-            for (std::size_t i = 0; i < count; ++i) {
-                pushScanByte(ring, bytes[i]);
-            }
-            return true;
-        },
-        &value);
+    runCaptureLoop(scanRing, win32, deliverEventBytes, &delivery, &value);
 
     // The loop ended on the bytes of the last event read: the captured key's.
-    if (lastWasKittyEvent && releasesReported) {
-        awaitRelease(io, last);
+    if (delivery.lastWasKittyEvent && delivery.releasesReported) {
+        awaitRelease(io, delivery.last);
     }
     popCaptureFlags(io, pushed.restoreId, KITTY_POP_FLAGS_AND_FENCE);
     pushed.popped = true;

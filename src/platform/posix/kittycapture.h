@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "platform/posix/kittykeys.h"
-#include "platform/posix/termcapture.h"
+#include "platform/posix/termkeys.h"
 
 // What the capture asks for: keys told apart from their legacy forms, press, repeat and
 // release reported, the base-layout key beside the typed one, and every key (modifiers
@@ -36,6 +36,7 @@ inline constexpr char KITTY_POP_FLAGS[] = "\x1b[<u";
 inline constexpr char KITTY_POP_FLAGS_AND_FENCE[] = "\x1b[<u\x1b[c";
 inline constexpr int KITTY_FENCE_TIMEOUT_MS = 200;
 
+// What the capture reads and writes through, and the terminal's restore registry.
 struct KittyCaptureIo {
     TermKeyReader readKey;
     int outputFd;  // where the flags are pushed and popped

@@ -170,9 +170,10 @@ bool takeLateKittyAnswer(const char* bytes, std::size_t length) {
     return false;
 }
 
-bool readKeyPastLateKittyAnswers(const TermKeyReader& readKey, TermKey* key, int timeoutMs) {
+bool readKeyPastLateKittyAnswers(TermKeyReader readKey, TermKey* key, int timeoutMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (int left = timeoutMs; readKey(key, left); left = timeoutMs < 0 ? -1 : millisecondsLeft(deadline)) {
+    for (int left = timeoutMs; readTermKey(readKey, key, left);
+         left = timeoutMs < 0 ? -1 : millisecondsLeft(deadline)) {
         if (!takeLateKittyAnswer(key->bytes, key->length)) {
             return true;
         }
@@ -180,7 +181,7 @@ bool readKeyPastLateKittyAnswers(const TermKeyReader& readKey, TermKey* key, int
     return false;
 }
 
-bool askKittyKeyboardAgain(const TermKeyReader& readKey, int outFd, TermKey* typed, int timeoutMs) {
+bool askKittyKeyboardAgain(TermKeyReader readKey, int outFd, TermKey* typed, int timeoutMs) {
     if (!kittyKeyboardUnanswered() || !writeAll(outFd, KITTY_PROBE_QUERY, sizeof KITTY_PROBE_QUERY - 1)) {
         return false;
     }
@@ -189,7 +190,7 @@ bool askKittyKeyboardAgain(const TermKeyReader& readKey, int outFd, TermKey* typ
     // is still due of the other is taken out of the keys later.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (int left = timeoutMs; left > 0 && questionOpen; left = millisecondsLeft(deadline)) {
-        if (!readKey(typed, left)) {
+        if (!readTermKey(readKey, typed, left)) {
             break;
         }
         if (!takeLateKittyAnswer(typed->bytes, typed->length)) {

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/posix/termcapture.h"
+#include "platform/posix/termkeys.h"
 
 inline constexpr char KITTY_PROBE_QUERY[] = "\x1b[?u\x1b[c";
 inline constexpr int KITTY_PROBE_TIMEOUT_MS = 200;
@@ -53,13 +53,12 @@ void setKittyKeyboardDetected(bool detected);
 // the terminal answers in order.
 bool takeLateKittyAnswer(const char* bytes, std::size_t length);
 // readKey with the late answers taken out.
-bool readKeyPastLateKittyAnswers(const TermKeyReader& readKey, TermKey* key, int timeoutMs);
+bool readKeyPastLateKittyAnswers(TermKeyReader readKey, TermKey* key, int timeoutMs);
 
 // Before a capture, while the question is still open: asks again on outFd and reads
 // keys until the terminal has answered or timeoutMs has passed. A key typed before
 // the answer ends the wait: it is in *typed, for the capture, and the answer true.
-bool askKittyKeyboardAgain(const TermKeyReader& readKey, int outFd, TermKey* typed,
-                           int timeoutMs = KITTY_RECHECK_TIMEOUT_MS);
+bool askKittyKeyboardAgain(TermKeyReader readKey, int outFd, TermKey* typed, int timeoutMs = KITTY_RECHECK_TIMEOUT_MS);
 
 // One complete escape sequence as the terminal layer hands it on: a flags answer
 // (with the flags in *flags), or a device attributes answer.

@@ -5,12 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "platform/posix/termkeys.h"
 
-// Waits at most timeoutMs (< 0: for ever) for the next terminal key; false when the
-// time ran out. readTerminalKey in the program, a script in tests.
-using TermKeyReader = std::function<bool(TermKey* key, int timeoutMs)>;
-
-uint16_t captureFromTerminalKeys(const TermKeyReader& readKey, bool win32);
+uint16_t captureFromTerminalKeys(TermKeyReader readKey, bool win32);

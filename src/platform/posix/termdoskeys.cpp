@@ -37,7 +37,7 @@ bool dosKeyFor(const TermKey& key, DosKey* out) {
 DosKey readTerminalDosKey() {
     for (;;) {
         TermKey key{};
-        readKeyPastLateKittyAnswers(readTerminalKey, &key, -1);
+        readKeyPastLateKittyAnswers(TERMINAL_KEYS, &key, -1);
         DosKey dos{};
         if (dosKeyFor(key, &dos)) {
             return dos;

@@ -18,6 +18,9 @@ void presentScreen();
 // Keys that come while the terminal is too small for the screen are dropped.
 // timeoutMs < 0 waits for ever. Answers false when the time ran out.
 bool readTerminalKey(TermKey* key, int timeoutMs);
+// readTerminalKey, for what reads from any source of keys.
+inline constexpr TermKeyReader TERMINAL_KEYS = {
+    [](void* /*context*/, TermKey* key, int timeoutMs) { return readTerminalKey(key, timeoutMs); }, nullptr};
 // The terminal's file descriptors, for the key capture's own reading and writing.
 int terminalInputFd();
 int terminalOutputFd();

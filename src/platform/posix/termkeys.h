@@ -36,6 +36,18 @@ struct TermKey {
     char bytes[TERM_KEY_MAX_BYTES];
 };
 
+// Where keys come from: the terminal (TERMINAL_KEYS) in the program, a script in tests.
+// read waits at most timeoutMs (< 0: for ever) for the next key and answers false when
+// the time ran out; context is handed back to it on every call.
+struct TermKeyReader {
+    bool (*read)(void* context, TermKey* key, int timeoutMs);
+    void* context;
+};
+
+inline bool readTermKey(TermKeyReader reader, TermKey* key, int timeoutMs) {
+    return reader.read(reader.context, key, timeoutMs);
+}
+
 // Decodes the key at the start of data. Answers the number of bytes it takes (at least
 // 1 when length > 0), or 0 when data holds only the beginning of a sequence that more
 // bytes may complete; with `final` set (no more bytes came in time) it never answers 0

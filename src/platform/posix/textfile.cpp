@@ -297,38 +297,29 @@ int readTextChars(TextFile* file, char* buffer, int size) {
     return static_cast<int>(count);
 }
 
-int writeText(TextFile* file, const char* text) { return writeTextChars(file, text, std::strlen(text)); }
+bool writeText(TextFile* file, const char* text) { return writeTextChars(file, text, std::strlen(text)); }
 
-int writeTextChars(TextFile* file, const char* text, std::size_t length) {
-    return putTranslated(file, text, length) ? 0 : -1;
-}
+bool writeTextChars(TextFile* file, const char* text, std::size_t length) { return putTranslated(file, text, length); }
 
-int printText(TextFile* file, const char* format, ...) {
+bool printText(TextFile* file, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int written = deliverFormatted<512>(
-        -1,
-        [file](std::string_view text) {
-            return putTranslated(file, text.data(), text.size()) ? static_cast<int>(text.size()) : -1;
-        },
-        format, args);
+    const bool written = deliverFormatted<512>(
+        false, [file](std::string_view text) { return putTranslated(file, text.data(), text.size()); }, format, args);
     va_end(args);
     return written;
 }
 
-int textFileError(const TextFile* file) { return std::ferror(file->stream) != 0 ? 1 : 0; }
+bool textFileError(const TextFile* file) { return std::ferror(file->stream) != 0; }
 
-int syncTextFile(TextFile* file) {
+bool syncTextFile(TextFile* file) {
     if (file->writing && !flushBlock(file)) {
-        return 1;
+        return false;
     }
-    if (std::fflush(file->stream) != 0) {
-        return 1;
-    }
-    return fsync(fileno(file->stream)) != 0 ? 1 : 0;
+    return std::fflush(file->stream) == 0 && fsync(fileno(file->stream)) == 0;
 }
 
-int closeTextFile(TextFile* file) {
+bool closeTextFile(TextFile* file) {
     const bool flushed = !file->writing || flushBlock(file);
     int savedErrno = errno;
     const int result = std::fclose(file->stream);
@@ -340,10 +331,10 @@ int closeTextFile(TextFile* file) {
     delete file->replacement;
     delete file;
     errno = savedErrno;
-    return !flushed || result != 0 ? 1 : 0;
+    return flushed && result == 0;
 }
 
-int deleteFile(const char* path) { return std::remove(path) != 0 ? 1 : 0; }
+bool deleteFile(const char* path) { return std::remove(path) == 0; }
 
 // ---- Replacing a file as a whole ----
 
@@ -465,7 +456,7 @@ TextFile* openReplacement(const char* path, ReplaceFailure* failure) {
     return file;
 }
 
-int commitReplacement(TextFile* file) {
+bool commitReplacement(TextFile* file, ReplaceFailure* failure) {
     Replacement* replacement = file->replacement;
     file->replacement = nullptr;
     const int fd = fileno(file->stream);
@@ -486,18 +477,19 @@ int commitReplacement(TextFile* file) {
         failureErrno = errno;
     }
     delete file;
-    int result = 0;
+    bool placed = written;
     if (!written) {
-        result = REPLACE_WRITE_FAILED;
+        *failure = REPLACE_WRITE_FAILED;
     } else if (rename(replacement->temporary.c_str(), replacement->target.c_str()) != 0) {
-        result = REPLACE_NOT_PLACED;
+        *failure = REPLACE_NOT_PLACED;
+        placed = false;
         failureErrno = errno;
     }
-    if (result != 0) {
+    if (!placed) {
         closeKeepingErrno(newLock);
         errno = failureErrno;
         dropReplacement(replacement);
-        return result;
+        return false;
     }
     if (newLock >= 0) {
         close(heldLock);
@@ -505,14 +497,16 @@ int commitReplacement(TextFile* file) {
     }
     // The rename itself is made durable with the directory. A file system that cannot
     // sync a directory says EINVAL; it has nothing more to write.
+    bool durable = true;
     if (fsync(replacement->directory) != 0 && errno != EINVAL) {
-        result = REPLACE_WRITE_FAILED;
+        *failure = REPLACE_WRITE_FAILED;
+        durable = false;
         failureErrno = errno;
     }
     close(replacement->directory);
     delete replacement;
     errno = failureErrno;
-    return result;
+    return durable;
 }
 
 void discardReplacement(TextFile* file) {

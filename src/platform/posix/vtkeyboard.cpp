@@ -190,16 +190,16 @@ bool captureFromConsole(const ConsoleKeyboardOps& ops, int fd, bool win32, uint1
     } leave;
     const bool captured = runCaptureLoop(
         scanRing, win32,
-        [fd](ScanRing& ring) {
+        [](void*, ScanRing& ring) {
             // At most what the ring holds unread, so that a burst cannot wrap it.
             uint8_t bytes[SCAN_RING_SIZE - 1];
-            const int count = activeOps.readBytes(fd, bytes, sizeof bytes, -1);
+            const int count = activeOps.readBytes(consoleFd, bytes, sizeof bytes, -1);
             for (int i = 0; i < count; ++i) {
                 pushScanByte(ring, bytes[i]);
             }
             return count >= 0;
         },
-        value);
+        nullptr, value);
     if (captured) {
         awaitRelease(fd, *value);
     }

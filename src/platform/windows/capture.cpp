@@ -25,7 +25,7 @@ uint16_t captureFromRawByteSource() {
     uint16_t value = 0;
     const bool captured = runCaptureLoop(
         scanRing, win32Mode,
-        [](ScanRing& ring) {
+        [](void*, ScanRing& ring) {
             const int byte = rawByteSource(rawByteContext);
             if (byte < 0) {
                 return false;
@@ -33,7 +33,7 @@ uint16_t captureFromRawByteSource() {
             pushScanByte(ring, static_cast<uint8_t>(byte));
             return true;
         },
-        &value);
+        nullptr, &value);
     return captured ? value : 0;
 }
 
@@ -116,7 +116,7 @@ uint16_t captureScanCode() {
     uint16_t value = 0;
     const bool captured = runCaptureLoop(
         scanRing, win32Mode,
-        [](ScanRing& ring) {
+        [](void*, ScanRing& ring) {
             ConsoleKeyEvent event{};
             if (!readConsoleKeyEvent(&event, -1)) {
                 return false;
@@ -124,7 +124,7 @@ uint16_t captureScanCode() {
             pushEventBytes(ring, event);
             return true;
         },
-        &value);
+        nullptr, &value);
     if (captured) {
         awaitRelease(value);
     }

@@ -5,17 +5,17 @@
 
 #include <cerrno>
 
-int replaceFileWith(const char* newPath, const char* path) {
+bool replaceFileWith(const char* newPath, const char* path) {
     // MoveFileEx replaces a read-only file too: refuse as DOS refuses to delete one.
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         errno = ERROR_ACCESS_DENIED;
-        return 1;
+        return false;
     }
     // Write-through: the call returns once the new name is on the disk.
     if (MoveFileExA(newPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         errno = static_cast<int>(GetLastError());
-        return 1;
+        return false;
     }
-    return 0;
+    return true;
 }

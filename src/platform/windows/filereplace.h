@@ -4,6 +4,6 @@
 
 // Puts the complete file at newPath in the place of the file at path in one step:
 // afterwards path names either the new file or, on failure, the old one unchanged (and
-// newPath is still there). A read-only file at path is not replaced. 0 on success,
-// nonzero on failure with the last error saying why.
-int replaceFileWith(const char* newPath, const char* path);
+// newPath is still there). A read-only file at path is not replaced. True when
+// done; false on failure with the last error saying why.
+bool replaceFileWith(const char* newPath, const char* path);

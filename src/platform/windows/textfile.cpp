@@ -156,45 +156,39 @@ int readTextChars(TextFile* file, char* buffer, int size) {
     return static_cast<int>(count);
 }
 
-int writeText(TextFile* file, const char* text) { return writeTextChars(file, text, std::strlen(text)); }
+bool writeText(TextFile* file, const char* text) { return writeTextChars(file, text, std::strlen(text)); }
 
-int writeTextChars(TextFile* file, const char* text, std::size_t length) {
-    return putTranslated(file, text, length) ? 0 : -1;
-}
+bool writeTextChars(TextFile* file, const char* text, std::size_t length) { return putTranslated(file, text, length); }
 
-int printText(TextFile* file, const char* format, ...) {
+bool printText(TextFile* file, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int written = deliverFormatted<512>(
-        -1,
-        [file](std::string_view text) {
-            return putTranslated(file, text.data(), text.size()) ? static_cast<int>(text.size()) : -1;
-        },
-        format, args);
+    const bool written = deliverFormatted<512>(
+        false, [file](std::string_view text) { return putTranslated(file, text.data(), text.size()); }, format, args);
     va_end(args);
     return written;
 }
 
-int textFileError(const TextFile* file) { return std::ferror(file->stream) != 0 ? 1 : 0; }
+bool textFileError(const TextFile* file) { return std::ferror(file->stream) != 0; }
 
-int syncTextFile(TextFile* file) {
+bool syncTextFile(TextFile* file) {
     if (file->writing && !flushBlock(file)) {
-        return 1;
+        return false;
     }
     clearSystemError();
     if (std::fflush(file->stream) != 0) {
         keepSystemError();
-        return 1;
+        return false;
     }
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file->stream)));
     if (FlushFileBuffers(handle) == 0) {
         keepSystemError();
-        return 1;
+        return false;
     }
-    return 0;
+    return true;
 }
 
-int closeTextFile(TextFile* file) {
+bool closeTextFile(TextFile* file) {
     const bool flushed = !file->writing || flushBlock(file);
     int savedError = errno;
     clearSystemError();
@@ -207,15 +201,15 @@ int closeTextFile(TextFile* file) {
     }
     delete file;
     errno = savedError;
-    return !flushed || result != 0 ? 1 : 0;
+    return flushed && result == 0;
 }
 
-int deleteFile(const char* path) {
+bool deleteFile(const char* path) {
     if (DeleteFileA(path) == 0) {
         errno = static_cast<int>(GetLastError());
-        return 1;
+        return false;
     }
-    return 0;
+    return true;
 }
 
 // ---- Replacing a file as a whole ----
@@ -262,26 +256,29 @@ TextFile* openReplacement(const char* path, ReplaceFailure* failure) {
     return file;
 }
 
-int commitReplacement(TextFile* file) {
-    if (syncTextFile(file) != 0) {
+bool commitReplacement(TextFile* file, ReplaceFailure* failure) {
+    if (!syncTextFile(file)) {
         discardReplacement(file);
-        return REPLACE_WRITE_FAILED;
+        *failure = REPLACE_WRITE_FAILED;
+        return false;
     }
     const std::string target = file->target;
     const std::string temporary = file->temporary;
-    if (closeTextFile(file) != 0) {
+    if (!closeTextFile(file)) {
         const int error = errno;
         DeleteFileA(temporary.c_str());
         errno = error;
-        return REPLACE_WRITE_FAILED;
+        *failure = REPLACE_WRITE_FAILED;
+        return false;
     }
-    if (replaceFileWith(temporary.c_str(), target.c_str()) != 0) {
+    if (!replaceFileWith(temporary.c_str(), target.c_str())) {
         const int error = errno;
         DeleteFileA(temporary.c_str());
         errno = error;
-        return REPLACE_NOT_PLACED;
+        *failure = REPLACE_NOT_PLACED;
+        return false;
     }
-    return 0;
+    return true;
 }
 
 void discardReplacement(TextFile* file) {
