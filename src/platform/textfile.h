@@ -65,8 +65,10 @@ TextFile* openReplacement(const char* path, ReplaceFailure* failure);
 // Writes out what is buffered, makes it durable, closes the new file and puts it in
 // the old one's place. True when done; false with errno and *failure
 // (REPLACE_WRITE_FAILED or REPLACE_NOT_PLACED) set on failure, when the new file is
-// gone again and the old one is as it was. The editor's lock (lockTextFile) passes to
-// the new file.
+// gone again and the old one is as it was, with one exception: where the directory
+// cannot be made durable after the new file took its place, the new file stays in
+// place but the save still counts as failed (REPLACE_WRITE_FAILED), so that the
+// backup is kept. The editor's lock (lockTextFile) passes to the new file.
 bool commitReplacement(TextFile* file, ReplaceFailure* failure);
 
 // Closes the new file and deletes it; the old one stays. errno is kept.
