@@ -11,6 +11,26 @@ cmake --build --preset bench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+
+# The Windows program's load and save (the windows-bench preset, mingw-w64) run under
+# wine on the same places as the Linux runs (drive Z: is the Linux file system), into
+# $out/files_wine.json. Left out, with a message, where mingw-w64 or wine is missing.
+wine_files() {
+    if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
+        echo "== files under wine: skipped, needs mingw-w64 (g++-mingw-w64-x86-64-posix) and wine" >&2
+        return 1
+    fi
+    echo "== files under wine" >&2
+    cmake --preset windows-bench >/dev/null
+    cmake --build --preset windows-bench >/dev/null
+    local disk ram
+    disk=$(realpath "${PELNOCFG_BENCH_DISK:-${TMPDIR:-/var/tmp}}")
+    ram=$(realpath "${PELNOCFG_BENCH_RAM:-/dev/shm}")
+    PELNOCFG_BENCH_DISK="Z:$disk" PELNOCFG_BENCH_RAM="Z:$ram" build/windows-bench/wine-run.sh \
+        build/windows-bench/bench/pelnocfg_bench_files_timing.exe >"$out/files_wine.json" ||
+        echo "== files under wine: a run failed (its row says which)" >&2
+    [ -s "$out/files_wine.json" ]
+}
 for benchmark in growth terminal files; do  # the disk last: it leaves the system busy
     echo "== $benchmark" >&2
     "build/bench/bench/pelnocfg_bench_$benchmark" --benchmark_format=json --benchmark_out="$out/$benchmark.json" \
@@ -20,4 +40,8 @@ done
 echo "== start-up on 2 cores" >&2
 taskset -c 0,1 build/bench/bench/pelnocfg_bench_terminal --benchmark_filter=StartUp --benchmark_format=json \
     --benchmark_out="$out/startup_2cores.json" --benchmark_out_format=json >/dev/null
-python3 bench/table.py "$out"/files.json "$out"/growth.json "$out"/terminal.json "2cores=$out/startup_2cores.json"
+wine_json=()
+if wine_files; then
+    wine_json=("wine=$out/files_wine.json")
+fi
+python3 bench/table.py "${wine_json[@]}" "$out"/files.json "$out"/growth.json "$out"/terminal.json "2cores=$out/startup_2cores.json"
