@@ -21,8 +21,11 @@ wine_files() {
         return 1
     fi
     echo "== files under wine" >&2
-    cmake --preset windows-bench >/dev/null
-    cmake --build --preset windows-bench >/dev/null
+    # (Called as a condition, where set -e does not hold: each failure is looked at here.)
+    if ! { cmake --preset windows-bench >/dev/null && cmake --build --preset windows-bench >/dev/null; }; then
+        echo "== files under wine: the windows-bench build failed" >&2
+        return 1
+    fi
     local disk ram
     disk=$(realpath "${PELNOCFG_BENCH_DISK:-${TMPDIR:-/var/tmp}}")
     ram=$(realpath "${PELNOCFG_BENCH_RAM:-/dev/shm}")
