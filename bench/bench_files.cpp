@@ -1,8 +1,15 @@
 #include "bench_files.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +34,43 @@ void failWith(const std::string& what) { throw std::runtime_error(what); }
 std::string environmentOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0' ? value : fallback;
+}
+
+// Writes out what the stream buffers and puts it on the disk, as the program's own
+// files are: fsync, or FlushFileBuffers on Windows. False on failure.
+bool flushDurably(std::FILE* file) {
+    if (std::fflush(file) != 0) {
+        return false;
+    }
+#ifdef _WIN32
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
+// Makes a new directory named pattern with its trailing XXXXXX replaced. False on failure.
+bool makeUniqueDirectory(std::string& pattern) {
+#ifdef _WIN32
+    // The C runtime has no mkdtemp: names from the process id and the clock until one is new.
+    const std::size_t stem = pattern.size() - 6;
+    auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[7];
+        std::snprintf(suffix, sizeof suffix, "%06llx", (seed + GetCurrentProcessId() * 7919ULL + attempt) & 0xFFFFFF);
+        pattern.replace(stem, 6, suffix);
+        std::error_code error;
+        if (std::filesystem::create_directory(pattern, error)) {
+            return true;
+        }
+        if (error) {
+            return false;
+        }
+    }
+    return false;
+#else
+    return mkdtemp(pattern.data()) != nullptr;
+#endif
 }
 
 }  // namespace
@@ -68,7 +112,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 ScratchDir::ScratchDir(const std::string& base) {
     std::string pattern = base + "/pelnocfg-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    if (!makeUniqueDirectory(pattern)) {
         failWith("cannot make a scratch directory under " + base);
     }
     path_ = pattern;
@@ -84,14 +128,19 @@ ScratchDir::~ScratchDir() {
 
 void writeWholeFile(const std::string& path, const std::string& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0 ||
-        fsync(fileno(file)) != 0 || std::fclose(file) != 0) {
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || !flushDurably(file) ||
+        std::fclose(file) != 0) {
         failWith("cannot write " + path);
     }
 }
 
+#ifdef _WIN32
+std::string diskBase() { return environmentOr("PELNOCFG_BENCH_DISK", environmentOr("TEMP", ".").c_str()); }
+std::string ramBase() { return environmentOr("PELNOCFG_BENCH_RAM", ""); }
+#else
 std::string diskBase() { return environmentOr("PELNOCFG_BENCH_DISK", environmentOr("TMPDIR", "/var/tmp").c_str()); }
 std::string ramBase() { return environmentOr("PELNOCFG_BENCH_RAM", "/dev/shm"); }
+#endif
 
 void stdioLineCopy(const char* from, const char* to) {
     std::FILE* in = std::fopen(from, "rb");
@@ -105,7 +154,7 @@ void stdioLineCopy(const char* from, const char* to) {
             failWith("line copy: write failed");
         }
     }
-    if (std::fflush(out) != 0 || fsync(fileno(out)) != 0 || std::fclose(out) != 0) {
+    if (!flushDurably(out) || std::fclose(out) != 0) {
         failWith("line copy: close failed");
     }
     std::fclose(in);
@@ -121,7 +170,7 @@ void stdioLineWrite(const std::vector<std::string>& lines, const char* to) {
             failWith("line write: write failed");
         }
     }
-    if (std::fflush(out) != 0 || fsync(fileno(out)) != 0 || std::fclose(out) != 0) {
+    if (!flushDurably(out) || std::fclose(out) != 0) {
         failWith("line write: close failed");
     }
 }

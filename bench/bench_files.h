@@ -12,8 +12,9 @@ std::string generatedIniText(int profiles);
 // The text split into its lines, each with its CR LF.
 std::vector<std::string> splitLines(const std::string& text);
 
-// A fresh directory under base (made with mkdtemp), removed with everything in it when
-// the value goes away. The process changes into it while it lives.
+// A fresh directory under base (made with mkdtemp, or its like on Windows), removed
+// with everything in it when the value goes away. The process changes into it while it
+// lives.
 class ScratchDir {
 public:
     explicit ScratchDir(const std::string& base);
@@ -32,11 +33,13 @@ void writeWholeFile(const std::string& path, const std::string& bytes);
 
 // Where the benchmarks put their files: $PELNOCFG_BENCH_DISK (default: $TMPDIR or
 // /var/tmp, a real disk on most systems) and $PELNOCFG_BENCH_RAM (default: /dev/shm).
+// On Windows the disk's default is %TEMP%, and there is no file system in memory
+// unless $PELNOCFG_BENCH_RAM names one (under wine, Z:/dev/shm): ramBase() is empty.
 std::string diskBase();
 std::string ramBase();
 
 // The baseline of a load: the file copied line by line with fgets and fputs into a
-// second file, made durable with fsync as the backup is.
+// second file, made durable with fsync (FlushFileBuffers on Windows) as the backup is.
 void stdioLineCopy(const char* from, const char* to);
 
 // The baseline of a save: the lines written with one fputs each into a file that

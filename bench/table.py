@@ -19,8 +19,49 @@ def load(paths):
     return runs
 
 
+def load_wine(paths):
+    """The runs of the Windows program's file benchmarks under wine, given as "wine=PATH":
+    their names end in " (wine)"."""
+    runs = {}
+    for name, run in load(path[len("wine="):] for path in paths).items():
+        runs[name + " (wine)"] = run
+    return runs
+
+
+def wine_rows(runs, row):
+    """The Windows program's load and save under wine beside the same rows on Linux: no
+    target (wine is not Windows); the Linux figure of the same row is shown with it."""
+    places = {"Disk": "disk", "Ram": "tmpfs"}
+    sizes = (("small", "2,000"), ("large", "20,000"))
+    for operation, label in (("Load", "load"), ("Save", "save")):
+        for place, where in places.items():
+            run, linux = f"BM_{operation}{place} (wine)", f"BM_{operation}{place}"
+            if run not in runs:
+                continue
+            if runs[run].get("error_occurred"):
+                row(f"{label} ({where}) under wine: error: {runs[run].get('error_message')}", "", "", "", "", None)
+                continue
+            for size, count in sizes:
+                ms, baseline = runs[run][size + "_ms"], runs[run][size + "_baseline_ms"]
+                beside = "none"
+                if linux in runs:
+                    linux_ms = runs[linux][size + "_ms"]
+                    beside = f"none; Linux {linux_ms / runs[linux][size + '_baseline_ms']:.2f}x"
+                    absolute = f"{ms:.2f} ms ({ms / linux_ms:.1f}x Linux)"
+                else:
+                    absolute = f"{ms:.2f} ms"
+                row(f"{label} {count} profiles ({where}) under wine", absolute, f"{baseline:.2f} ms",
+                    f"{ms / baseline:.2f}x", beside, None)
+            small, large = runs[run]["small_ms"], runs[run]["large_ms"]
+            stdio = runs[run]["large_baseline_ms"] / runs[run]["small_baseline_ms"]
+            row(f"growth: {label} 20,000 vs 2,000 ({where}) under wine", f"{large:.2f} ms",
+                f"{small:.2f} ms; stdio {stdio:.2f}x", f"{large / small:.2f}x", "none", None)
+
+
 def main():
-    runs = load(sys.argv[1:])
+    arguments = sys.argv[1:]
+    runs = load(path for path in arguments if not path.startswith("wine="))
+    runs.update(load_wine(path for path in arguments if path.startswith("wine=")))
     rows = []
     failures = 0
 
@@ -45,6 +86,7 @@ def main():
                 ratio = ms / baseline
                 row(f"{label} {count} profiles ({where})", f"{ms:.2f} ms", f"{baseline:.2f} ms", f"{ratio:.2f}x",
                     "<= 1.5x", ratio <= 1.5)
+    wine_rows(runs, row)
     # On tmpfs the growth is the code's own; on the disk the device's costs do not grow
     # in step with the bytes (the stdio baseline's growth is shown beside it), so only
     # the tmpfs rows are held to the target.

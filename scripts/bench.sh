@@ -24,6 +24,29 @@ if command -v clang++ >/dev/null && command -v ld.lld >/dev/null && command -v d
 else
     echo "== DOS rows left out: clang++, ld.lld and dosbox are needed" >&2
 fi
+
+# The Windows program's load and save (the windows-bench preset, mingw-w64) run under
+# wine on the same places as the Linux runs (drive Z: is the Linux file system), into
+# $out/files_wine.json. Left out, with a message, where mingw-w64 or wine is missing.
+wine_files() {
+    if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
+        echo "== files under wine: skipped, needs mingw-w64 (g++-mingw-w64-x86-64-posix) and wine" >&2
+        return 1
+    fi
+    echo "== files under wine" >&2
+    # (Called as a condition, where set -e does not hold: each failure is looked at here.)
+    if ! { cmake --preset windows-bench >/dev/null && cmake --build --preset windows-bench >/dev/null; }; then
+        echo "== files under wine: the windows-bench build failed" >&2
+        return 1
+    fi
+    local disk ram
+    disk=$(realpath "${PELNOCFG_BENCH_DISK:-${TMPDIR:-/var/tmp}}")
+    ram=$(realpath "${PELNOCFG_BENCH_RAM:-/dev/shm}")
+    PELNOCFG_BENCH_DISK="Z:$disk" PELNOCFG_BENCH_RAM="Z:$ram" build/windows-bench/wine-run.sh \
+        build/windows-bench/bench/pelnocfg_bench_files_timing.exe >"$out/files_wine.json" ||
+        echo "== files under wine: a run failed (its row says which)" >&2
+    [ -s "$out/files_wine.json" ]
+}
 for benchmark in growth terminal files; do  # the disk last: it leaves the system busy
     echo "== $benchmark" >&2
     "build/bench/bench/pelnocfg_bench_$benchmark" --benchmark_format=json --benchmark_out="$out/$benchmark.json" \
@@ -33,5 +56,8 @@ done
 echo "== start-up on 2 cores" >&2
 taskset -c 0,1 build/bench/bench/pelnocfg_bench_terminal --benchmark_filter=StartUp --benchmark_format=json \
     --benchmark_out="$out/startup_2cores.json" --benchmark_out_format=json >/dev/null
+if wine_files; then
+    tables+=("wine=$out/files_wine.json")
+fi
 python3 bench/table.py "$out"/files.json "$out"/growth.json "$out"/terminal.json "2cores=$out/startup_2cores.json" \
     ${tables[@]+"${tables[@]}"}
