@@ -190,10 +190,41 @@ std::array<ProfileKey, PROFILE_KEY_COUNT> prepareProfileKeys() {
 
 const std::array<ProfileKey, PROFILE_KEY_COUNT> profileKeys = prepareProfileKeys();
 
-// A plain scan: each compare looks at the length first, so most of the eighteen names
-// are settled without reading a character.
+// The profile keys hashed by their length and last two letters, so that a key line
+// compares its key with one name, not with each in turn. Names in one bucket are
+// chained; at most one name can equal a key, so the order within a chain is free.
+constexpr std::size_t KEY_BUCKETS = 32;
+constexpr int8_t NO_KEY = -1;
+
+std::size_t keyBucket(const char* text, std::size_t length) {
+    const auto last = static_cast<unsigned char>(length > 0 ? lowerAscii(text[length - 1]) : 0);
+    const auto beforeLast = static_cast<unsigned char>(length > 1 ? lowerAscii(text[length - 2]) : 0);
+    return (length * 6 + last * 3 + beforeLast) % KEY_BUCKETS;
+}
+
+struct KeyIndex {
+    std::array<int8_t, KEY_BUCKETS> first;
+    std::array<int8_t, PROFILE_KEY_COUNT> next;
+};
+
+KeyIndex prepareKeyIndex() {
+    KeyIndex index{};
+    index.first.fill(NO_KEY);
+    for (std::size_t key = 0; key < PROFILE_KEY_COUNT; ++key) {
+        const Word& name = profileKeys[key].name;
+        const std::size_t bucket = keyBucket(name.lower, name.length);
+        index.next[key] = index.first[bucket];
+        index.first[bucket] = static_cast<int8_t>(key);
+    }
+    return index;
+}
+
+const KeyIndex keyIndex = prepareKeyIndex();
+
 const ProfileKey* findProfileKey(const char* key, std::size_t length) {
-    for (const ProfileKey& profileKey : profileKeys) {
+    for (int8_t candidate = keyIndex.first[keyBucket(key, length)]; candidate != NO_KEY;
+         candidate = keyIndex.next[static_cast<std::size_t>(candidate)]) {
+        const ProfileKey& profileKey = profileKeys[static_cast<std::size_t>(candidate)];
         if (equalsWord(profileKey.name, key, length)) {
             return &profileKey;
         }
