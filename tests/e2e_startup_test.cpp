@@ -2,6 +2,7 @@
 // on the real screen, and the terminal as sane as before after the last key.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "support/e2e.h"
@@ -38,6 +39,16 @@ TEST_F(EndToEnd, BannerLoadAndASaneTerminalAfterTheLastKey) {
     expectSaneTerminal(dir);
     // The run's console text stays on the terminal after the program has gone.
     EXPECT_NE(session.capture().find("Press any key to continue..."), std::string::npos);
+}
+
+// Enter typed before the program has started is read during the start-up question to
+// the terminal; it still takes the user past the banner.
+TEST_F(EndToEnd, AKeyTypedBeforeTheBannerIsNotLost) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("sample.ini"));
+    TmuxSession session("sleep 0.5; " + programCommand(), dir.path().string());
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New", std::chrono::seconds(5))) << session.capture();
 }
 
 TEST_F(EndToEnd, ATooSmallTerminalIsToldTheSizeAndTheScreenComesBackWhenResized) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/posix/kittyprobe.h"
+#include "platform/posix/terminput.h"
 #include "platform/posix/termkeys.h"
 
 namespace {
@@ -170,15 +171,18 @@ struct DetectCase {
     std::string answers;
     int answerDelayMs;
     bool detected;
+    std::string typed;  // what was read that is no answer
 };
 
 TEST(KittyProbe, DetectsTheProtocolOnATerminal) {
     const DetectCase cases[] = {
-        {"answered", "\x1b[?0u\x1b[?62;22c", 0, true},
-        {"attributes only", "\x1b[?62;22c", 0, false},
-        {"flags answered after the attributes", "\x1b[?62;22c\x1b[?0u", 0, false},
-        {"no answer", "", 0, false},
-        {"answered too late", "\x1b[?0u\x1b[?62;22c", 400, false},
+        {"answered", "\x1b[?0u\x1b[?62;22c", 0, true, ""},
+        {"attributes only", "\x1b[?62;22c", 0, false, ""},
+        {"flags answered after the attributes", "\x1b[?62;22c\x1b[?0u", 0, false, "\x1b[?0u"},
+        {"no answer", "", 0, false, ""},
+        {"answered too late", "\x1b[?0u\x1b[?62;22c", 400, false, ""},
+        {"keys typed around the answers", "qa\x1b[?0u\x1b\x1b[A\x1b[?62;22cb\t", 0, true, "qa\x1b\x1b[Ab\t"},
+        {"keys and the start of an answer in time", "a\x1b[?0u\x1b[?6", 0, false, "a\x1b[?6"},
     };
     for (const DetectCase& c : cases) {
         FakeTerminal terminal;
@@ -192,9 +196,11 @@ TEST(KittyProbe, DetectsTheProtocolOnATerminal) {
             std::this_thread::sleep_for(std::chrono::milliseconds(c.answerDelayMs));
             terminal.send(c.answers);
         });
-        const bool detected = detectKittyKeyboard(terminal.programFd(), terminal.programFd(), 100);
+        KittyTypeahead typed;
+        const bool detected = detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &typed, 100);
         answering.join();
         EXPECT_EQ(detected, c.detected) << c.what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(typed.bytes), typed.length), c.typed) << c.what;
         EXPECT_EQ(kittyKeyboardDetected(), c.detected) << c.what;
         EXPECT_EQ(query, "\x1b[?u\x1b[c") << c.what;
         if (c.answerDelayMs == 0) {
@@ -205,6 +211,26 @@ TEST(KittyProbe, DetectsTheProtocolOnATerminal) {
         EXPECT_EQ(after.c_lflag, before.c_lflag) << c.what << ": echo and line editing put back";
         EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]) << c.what;
     }
+}
+
+// Keys typed while the start-up question is out are the first keys the terminal layer reads.
+TEST(KittyProbe, KeysTypedDuringTheQuestionAreReadAsKeys) {
+    FakeTerminal terminal;
+    ASSERT_TRUE(terminal.ready());
+    std::thread answering([&] {
+        terminal.readUntil("\x1b[c");
+        terminal.send("a\x1b[?0u\x1b[?62;22c\x1b[A");
+    });
+    KittyTypeahead typed;
+    EXPECT_TRUE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &typed, 1000));
+    answering.join();
+    ASSERT_TRUE(keepInput(typed.bytes, typed.length));
+    TermKey key{};
+    ASSERT_TRUE(takeInputKey(true, &key));
+    EXPECT_EQ(key.character, U'a');
+    ASSERT_TRUE(takeInputKey(true, &key));
+    EXPECT_EQ(key.type, TermKeyType::Up);
+    EXPECT_FALSE(inputPending());
 }
 
 // The characters of the keys read until none comes for a while; "<?>" for a sequence.
@@ -239,7 +265,8 @@ TEST(KittyProbe, ALateAnswerIsNoKeyButCounts) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             terminal.send(c.late + "x");
         });
-        EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), 100)) << c.what;
+        KittyTypeahead typed;
+        EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &typed, 100)) << c.what;
         EXPECT_TRUE(kittyKeyboardUnanswered()) << c.what;
         answering.join();
         const TermKeyReader keys = terminal.keys();
@@ -278,7 +305,8 @@ TEST(KittyProbe, ACaptureAsksAgainWhileTheQuestionIsOpen) {
             secondQuestion = terminal.readUntil("\x1b[c");
             terminal.send(c.afterSecondQuestion);
         });
-        EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), 50)) << c.what;
+        KittyTypeahead ahead;
+        EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &ahead, 50)) << c.what;
         const TermKeyReader keys = terminal.keys();
         TermKey typed{};
         EXPECT_EQ(askKittyKeyboardAgain(keys, terminal.programFd(), &typed, 300), c.keyTyped) << c.what;
@@ -303,7 +331,8 @@ TEST(KittyProbe, AnAnsweredQuestionIsNotAskedAgain) {
         terminal.readUntil("\x1b[c");
         terminal.send("\x1b[?62;22c");
     });
-    EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), 1000));
+    KittyTypeahead ahead;
+    EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &ahead, 1000));
     answering.join();
     TermKey typed{};
     EXPECT_FALSE(askKittyKeyboardAgain(terminal.keys(), terminal.programFd(), &typed, 100));
@@ -316,7 +345,10 @@ TEST(KittyProbe, SendsNothingWhenNotOnATerminal) {
     ASSERT_EQ(pipe(in), 0);
     ASSERT_EQ(pipe(out), 0);
     setKittyKeyboardDetected(true);
-    EXPECT_FALSE(detectKittyKeyboard(in[0], out[1], 100));
+    KittyTypeahead typed;
+    typed.length = 1;
+    EXPECT_FALSE(detectKittyKeyboard(in[0], out[1], &typed, 100));
+    EXPECT_EQ(typed.length, 0);
     EXPECT_FALSE(kittyKeyboardDetected());
     close(out[1]);
     char byte;

@@ -27,7 +27,14 @@ struct FakeConsole {
     termios attributes = {};
     bool isConsole = true;
     bool rawRefused = false;
-    std::deque<Bytes> input;  // what each read finds; a read of an empty queue times out
+    // Characters queued before the capture switched to raw mode (in the console's
+    // former mode): reads find them first.
+    Bytes beforeRaw;
+    // The keys pressed during the capture, one chunk per read; a read of an empty queue
+    // times out. They are pressed once the capture reads: a discard before its first
+    // read cannot drop them.
+    std::deque<Bytes> input;
+    bool inputQueued = false;
     bool inputFails = false;
     std::vector<std::string> calls;
     Bytes discarded;
@@ -66,27 +73,36 @@ const ConsoleKeyboardOps FAKE_OPS = {
         return 0;
     },
     [](int) {
-        for (const Bytes& chunk : console.input) {
-            console.discarded.insert(console.discarded.end(), chunk.begin(), chunk.end());
+        console.discarded.insert(console.discarded.end(), console.beforeRaw.begin(), console.beforeRaw.end());
+        console.beforeRaw.clear();
+        if (console.inputQueued) {
+            for (const Bytes& chunk : console.input) {
+                console.discarded.insert(console.discarded.end(), chunk.begin(), chunk.end());
+            }
+            console.input.clear();
         }
-        console.input.clear();
         console.calls.push_back("discard");
         return 0;
     },
     [](int, uint8_t* buffer, int size, int timeoutMs) {
         ++console.reads;
+        console.inputQueued = true;
         if (console.duringRead) {
             console.duringRead();
         }
         if (console.inputFails) {
             return -1;
         }
-        if (console.input.empty()) {
+        Bytes chunk;
+        if (!console.beforeRaw.empty()) {
+            chunk.swap(console.beforeRaw);
+        } else if (console.input.empty()) {
             EXPECT_GE(timeoutMs, 0) << "the capture would wait for ever";
             return 0;
+        } else {
+            chunk = console.input.front();
+            console.input.pop_front();
         }
-        Bytes chunk = console.input.front();
-        console.input.pop_front();
         EXPECT_LE(chunk.size(), static_cast<std::size_t>(size));
         std::memcpy(buffer, chunk.data(), chunk.size());
         return static_cast<int>(chunk.size());
@@ -149,6 +165,19 @@ TEST_F(ConsoleCapture, PutsBackTheModeThatWasThereAndDropsQueuedRawBytes) {
         EXPECT_EQ(console.registrations, 1);
         EXPECT_EQ(console.unregistrations, 1);
     }
+}
+
+// Enter, typed to start the capture, still queued as a character (0x0A): as a set-1
+// byte it would be the 9 key.
+TEST_F(ConsoleCapture, ACharacterQueuedBeforeRawModeIsNoKey) {
+    console.beforeRaw = {0x0A};
+    console.input = {{0x1E}, {0x9E}};
+    uint16_t value = 0;
+    ASSERT_TRUE(capture(false, &value));
+    EXPECT_EQ(value, 0x001E);
+    const std::vector<std::string> opening(console.calls.begin(), console.calls.begin() + 3);
+    EXPECT_EQ(opening, (std::vector<std::string>{"attributes", "mode " + std::to_string(K_RAW), "discard"}));
+    EXPECT_EQ(console.discarded, Bytes{0x0A});
 }
 
 TEST_F(ConsoleCapture, ReadsOnUntilTheCapturedKeyIsReleased) {
@@ -226,6 +255,7 @@ TEST_F(ConsoleCapture, AStopPutsTheConsoleBackAndTheContinueSetsRawModeAgain) {
             console.restoreAction();  // what the terminal's stop handler does, before and after the stop
             cookedWhileStopped = console.mode == K_UNICODE && sameAttributes(console.attributes, cookedAttributes());
             ASSERT_NE(console.resumeAction, nullptr);
+            console.beforeRaw = {0x0A};  // typed at the shell while stopped
             console.resumeAction();
             rawAgain =
                 console.mode == K_RAW && (console.attributes.c_lflag & ICANON) == 0 && console.attributes.c_iflag == 0;
@@ -234,7 +264,7 @@ TEST_F(ConsoleCapture, AStopPutsTheConsoleBackAndTheContinueSetsRawModeAgain) {
     };
     uint16_t value = 0;
     EXPECT_TRUE(capture(false, &value));
-    EXPECT_EQ(value, 0x001E);
+    EXPECT_EQ(value, 0x001E) << "nothing typed while stopped is a key";
     EXPECT_TRUE(cookedWhileStopped);
     EXPECT_TRUE(rawAgain);
     EXPECT_EQ(console.mode, K_UNICODE) << "put back at the end of the capture";

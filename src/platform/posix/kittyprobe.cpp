@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -31,16 +32,41 @@ void endSequence(KittyProbe& probe, uint8_t final) {
     }
     if (final == 'u' && probe.digitsOnly && probe.sawDigit) {
         probe.flagsAnswered = true;
+        ++probe.answers;
     } else if (final == 'c') {
         probe.result = probe.flagsAnswered ? KittyProbeResult::Supported : KittyProbeResult::NotSupported;
+        ++probe.answers;
     }
 }
 
-// Answers the probe's result; Waiting when the time ran out first.
-KittyProbeResult awaitAnswers(int inFd, int timeoutMs, KittyProbe& probe) {
+// Scans bytes read from the terminal, keeping in typed what is no answer; *sequenceStart
+// is where the escape sequence being scanned began in typed.
+void scanRead(KittyProbe& probe, const uint8_t* data, std::size_t count, KittyTypeahead& typed,
+              std::size_t* sequenceStart) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (data[i] == 0x1B) {
+            *sequenceStart = typed.length;
+        }
+        typed.bytes[typed.length++] = data[i];
+        const uint8_t answers = probe.answers;
+        feedKittyProbe(probe, data + i, 1);
+        if (probe.answers != answers) {
+            typed.length = static_cast<uint16_t>(*sequenceStart);
+        }
+    }
+}
+
+// Answers the probe's result; Waiting when the time ran out first, or when typed is
+// full (what was not read yet then waits in the terminal, the answers with it).
+KittyProbeResult awaitAnswers(int inFd, int timeoutMs, KittyProbe& probe, KittyTypeahead& typed) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     startKittyProbe(probe);
+    std::size_t sequenceStart = 0;
     for (;;) {
+        const std::size_t room = sizeof typed.bytes - typed.length;
+        if (room == 0) {
+            return KittyProbeResult::Waiting;
+        }
         const int left = millisecondsLeft(deadline);
         if (left <= 0) {
             return KittyProbeResult::Waiting;
@@ -54,15 +80,18 @@ KittyProbeResult awaitAnswers(int inFd, int timeoutMs, KittyProbe& probe) {
             continue;
         }
         uint8_t buffer[64];
-        const ssize_t count = read(inFd, buffer, sizeof buffer);
+        const ssize_t count = read(inFd, buffer, std::min(room, sizeof buffer));
         if (count < 0 && errno != EINTR && errno != EAGAIN) {
             return KittyProbeResult::NotSupported;
         }
         if (count == 0 && (input.revents & POLLHUP) != 0) {
             return KittyProbeResult::NotSupported;  // nobody there to answer
         }
-        if (count > 0 && feedKittyProbe(probe, buffer, static_cast<std::size_t>(count)) != KittyProbeResult::Waiting) {
-            return probe.result;
+        if (count > 0) {
+            scanRead(probe, buffer, static_cast<std::size_t>(count), typed, &sequenceStart);
+            if (probe.result != KittyProbeResult::Waiting) {
+                return probe.result;
+            }
         }
     }
 }
@@ -70,7 +99,7 @@ KittyProbeResult awaitAnswers(int inFd, int timeoutMs, KittyProbe& probe) {
 }  // namespace
 
 void startKittyProbe(KittyProbe& probe) {
-    probe = KittyProbe{GROUND, false, false, false, false, KittyProbeResult::Waiting};
+    probe = KittyProbe{GROUND, false, false, false, false, 0, KittyProbeResult::Waiting};
 }
 
 KittyProbeResult feedKittyProbe(KittyProbe& probe, const uint8_t* data, std::size_t length) {
@@ -112,8 +141,9 @@ KittyProbeResult feedKittyProbe(KittyProbe& probe, const uint8_t* data, std::siz
     return probe.result;
 }
 
-bool detectKittyKeyboard(int inFd, int outFd, int timeoutMs) {
+bool detectKittyKeyboard(int inFd, int outFd, KittyTypeahead* typed, int timeoutMs) {
     setKittyKeyboardDetected(false);
+    typed->length = 0;
     termios saved;
     if (isatty(inFd) && tcgetattr(inFd, &saved) == 0) {
         // A kill while the terminal is without echo would leave it so: hold it off.
@@ -125,7 +155,7 @@ bool detectKittyKeyboard(int inFd, int outFd, int timeoutMs) {
         if (tcsetattr(inFd, TCSANOW, &quiet) == 0) {
             if (writeAll(outFd, KITTY_PROBE_QUERY, sizeof KITTY_PROBE_QUERY - 1)) {
                 KittyProbe probe;
-                const KittyProbeResult result = awaitAnswers(inFd, timeoutMs, probe);
+                const KittyProbeResult result = awaitAnswers(inFd, timeoutMs, probe, *typed);
                 kittyDetected = result == KittyProbeResult::Supported;
                 if (result == KittyProbeResult::Waiting) {
                     questionOpen = true;

@@ -28,7 +28,16 @@ struct KittyProbe {
     bool digitsOnly;     // nothing but digits after the '?' so far
     bool sawDigit;       // at least one digit after the '?'
     bool flagsAnswered;  // a flags answer came before the attributes
+    uint8_t answers;     // answers scanned (flags or attributes), to tell them from keys
     KittyProbeResult result;
+};
+
+// What was read while waiting for the answers that was no answer: keys typed ahead, in
+// order, for the key reader.
+inline constexpr std::size_t KITTY_TYPEAHEAD_SIZE = 256;
+struct KittyTypeahead {
+    uint8_t bytes[KITTY_TYPEAHEAD_SIZE];
+    uint16_t length;
 };
 
 void startKittyProbe(KittyProbe& probe);
@@ -37,9 +46,9 @@ KittyProbeResult feedKittyProbe(KittyProbe& probe, const uint8_t* data, std::siz
 // Sends the query on outFd and waits at most timeoutMs for the answers on inFd, with
 // echo and line editing off meanwhile (the terminal is put back as it was). Records
 // the result for kittyKeyboardDetected and answers it; without an answer in time the
-// question stays open. Nothing is sent when inFd is not a terminal. Call it once,
-// before curses takes over the terminal.
-bool detectKittyKeyboard(int inFd, int outFd, int timeoutMs = KITTY_PROBE_TIMEOUT_MS);
+// question stays open. Whatever else was read is in *typed. Nothing is sent when inFd
+// is not a terminal. Call it once, before curses takes over the terminal.
+bool detectKittyKeyboard(int inFd, int outFd, KittyTypeahead* typed, int timeoutMs = KITTY_PROBE_TIMEOUT_MS);
 
 // What the terminal has answered so far; false before any answer.
 bool kittyKeyboardDetected();

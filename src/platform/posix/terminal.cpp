@@ -126,8 +126,10 @@ int terminalStart() {
     terminalModes.active = true;
     setCursesInput();
     // Asked once the terminal no longer echoes, so that a late answer is never shown,
-    // and before curses writes anything.
-    detectKittyKeyboard(terminalModes.inFd, terminalModes.outFd);
+    // and before curses writes anything. Keys typed meanwhile are the first ones read.
+    KittyTypeahead typed;
+    detectKittyKeyboard(terminalModes.inFd, terminalModes.outFd, &typed);
+    keepInput(typed.bytes, typed.length);
     setCursesOutput();
     setupPaint();
     // Out with what curses has buffered so far (the switch to the full-screen mode),

@@ -53,6 +53,15 @@ bool takeInputKey(bool final, TermKey* key) {
 
 bool inputPending() { return inputLength > 0; }
 
+bool keepInput(const uint8_t* bytes, std::size_t length) {
+    if (length > INPUT_BUFFER_SIZE - inputLength) {
+        return false;
+    }
+    std::memcpy(input + inputLength, bytes, length);
+    inputLength += length;
+    return true;
+}
+
 int nextInputWait(int timeoutMs, std::chrono::steady_clock::time_point deadline) {
     int wait = inputLength > 0 ? ESCAPE_DELAY_MS : -1;
     if (timeoutMs >= 0) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 
 #include "platform/posix/termkeys.h"
 
@@ -21,6 +23,10 @@ bool waitForInput(int inFd, int timeoutMs);
 // final: nothing more came within the escape delay.
 bool takeInputKey(bool final, TermKey* key);
 bool inputPending();
+// Bytes read from the terminal before the key reader reads its own (keys typed while
+// the start-up question was out): they make the first keys, in order. False when they
+// do not all fit.
+bool keepInput(const uint8_t* bytes, std::size_t length);
 
 // How long the next wait may be: the escape delay while bytes are pending, else until
 // the deadline; with timeoutMs < 0 there is no deadline (-1: for ever).

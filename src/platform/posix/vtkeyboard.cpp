@@ -85,6 +85,7 @@ void resumeRawMode() {
     if (!consoleRaw) {
         activeOps.setAttributes(consoleFd, &rawModeAttributes);
         activeOps.setKeyboardMode(consoleFd, K_RAW);
+        activeOps.discardInput(consoleFd);  // characters typed while stopped are no set-1 bytes
         consoleRaw = 1;
     }
 }
@@ -107,6 +108,9 @@ bool enterRawMode(const ConsoleKeyboardOps& ops, int fd, int mode, const termios
     bool entered = false;
     if (ops.setAttributes(fd, &raw) == 0) {
         if (ops.setKeyboardMode(fd, K_RAW) == 0) {
+            // Characters the console queued before the switch, in its former mode, would
+            // be read as set-1 bytes.
+            ops.discardInput(fd);
             activeOps = ops;
             consoleFd = fd;
             savedMode = mode;

@@ -2,7 +2,8 @@
 // in raw mode (K_RAW), where it delivers the keyboard's own set-1 bytes, presses and
 // releases of every key. The mode that was there before is put back afterwards, on
 // every way out, and raw bytes still queued are discarded so that none is later read
-// as a key. The system calls go through ConsoleKeyboardOps so that tests can stand in.
+// as a key; so are the characters queued before the switch to raw mode. The system
+// calls go through ConsoleKeyboardOps so that tests can stand in.
 #pragma once
 
 #include <termios.h>
