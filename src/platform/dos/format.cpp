@@ -24,7 +24,7 @@ void putRepeated(Output& o, char c, int count) {
     }
 }
 
-struct Spec {
+struct Directive {
     bool left;
     bool zero;
     bool plus;
@@ -35,16 +35,16 @@ struct Spec {
 };
 
 // Writes sign or prefix, padding and digits as one field.
-void putField(Output& o, const Spec& spec, const char* prefix, const char* digits, int digitCount) {
+void putField(Output& o, const Directive& directive, const char* prefix, const char* digits, int digitCount) {
     int prefixLength = 0;
     while (prefix[prefixLength] != '\0') {
         ++prefixLength;
     }
-    const int zeros = spec.precision > digitCount ? spec.precision - digitCount : 0;
+    const int zeros = directive.precision > digitCount ? directive.precision - digitCount : 0;
     const int body = prefixLength + zeros + digitCount;
-    const int padding = spec.width > body ? spec.width - body : 0;
-    const bool zeroPad = spec.zero && !spec.left && spec.precision < 0;
-    if (!spec.left && !zeroPad) {
+    const int padding = directive.width > body ? directive.width - body : 0;
+    const bool zeroPad = directive.zero && !directive.left && directive.precision < 0;
+    if (!directive.left && !zeroPad) {
         putRepeated(o, ' ', padding);
     }
     for (int i = 0; i < prefixLength; ++i) {
@@ -57,12 +57,12 @@ void putField(Output& o, const Spec& spec, const char* prefix, const char* digit
     for (int i = 0; i < digitCount; ++i) {
         put(o, digits[i]);
     }
-    if (spec.left) {
+    if (directive.left) {
         putRepeated(o, ' ', padding);
     }
 }
 
-void putNumber(Output& o, Spec spec, uint32_t value, bool negative, unsigned base, bool upper, bool isSigned,
+void putNumber(Output& o, Directive directive, uint32_t value, bool negative, unsigned base, bool upper, bool isSigned,
                bool pointer) {
     char digits[12];
     int count = 0;
@@ -74,7 +74,7 @@ void putNumber(Output& o, Spec spec, uint32_t value, bool negative, unsigned bas
         reversed[count++] = table[value % base];
         value /= base;
     }
-    if (count == 0 && spec.precision != 0) {
+    if (count == 0 && directive.precision != 0) {
         reversed[count++] = '0';
     }
     for (int i = 0; i < count; ++i) {
@@ -82,13 +82,13 @@ void putNumber(Output& o, Spec spec, uint32_t value, bool negative, unsigned bas
     }
     const char* prefix = "";
     if (isSigned) {
-        prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-    } else if (pointer || (spec.alternate && base == 16 && !zero)) {
+        prefix = negative ? "-" : directive.plus ? "+" : directive.space ? " " : "";
+    } else if (pointer || (directive.alternate && base == 16 && !zero)) {
         prefix = upper ? "0X" : "0x";
-    } else if (spec.alternate && base == 8 && spec.precision <= count && (count == 0 || digits[0] != '0')) {
+    } else if (directive.alternate && base == 8 && directive.precision <= count && (count == 0 || digits[0] != '0')) {
         prefix = "0";  // the alternate form of octal starts with a 0
     }
-    putField(o, spec, prefix, digits, count);
+    putField(o, directive, prefix, digits, count);
 }
 
 int readNumber(const char*& p) {
@@ -110,42 +110,42 @@ int formatText(char* out, std::size_t size, const char* format, va_list args) {
             continue;
         }
         ++p;
-        Spec spec{false, false, false, false, false, 0, -1};
+        Directive directive{false, false, false, false, false, 0, -1};
         for (;; ++p) {
             if (*p == '-') {
-                spec.left = true;
+                directive.left = true;
             } else if (*p == '0') {
-                spec.zero = true;
+                directive.zero = true;
             } else if (*p == '+') {
-                spec.plus = true;
+                directive.plus = true;
             } else if (*p == ' ') {
-                spec.space = true;
+                directive.space = true;
             } else if (*p == '#') {
-                spec.alternate = true;
+                directive.alternate = true;
             } else {
                 break;
             }
         }
         if (*p == '*') {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = -spec.width;
+            directive.width = va_arg(args, int);
+            if (directive.width < 0) {
+                directive.left = true;
+                directive.width = -directive.width;
             }
             ++p;
         } else {
-            spec.width = readNumber(p);
+            directive.width = readNumber(p);
         }
         if (*p == '.') {
             ++p;
             if (*p == '*') {
-                spec.precision = va_arg(args, int);
-                if (spec.precision < 0) {
-                    spec.precision = -1;
+                directive.precision = va_arg(args, int);
+                if (directive.precision < 0) {
+                    directive.precision = -1;
                 }
                 ++p;
             } else {
-                spec.precision = readNumber(p);
+                directive.precision = readNumber(p);
             }
         }
         int shortness = 0;  // 1: h, 2: hh
@@ -172,7 +172,7 @@ int formatText(char* out, std::size_t size, const char* format, va_list args) {
                 }
                 const bool negative = value < 0;
                 const uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-                putNumber(o, spec, magnitude, negative, 10, false, true, false);
+                putNumber(o, directive, magnitude, negative, 10, false, true, false);
                 break;
             }
             case 'u':
@@ -186,19 +186,19 @@ int formatText(char* out, std::size_t size, const char* format, va_list args) {
                     value = static_cast<unsigned char>(value);
                 }
                 const unsigned base = conversion == 'u' ? 10 : conversion == 'o' ? 8 : 16;
-                putNumber(o, spec, static_cast<uint32_t>(value), false, base, conversion == 'X', false, false);
+                putNumber(o, directive, static_cast<uint32_t>(value), false, base, conversion == 'X', false, false);
                 break;
             }
             case 'p': {
                 const auto value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-                spec.precision = -1;
-                putNumber(o, spec, static_cast<uint32_t>(value), false, 16, false, false, true);
+                directive.precision = -1;
+                putNumber(o, directive, static_cast<uint32_t>(value), false, 16, false, false, true);
                 break;
             }
             case 'c': {
                 const char c = static_cast<char>(va_arg(args, int));
-                spec.precision = -1;
-                putField(o, spec, "", &c, 1);
+                directive.precision = -1;
+                putField(o, directive, "", &c, 1);
                 break;
             }
             case 's': {
@@ -207,12 +207,12 @@ int formatText(char* out, std::size_t size, const char* format, va_list args) {
                     text = "(null)";
                 }
                 int length = 0;
-                while (text[length] != '\0' && (spec.precision < 0 || length < spec.precision)) {
+                while (text[length] != '\0' && (directive.precision < 0 || length < directive.precision)) {
                     ++length;
                 }
-                spec.precision = -1;
-                spec.zero = false;
-                putField(o, spec, "", text, length);
+                directive.precision = -1;
+                directive.zero = false;
+                putField(o, directive, "", text, length);
                 break;
             }
             case '%':
