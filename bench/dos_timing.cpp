@@ -234,9 +234,9 @@ bool copyLines(const char* from, const char* to) {
     while ((length = readTextChars(in, line, sizeof line)) > 0) {
         writeTextChars(out, line, static_cast<std::size_t>(length));
     }
-    const bool read = textFileError(in) == 0;
+    const bool read = !textFileError(in);
     closeTextFile(in);
-    return closeTextFile(out) == 0 && read;
+    return closeTextFile(out) && read;
 }
 
 Timings timings;
@@ -335,5 +335,5 @@ int runProgram(int argc, char** argv) {
               static_cast<unsigned>(empty.freeBytes));
     printText(out, "stack_top %u\ngiven_paragraphs %u\nkept_paragraphs %u\ndos_free_paragraphs %u\n", dosStackTop,
               givenParagraphs, keptParagraphs(), dosFree);
-    return closeTextFile(out) == 0 && failure == nullptr ? 0 : 1;
+    return closeTextFile(out) && failure == nullptr ? 0 : 1;
 }
