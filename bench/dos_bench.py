@@ -103,6 +103,9 @@ def main():
     copy_ms, line_ms, shell_ms = fastest_ms("copy"), fastest_ms("line_copy"), fastest_ms("shell")
     timing = {"copy_ms": copy_ms, "line_copy_ms": line_ms, "shell_ms": shell_ms, "cycles": CYCLES,
               "profiles": PROFILES, "rounds": rounds}
+    # The blocks the allocator's searches looked at during a load: a few a request when
+    # the searches start where the last one ended.
+    visited = {"heap_blocks_visited": number["heap_visited"]}
 
     # The tool and PELNOCFG.COM start up alike and load with the same code, so after the
     # load their heaps hold the same blocks in the same places; PELNOCFG's heap is only
@@ -135,7 +138,7 @@ def main():
     report = {
         "context": {"executable": "PELBENCH.COM in DOSBox (cputype=386, cycles=fixed %d)" % CYCLES},
         "benchmarks": [
-            dict(name="BM_DosLoad", ms=fastest_ms("load"), baseline_ms=copy_ms, **timing),
+            dict(name="BM_DosLoad", ms=fastest_ms("load"), baseline_ms=copy_ms, **timing, **visited),
             dict(name="BM_DosSave", ms=fastest_ms("save"), baseline_ms=copy_ms, **timing),
             dict(name="BM_DosMemory", **memory),
         ],

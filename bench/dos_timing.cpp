@@ -19,7 +19,8 @@
 //
 // The results go to TIMING.TXT, one "name value" line each; the times are in timer
 // clocks. Besides the times: the heap's figures after a load (its size, what is free,
-// the largest free block, where the last block in use ends), the memory DOS gave the
+// the largest free block, where the last block in use ends, and the blocks the
+// allocator's searches looked at during the load), the memory DOS gave the
 // program, what the program keeps of it, and DOS's largest free block once the program
 // has given the rest back (which it must, to start COMMAND.COM).
 #include <cstdint>
@@ -274,10 +275,12 @@ int runProgram(int argc, char** argv) {
     }
     findShell();
     DosHeapFigures loaded{};
+    std::size_t visited = 0;
     uint16_t profiles = 0;
     setTimerMode(PIT_CHANNEL0_RATE);
     for (int round = 0; round < rounds && failure == nullptr; ++round) {
         resetScreen();
+        const std::size_t visitedBefore = dosHeapFigures().visited;
         uint32_t start = timerClocks();
         Configuration* configuration = loadConfiguration();
         timings.load[round] = timerClocks() - start;
@@ -287,6 +290,7 @@ int runProgram(int argc, char** argv) {
         }
         profiles = configuration->profileCount;
         loaded = dosHeapFigures();
+        visited = loaded.visited - visitedBefore;
         start = timerClocks();
         const int saved = saveConfiguration(configuration);
         timings.save[round] = timerClocks() - start;
@@ -333,6 +337,7 @@ int runProgram(int argc, char** argv) {
               static_cast<unsigned>(loaded.size), static_cast<unsigned>(loaded.freeBytes),
               static_cast<unsigned>(loaded.largestFree), static_cast<unsigned>(loaded.usedEnd),
               static_cast<unsigned>(empty.freeBytes));
+    printText(out, "heap_visited %lu\n", static_cast<unsigned long>(visited));
     printText(out, "stack_top %u\ngiven_paragraphs %u\nkept_paragraphs %u\ndos_free_paragraphs %u\n", dosStackTop,
               givenParagraphs, keptParagraphs(), dosFree);
     return closeTextFile(out) && failure == nullptr ? 0 : 1;

@@ -1,6 +1,7 @@
 // The DOS build's allocator against a model: random allocations, resizes and frees over a
-// small arena, every block's contents checked, no two blocks overlapping, and a freed
-// arena whole again.
+// small arena, every block's contents checked, no two blocks overlapping, a request
+// refused only when no free block can hold it, and a freed arena whole again; and the
+// blocks a load's requests look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,7 @@ TEST(DosAllocator, RandomSequencesKeepEveryBlockIntact) {
                 auto* block = static_cast<uint8_t*>(arenaAllocate(arena, size));
                 if (block == nullptr) {
                     ++failures;
+                    ASSERT_LT(arenaLargestFree(arena), std::max<std::size_t>(size, 1)) << "refused with room";
                     continue;
                 }
                 std::memset(block, fill, size);
@@ -63,6 +65,7 @@ TEST(DosAllocator, RandomSequencesKeepEveryBlockIntact) {
                 auto* block = static_cast<uint8_t*>(arenaResize(arena, h.data, size));
                 if (block == nullptr) {
                     ++failures;  // the old block stays as it was
+                    ASSERT_LT(arenaLargestFree(arena), std::max<std::size_t>(size, 1)) << "refused with room";
                     continue;
                 }
                 const std::size_t kept = std::min(size, h.size);
@@ -103,6 +106,36 @@ TEST(DosAllocator, AnExhaustedArenaAnswersNullAndKeepsTheOldBlockOnResize) {
     // Growing into the free space behind it keeps the block where it is.
     EXPECT_EQ(arenaResize(arena, small, 100), small);
     arenaFree(arena, nullptr);
+}
+
+// What a load asks: two file buffers and the record, then profile after profile, the
+// table of slots growing by doubling beside them; each time it grows it moves and leaves
+// its old block free below. A request looks at a few blocks, not at every block the load
+// allocated before it, and the old blocks are filled before the free space on top.
+TEST(DosAllocator, ALoadLooksAtFewBlocksAndRefillsTheTablesOldBlocks) {
+    alignas(4) static uint8_t memory[65536];
+    Arena arena;
+    initArena(arena, memory, sizeof memory);
+    ASSERT_NE(arenaAllocate(arena, 2312), nullptr);
+    ASSERT_NE(arenaAllocate(arena, 2312), nullptr);
+    ASSERT_NE(arenaAllocate(arena, 96), nullptr);
+    std::size_t requests = 3;
+    void* table = nullptr;
+    std::size_t slots = 0;
+    for (std::size_t profile = 0; profile < 700; ++profile) {
+        if (profile == slots) {
+            slots = slots == 0 ? 4 : slots * 2;
+            table = arenaResize(arena, table, 6 * slots);
+            ASSERT_NE(table, nullptr);
+            ++requests;
+        }
+        ASSERT_NE(arenaAllocate(arena, 44), nullptr);
+        ++requests;
+    }
+    const ArenaFigures figures = arenaFigures(arena);
+    EXPECT_LE(figures.visited, 3 * requests);
+    const std::size_t freeOnTop = sizeof memory - figures.usedEnd - 4;
+    EXPECT_LT(figures.freeBytes - freeOnTop, 48u) << "the table's old blocks were left empty";
 }
 
 // What the memory figures of the benchmarks count: free blocks less their headers, joined

@@ -31,13 +31,17 @@ std::size_t blockBytes(std::size_t size) {
     return (wanted + HEADER + GRAIN - 1) & ~(GRAIN - 1);
 }
 
-// Joins the free blocks that follow a free block into it.
+// Joins the free blocks that follow a free block into it. The rover, when one of them
+// held it, moves to the joined block's start.
 void joinFollowing(Arena& arena, uint8_t* block) {
     std::size_t size = sizeOf(block);
     for (uint8_t* next = block + size; next < arena.end && !isUsed(next); next = block + size) {
         size += sizeOf(next);
     }
     setHeader(block, static_cast<uint32_t>(size), false);
+    if (arena.rover > block && arena.rover < block + size) {
+        arena.rover = block;
+    }
 }
 
 // Marks the first bytes of a block in use and gives the rest back as a free block.
@@ -56,39 +60,49 @@ void takeFront(uint8_t* block, std::size_t bytes) {
 void initArena(Arena& arena, void* memory, std::size_t size) {
     arena.begin = static_cast<uint8_t*>(memory);
     arena.end = arena.begin + (size & ~(GRAIN - 1));
-    arena.firstFree = arena.begin;
+    arena.rover = arena.begin;
+    arena.visited = 0;
     if (arena.end > arena.begin) {
         setHeader(arena.begin, static_cast<uint32_t>(arena.end - arena.begin), false);
     }
 }
+
+namespace {
+
+// The first free block from from on, up to the block that holds or ends at limit, that
+// can take bytes: taken, and the rover left behind it.
+void* takeFirstFit(Arena& arena, uint8_t* from, const uint8_t* limit, std::size_t bytes) {
+    for (uint8_t* block = from; block < limit; block += sizeOf(block)) {
+        ++arena.visited;
+        if (isUsed(block)) {
+            continue;
+        }
+        joinFollowing(arena, block);
+        if (sizeOf(block) >= bytes) {
+            takeFront(block, bytes);
+            arena.rover = block + sizeOf(block);
+            return block + HEADER;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 void* arenaAllocate(Arena& arena, std::size_t size) {
     const std::size_t bytes = blockBytes(size);
     if (bytes == 0) {
         return nullptr;
     }
-    bool belowAllUsed = true;  // every block passed so far is in use
-    for (uint8_t* block = arena.firstFree; block < arena.end; block += sizeOf(block)) {
-        if (isUsed(block)) {
-            continue;
-        }
-        if (belowAllUsed) {
-            arena.firstFree = block;
-            belowAllUsed = false;
-        }
-        joinFollowing(arena, block);
-        if (sizeOf(block) >= bytes) {
-            takeFront(block, bytes);
-            if (arena.firstFree == block) {
-                arena.firstFree = block + sizeOf(block);
-            }
-            return block + HEADER;
-        }
+    // From the rover to the end, then from the start round to the rover: a free run that
+    // holds the rover is joined whole on the second way, so every free block is looked
+    // at with its free neighbours.
+    uint8_t* const rover = arena.rover;
+    void* taken = takeFirstFit(arena, rover, arena.end, bytes);
+    if (taken == nullptr) {
+        taken = takeFirstFit(arena, arena.begin, rover, bytes);
     }
-    if (belowAllUsed) {
-        arena.firstFree = arena.end;
-    }
-    return nullptr;
+    return taken;
 }
 
 void arenaFree(Arena& arena, void* pointer) {
@@ -97,8 +111,8 @@ void arenaFree(Arena& arena, void* pointer) {
     }
     uint8_t* block = static_cast<uint8_t*>(pointer) - HEADER;
     setHeader(block, static_cast<uint32_t>(sizeOf(block)), false);
-    if (block < arena.firstFree) {
-        arena.firstFree = block;
+    if (block < arena.rover) {
+        arena.rover = block;
     }
 }
 
@@ -120,11 +134,12 @@ void* arenaResize(Arena& arena, void* pointer, std::size_t size) {
     if (room >= bytes) {
         setHeader(block, static_cast<uint32_t>(room), true);
         takeFront(block, bytes);
+        // The rover stays on a block's start, and drops back to what a shrinking block
+        // gave back below it.
         uint8_t* const rest = block + sizeOf(block);
-        // The hint must stay on a block boundary below every free block.
-        const bool hintSwallowed = arena.firstFree > block && arena.firstFree < block + room;
-        if (hintSwallowed || (rest < arena.end && !isUsed(rest) && rest < arena.firstFree)) {
-            arena.firstFree = rest;
+        const bool roverSwallowed = arena.rover > block && arena.rover < block + room;
+        if (roverSwallowed || (rest < arena.end && !isUsed(rest) && rest < arena.rover)) {
+            arena.rover = rest;
         }
         return pointer;
     }
@@ -151,7 +166,7 @@ std::size_t arenaLargestFree(Arena& arena) {
 }
 
 ArenaFigures arenaFigures(Arena& arena) {
-    ArenaFigures figures{0, 0};
+    ArenaFigures figures{0, 0, arena.visited};
     for (uint8_t* block = arena.begin; block < arena.end; block += sizeOf(block)) {
         if (isUsed(block)) {
             figures.usedEnd = static_cast<std::size_t>(block + sizeOf(block) - arena.begin);

@@ -1,7 +1,12 @@
-// The DOS build's allocator: first fit over one arena of memory, blocks laid end to end,
-// each with a four-byte header holding its size and whether it is in use. Free blocks
-// next to each other are joined when a search passes them. Plain C++, so it is tested on
-// the build machine against a model.
+// The DOS build's allocator over one arena of memory, blocks laid end to end, each with
+// a four-byte header holding its size and whether it is in use. A search starts at the
+// rover, goes to the arena's end and then round from its start back to the rover, so a
+// request fails only when no free block anywhere can hold it. The rover stands just
+// behind the block the last search took, or at a block freed below that since: a load
+// that allocates block after block does not walk again the blocks it allocated before,
+// and a block freed low down is filled first. A free block too small for the requests
+// is passed once, not at every request. Free blocks next to each other are joined when
+// a search passes them. Plain C++, so it is tested on the build machine against a model.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +15,8 @@
 struct Arena {
     uint8_t* begin;
     uint8_t* end;
-    uint8_t* firstFree;  // no free block lies below this one
+    uint8_t* rover;       // the block the next search starts at (end: from the start)
+    std::size_t visited;  // blocks the searches have looked at, for the benchmarks
 };
 
 // Takes [memory, memory + size) as the arena; memory must be 4-byte aligned.
@@ -29,9 +35,11 @@ std::size_t arenaLargestFree(Arena& arena);
 
 // How the arena is used: the bytes that could be handed out if every free block were
 // taken whole (each less its header), and where the last block in use ends, from the
-// arena's start (0 when none is). For the memory figures of the benchmarks.
+// arena's start (0 when none is), and the blocks the searches have looked at since the
+// arena was set up. For the memory figures of the benchmarks.
 struct ArenaFigures {
     std::size_t freeBytes;
     std::size_t usedEnd;
+    std::size_t visited;
 };
 ArenaFigures arenaFigures(Arena& arena);

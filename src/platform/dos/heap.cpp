@@ -28,7 +28,7 @@ void startDosHeap(void* memory, std::size_t size) { initArena(arena, memory, siz
 DosHeapFigures dosHeapFigures() {
     const ArenaFigures figures = arenaFigures(arena);
     return DosHeapFigures{static_cast<std::size_t>(arena.end - arena.begin), figures.freeBytes, arenaLargestFree(arena),
-                          figures.usedEnd};
+                          figures.usedEnd, figures.visited};
 }
 
 void* heapAllocate(std::size_t size) { return thisRequestFails() ? nullptr : arenaAllocate(arena, size); }

@@ -54,14 +54,16 @@ int memcmp(const void* a, const void* b, std::size_t n) {
     return 0;
 }
 
+// One string instruction looks at every byte: it stops just past the first one equal
+// to c, or past the last.
 void* memchr(const void* s, int c, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(s);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (p[i] == static_cast<unsigned char>(c)) {
-            return const_cast<unsigned char*>(p + i);
-        }
+    if (n == 0) {
+        return nullptr;
     }
-    return nullptr;
+    const auto* p = static_cast<const unsigned char*>(s);
+    uint32_t count = static_cast<uint32_t>(n);
+    asm volatile("cld\n\trepne scasb" : "+D"(p), "+c"(count) : "a"(c) : "cc", "memory");
+    return p[-1] == static_cast<unsigned char>(c) ? const_cast<unsigned char*>(p - 1) : nullptr;
 }
 
 std::size_t strlen(const char* s) {

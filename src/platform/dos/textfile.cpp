@@ -105,15 +105,28 @@ bool flushBlock(TextFile* file) {
     return !file->failed;
 }
 
+// The text up to each "\n" goes into the block as one copy, then CR LF; the block is
+// written out whenever it has no room for a character and a line end.
 bool putTranslated(TextFile* file, const char* text, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
+    while (length > 0) {
         if (file->filled + 2 > BLOCK_BYTES && !flushBlock(file)) {
             return false;
         }
-        if (text[i] == '\n') {
+        // Room for the run, and for CR LF in place of a line feed that ends it.
+        const std::size_t most = BLOCK_BYTES - 1u - file->filled;
+        const std::size_t span = length < most ? length : most;
+        const auto* lineFeed = static_cast<const char*>(std::memchr(text, '\n', span));
+        const std::size_t run = lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - text) : span;
+        std::memcpy(file->block + file->filled, text, run);
+        file->filled = static_cast<uint16_t>(file->filled + run);
+        std::size_t taken = run;
+        if (lineFeed != nullptr) {
             file->block[file->filled++] = '\r';
+            file->block[file->filled++] = '\n';
+            ++taken;
         }
-        file->block[file->filled++] = text[i];
+        text += taken;
+        length -= taken;
     }
     return !file->failed;
 }
@@ -175,31 +188,48 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
     return file;
 }
 
+// Line feed, carriage return and the end mark are the bytes a read stops at; all of
+// them are below 0x1B, so one comparison passes over every other byte.
+constexpr unsigned char LOWEST_ORDINARY_BYTE = 0x1B;
+
 int readTextChars(TextFile* file, char* buffer, int size) {
     if (size < 2) {
         return 0;
     }
-    const int room = size - 1;
-    int count = 0;
-    while (!file->ended && count < room) {
+    char* out = buffer;
+    char* const full = buffer + size - 1;
+    bool lineEnded = false;
+    while (!lineEnded && !file->ended && out < full) {
         if (file->next == file->filled && !refillBlock(file)) {
             break;
         }
-        const char c = file->block[file->next++];
-        if (c == END_OF_FILE_MARK) {
-            file->ended = true;
-            break;
+        // At most one character is stored for each byte read, so the bytes read this
+        // time are bounded by the room left as well as by the block.
+        const char* p = file->block + file->next;
+        const std::size_t left = static_cast<std::size_t>(file->filled - file->next);
+        const auto room = static_cast<std::size_t>(full - out);
+        const char* const stop = p + (left < room ? left : room);
+        for (; p < stop; ++p) {
+            const char c = *p;
+            if (static_cast<unsigned char>(c) >= LOWEST_ORDINARY_BYTE) {
+                *out++ = c;
+            } else if (c == END_OF_FILE_MARK) {
+                file->ended = true;
+                ++p;
+                break;
+            } else if (c != '\r') {
+                *out++ = c;
+                if (c == '\n') {
+                    lineEnded = true;
+                    ++p;
+                    break;
+                }
+            }
         }
-        if (c == '\r') {
-            continue;
-        }
-        buffer[count++] = c;
-        if (c == '\n') {
-            break;
-        }
+        file->next = static_cast<uint16_t>(p - file->block);
     }
-    buffer[count] = '\0';
-    return count;
+    *out = '\0';
+    return static_cast<int>(out - buffer);
 }
 
 bool writeText(TextFile* file, const char* text) { return writeTextChars(file, text, std::strlen(text)); }
