@@ -199,7 +199,7 @@ constexpr int8_t NO_KEY = -1;
 std::size_t keyBucket(const char* text, std::size_t length) {
     const auto last = static_cast<unsigned char>(length > 0 ? lowerAscii(text[length - 1]) : 0);
     const auto beforeLast = static_cast<unsigned char>(length > 1 ? lowerAscii(text[length - 2]) : 0);
-    return (length * 6 + last * 3 + beforeLast) % KEY_BUCKETS;
+    return (length * 6 + std::size_t{last} * 3 + beforeLast) % KEY_BUCKETS;
 }
 
 struct KeyIndex {
@@ -222,9 +222,10 @@ KeyIndex prepareKeyIndex() {
 const KeyIndex keyIndex = prepareKeyIndex();
 
 const ProfileKey* findProfileKey(const char* key, std::size_t length) {
+    // NO_KEY ends a chain; every other entry is a key's index, 0 to 17.
     for (int8_t candidate = keyIndex.first[keyBucket(key, length)]; candidate != NO_KEY;
-         candidate = keyIndex.next[static_cast<std::size_t>(candidate)]) {
-        const ProfileKey& profileKey = profileKeys[static_cast<std::size_t>(candidate)];
+         candidate = keyIndex.next[static_cast<uint8_t>(candidate)]) {
+        const ProfileKey& profileKey = profileKeys[static_cast<uint8_t>(candidate)];
         if (equalsWord(profileKey.name, key, length)) {
             return &profileKey;
         }
