@@ -30,3 +30,24 @@ bool runCaptureLoop(ScanRing& ring, bool win32, ScanByteDelivery deliver, void* 
 // After the press, sources that see releases wait for the captured key's release, so
 // that neither it nor the key's repeats reach the editor; this long at most.
 inline constexpr int CAPTURE_RELEASE_WAIT_MS = 3000;
+
+// Watches set-1 bytes for the break code of the captured key (its make code | 0x80,
+// after 0xE0 for an extended one), for the sources that wait for it.
+struct ReleaseWatch {
+    uint8_t wanted;
+    bool wantedExtended;
+    bool extended = false;
+
+    explicit ReleaseWatch(uint16_t value)
+        : wanted(static_cast<uint8_t>((value & 0x7F) | 0x80)), wantedExtended((value >> 8) == 0xE0) {}
+
+    bool isRelease(uint8_t byte) {
+        if (byte == 0xE0) {
+            extended = true;
+            return false;
+        }
+        const bool found = byte == wanted && extended == wantedExtended;
+        extended = false;
+        return found;
+    }
+};

@@ -138,20 +138,9 @@ void leaveRawMode() {
 // an extended key), so that neither its repeats nor its release outlive raw mode.
 // Bytes left in the ring by the loop come first.
 void awaitRelease(int fd, uint16_t value) {
-    const uint8_t wanted = static_cast<uint8_t>((value & 0x7F) | 0x80);
-    const bool wantedExtended = (value >> 8) == 0xE0;
-    bool extended = false;
-    const auto isRelease = [&](uint8_t byte) {
-        if (byte == 0xE0) {
-            extended = true;
-            return false;
-        }
-        const bool found = byte == wanted && extended == wantedExtended;
-        extended = false;
-        return found;
-    };
+    ReleaseWatch watch(value);
     for (uint8_t i = scanRing.readIndex; i != scanRing.writeIndex; i = nextScanRingIndex(i)) {
-        if (isRelease(scanRing.codes[i])) {
+        if (watch.isRelease(scanRing.codes[i])) {
             return;
         }
     }
@@ -167,7 +156,7 @@ void awaitRelease(int fd, uint16_t value) {
             return;  // the time ran out, or the input failed
         }
         for (int i = 0; i < count; ++i) {
-            if (isRelease(bytes[i])) {
+            if (watch.isRelease(bytes[i])) {
                 return;
             }
         }

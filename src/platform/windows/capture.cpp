@@ -53,27 +53,6 @@ void pushEventBytes(ScanRing& ring, const ConsoleKeyEvent& event) {
     }
 }
 
-// Watches set-1 bytes for the break code of the captured key (its make code | 0x80,
-// after 0xE0 for an extended one).
-struct ReleaseWatch {
-    uint8_t wanted;
-    bool wantedExtended;
-    bool extended = false;
-
-    explicit ReleaseWatch(uint16_t value)
-        : wanted(static_cast<uint8_t>((value & 0x7F) | 0x80)), wantedExtended((value >> 8) == 0xE0) {}
-
-    bool isRelease(uint8_t byte) {
-        if (byte == 0xE0) {
-            extended = true;
-            return false;
-        }
-        const bool found = byte == wanted && extended == wantedExtended;
-        extended = false;
-        return found;
-    }
-};
-
 // Reads on until the captured key comes up (the bytes the loop left in the ring first),
 // for CAPTURE_RELEASE_WAIT_MS at most. Other keys' events meanwhile are dropped, as the
 // keys pressed together with the captured one.
