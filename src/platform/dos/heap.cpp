@@ -5,21 +5,11 @@
 
 #include "platform/dos/allocator.h"
 #include "platform/dos/dosheap.h"
+#include "platform/heapfailure.h"
 
 namespace {
 
 Arena arena;
-unsigned requestCount = 0;
-unsigned failingRequest = 0;  // absolute request number that fails, 0 = none
-
-bool thisRequestFails() {
-    ++requestCount;
-    if (failingRequest != 0 && requestCount == failingRequest) {
-        failingRequest = 0;
-        return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -31,7 +21,7 @@ DosHeapFigures dosHeapFigures() {
                           figures.usedEnd, figures.visited};
 }
 
-void* heapAllocate(std::size_t size) { return thisRequestFails() ? nullptr : arenaAllocate(arena, size); }
+void* heapAllocate(std::size_t size) { return heapRequestFails() ? nullptr : arenaAllocate(arena, size); }
 
 void* heapAllocateZeroed(std::size_t size) {
     void* block = heapAllocate(size);
@@ -42,14 +32,12 @@ void* heapAllocateZeroed(std::size_t size) {
 }
 
 void* heapResize(void* block, std::size_t size) {
-    return thisRequestFails() ? nullptr : arenaResize(arena, block, size);
+    return heapRequestFails() ? nullptr : arenaResize(arena, block, size);
 }
 
 void heapFree(void* block) { arenaFree(arena, block); }
 
-void failHeapRequestAt(unsigned n) { failingRequest = n == 0 ? 0 : requestCount + n; }
-
-unsigned heapRequestCount() { return requestCount; }
+void failHeapRequestAt(unsigned n) { failNthHeapRequest(n); }
 
 const std::nothrow_t std::nothrow{};
 
