@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/errorlog.h"
 #include "platform/screen.h"
 
 namespace {
@@ -37,17 +38,6 @@ void reportError(const char* message) {
     const std::string text = systemText(static_cast<DWORD>(errno));
     consolePrint("%s: %s\r\n", message, text.c_str());
     if (_isatty(_fileno(stderr)) == 0) {
-        // One line for a log: the console's line ends and the closing colon go.
-        std::string line;
-        for (const char* p = message; *p != '\0'; ++p) {
-            if (*p != '\r' && *p != '\n') {
-                line += *p;
-            }
-        }
-        if (!line.empty() && line.back() == ':') {
-            line.pop_back();
-        }
-        std::fprintf(stderr, "pelnocfg: %s: %s\n", line.c_str(), text.c_str());
-        std::fflush(stderr);
+        writeErrorLogLine(message, text.c_str());
     }
 }
