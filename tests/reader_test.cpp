@@ -416,7 +416,8 @@ TEST(Reader, NoFileFoundCreatesNoBackup) {
 // ---- Failures of the system ----
 
 // Anything but a regular file at the backup's name is refused before a byte is
-// written: a planted link would otherwise have the file it names overwritten.
+// written: a planted link would otherwise have the file it names overwritten. So is
+// the file being read, when the INI file is a link to the backup's name.
 TEST(Reader, ReportsABackupThatCannotBeCreated) {
     struct Case {
         const char* what;
@@ -431,6 +432,12 @@ TEST(Reader, ReportsABackupThatCannotBeCreated) {
          "Too many levels of symbolic links"},
         {"a FIFO", [] { mkfifo(BACKUP_FILE_NAME, 0600); }, "No such device or address"},
         {"a hard link", [] { std::filesystem::create_hard_link("victim", BACKUP_FILE_NAME); }, "Too many links"},
+        {"the file read",
+         [] {
+             std::filesystem::rename(INI, BACKUP_FILE_NAME);
+             std::filesystem::create_symlink(BACKUP_FILE_NAME, INI);
+         },
+         "Device or resource busy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -441,6 +448,7 @@ TEST(Reader, ReportsABackupThatCannotBeCreated) {
         const Loaded loaded = load();
         EXPECT_EQ(loaded.configuration, nullptr);
         EXPECT_EQ(loaded.console, SEARCH + "\r\n\r\nError creating Temp File:\r\n: " + c.systemText + "\r\n");
+        EXPECT_EQ(dir.read(INI), "[Pelno]\n[default]\n");
         EXPECT_EQ(dir.read("victim"), "precious");
         EXPECT_FALSE(dir.exists("absent"));
     }

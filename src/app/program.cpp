@@ -28,20 +28,26 @@ constexpr const char* BANNER_WARNING =
 constexpr int EXIT_FILE_IN_USE = 1;
 
 // The profile list decides: on Save the file is written, and the outcome is the
-// writer's; on Don't Save nothing is written. Answers 1 when the backup can go, 0 when
-// it must stay because saving failed.
-int editConfiguration(Configuration* configuration) {
+// writer's; on Don't Save nothing is written. Then the backup goes, or stays because
+// saving failed and is named.
+void editConfiguration(Configuration* configuration) {
     // While the user edits, nothing has been written and the backup is only a copy of
-    // pelno.ini: a signal that ends the run takes it away, as "Don't Save" would. From
-    // the save on it stays, for after a failed save it holds the previous contents
-    // that the user is told of.
+    // pelno.ini: a signal that ends the run takes it away, as "Don't Save" would.
     deleteOnTermination(BACKUP_FILE_NAME);
     const int answer = runProfileList(configuration);
+    // From here a signal waits until the file is saved (or not) and the backup deleted
+    // (or named), so that a kill never leaves the backup of a file saved whole, nor
+    // takes away the one that holds the previous contents after a failed save.
+    holdTerminationSignals();
     deleteOnTermination(nullptr);
-    if (answer == 1) {
-        return saveConfiguration(configuration);
+    const int outcome = answer == 1 ? saveConfiguration(configuration) : 1;
+    freeConfiguration(configuration);
+    if (outcome == 1) {
+        removeBackup();
+    } else {
+        consolePrint("\r\n\r\nPrevious contents of Config File are\r\nbacked up in %s.", BACKUP_FILE_NAME);
     }
-    return 1;
+    releaseTerminationSignals();
 }
 
 }  // namespace
@@ -85,13 +91,7 @@ int runSession() {
     if (showBanner() == 1) {
         Configuration* configuration = loadConfiguration(&inUse);
         if (configuration != nullptr) {
-            const int outcome = editConfiguration(configuration);
-            freeConfiguration(configuration);
-            if (outcome == 1) {
-                removeBackup();
-            } else {
-                consolePrint("\r\n\r\nPrevious contents of Config File are\r\nbacked up in %s.", BACKUP_FILE_NAME);
-            }
+            editConfiguration(configuration);
         }
     }
     setCursorShape(0);

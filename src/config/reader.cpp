@@ -559,7 +559,7 @@ Configuration* loadConfiguration(bool* inUse) {
             "above and restart.\r\n");
         return nullptr;
     }
-    TextFile* backupFile = openTextFile(BACKUP_FILE_NAME, "w");
+    TextFile* backupFile = openBackupFile(BACKUP_FILE_NAME, iniFile);
     if (backupFile == nullptr) {
         reportError("\r\n\r\nError creating Temp File:\r\n");
         closeTextFile(iniFile);

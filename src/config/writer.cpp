@@ -135,8 +135,9 @@ bool writeSections(TextFile* file, const Configuration& configuration) {
 // only once it is whole and on the disk itself (not in a cache that a power cut would
 // lose), so a save that fails or is cut short leaves the old file as it was. The steps
 // keep the failures of deleting and writing the file anew: a file that cannot be
-// replaced (read-only, missing), one that cannot be created, a write that fails. Each
-// failure is reported here.
+// replaced (read-only, missing, changed by another program without the user's
+// consent), one that cannot be created, a write that fails. Each failure is reported
+// here.
 int replaceFile(const Configuration& configuration, const char* path) {
     ReplaceFailure failure = REPLACE_REFUSED;
     TextFile* file = openReplacement(path, &failure);

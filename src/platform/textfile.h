@@ -44,10 +44,23 @@ bool closeTextFile(TextFile* file);
 // Deletes a file. True when done.
 bool deleteFile(const char* path);
 
+// Creates the backup of source (a file open for reading) at path, empty, for writing.
+// It never holds more than source's permission bits allow, and it is never source
+// itself (EBUSY), a file with a second name (EMLINK), a link or anything other than a
+// regular file; a file another user left there is removed and a new one made, or
+// refused when it cannot be removed. Answers nullptr with errno set on failure, having
+// changed nothing.
+TextFile* openBackupFile(const char* path, const TextFile* source);
+
 // ---- Replacing a file as a whole ----
-// The new text goes to a new file beside the old one (beside its target, when the path
-// is a symbolic link), which takes the old one's place only once it is complete and on
-// the disk: a failed or interrupted replacement leaves the old file as it was.
+// The new text goes to a new file beside the old one, which takes the old one's place
+// only once it is complete and on the disk: a failed or interrupted replacement leaves
+// the old file as it was. Where the file was read and locked (lockTextFile), the
+// replacement goes exactly there: into the directory it was read from (its target's,
+// when the path was a symbolic link then) and under its name there, replacing whatever
+// entry stands at that name without following it. It is refused (ESTALE) when what
+// stands there is no longer the file read, unchanged, and the change was not accepted
+// (acceptEditedFileChange).
 
 // The step at which a replacement failed.
 enum ReplaceFailure {
@@ -82,8 +95,19 @@ enum FileLock {
     FILE_LOCK_MOVED,  // the path names another file now (it was replaced meanwhile)
 };
 
-// Takes the editor's advisory lock on a file opened from path. Where the system cannot
-// lock the file at all, the run goes on as if it were taken.
+// Takes the editor's advisory lock on a file opened from path, and remembers where it
+// was read. Where the system cannot lock the file at all, the run goes on as if it were
+// taken. Once the lock is held, the new files that killed saves of this file left
+// beside it are removed.
 FileLock lockTextFile(TextFile* file, const char* path);
-// Lets the lock go (the end of the run does it too).
+// Lets the lock go and forgets the place (the end of the run does it too).
 void releaseFileLock();
+
+// ---- The file being edited ----
+
+// True when what stands now where the locked file was read is another file, a link,
+// or that file changed since it was read (its size or its modification time). False
+// when nothing stands there (a save reports that) and where nothing was locked.
+bool editedFileChanged();
+// The user agreed to overwrite what stands there now: a save may replace it.
+void acceptEditedFileChange();

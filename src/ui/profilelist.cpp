@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/screen.h"
+#include "platform/textfile.h"
 #include "ui/dialogs.h"
 #include "ui/editkey.h"
 #include "ui/field.h"
@@ -28,6 +29,7 @@ constexpr int16_t SCROLL_POSITION_ROWS = 4;  // rows 7 to 10, between the two tr
 
 constexpr const char* PROFILE_HELP = "UP/DOWN Select ENTER Edit DEL Delete";
 constexpr const char* NEW_ENTRY_HELP = "UP/DOWN Select ENTER Create New";
+constexpr const char* FILE_CHANGED_QUESTION = "Config File was changed! Overwrite?";
 
 constexpr uint8_t NEW_PROFILE_UPDATE_MODE = 2;  // "30FPS"
 constexpr uint8_t NEW_PROFILE_SCALE_MODE = 1;   // "Zoom"
@@ -157,9 +159,25 @@ bool keyDown(ListState& state) {
     return true;
 }
 
+// Before a save overwrites a file that another program changed, replaced or put a link
+// in place of since it was read, the user is asked; "No" goes back to the list.
+bool saveAgreed() {
+    if (!editedFileChanged()) {
+        return true;
+    }
+    if (askYesNo(FILE_CHANGED_QUESTION) != 0) {
+        return false;
+    }
+    acceptEditedFileChange();
+    return true;
+}
+
 bool keyEscape(ListState& state) {
     switch (runChoiceBar(exitChoiceBar)) {
         case EXIT_SAVE:
+            if (!saveAgreed()) {
+                return true;
+            }
             state.answer = 1;
             return false;
         case EXIT_DONT_SAVE:

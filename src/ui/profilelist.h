@@ -18,6 +18,7 @@ inline constexpr int16_t LIST_ROWS = 6;
 void drawProfileList(const Configuration* configuration, int32_t& top, int32_t& selection);
 
 // Runs the screen until the user leaves with Escape and "Save" (answer 1) or "Don't
-// Save" (answer 0). The console output from before comes back afterwards, in light
+// Save" (answer 0). A Save over a file that another program changed since it was read
+// is asked about first; "No" stays in the list. The console output from before comes back afterwards, in light
 // grey on black. When the screen cannot be put aside, answers 0 and draws nothing.
 int runProfileList(Configuration* configuration);

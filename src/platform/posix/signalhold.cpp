@@ -6,19 +6,21 @@
 #include <atomic>
 
 #include "platform/posix/terminal.h"
+#include "platform/posix/termrestore.h"
 
 namespace {
 
 int holdDepth = 0;
 sigset_t previousMask;
 
-sigset_t terminationSignals() {
+// The signals whose handlers end the program, and the stop signal, whose handler puts
+// the terminal back as well (and would find a mode half set).
+sigset_t heldSignals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGQUIT);
+    for (const int signalNumber : TERMINATION_SIGNALS) {
+        sigaddset(&set, signalNumber);
+    }
     sigaddset(&set, SIGTSTP);
     return set;
 }
@@ -37,7 +39,7 @@ void deleteMarkedFile() {
 
 void holdTerminationSignals() {
     if (holdDepth++ == 0) {
-        const sigset_t set = terminationSignals();
+        const sigset_t set = heldSignals();
         sigprocmask(SIG_BLOCK, &set, &previousMask);
     }
 }

@@ -20,7 +20,6 @@ struct RestoreAction {
 };
 RestoreAction restoreActions[MAX_RESTORE_ACTIONS] = {};
 
-constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
 constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
 struct sigaction fileSizeActionBefore {};
 
@@ -104,7 +103,7 @@ void onContinue(int /*signalNumber*/) {
 void installStopHandler() {
     struct sigaction stop {};
     sigemptyset(&stop.sa_mask);
-    for (int signalNumber : terminationSignals) {
+    for (int signalNumber : TERMINATION_SIGNALS) {
         sigaddset(&stop.sa_mask, signalNumber);  // the terminal is set up again before they act
     }
     stop.sa_handler = onStop;
@@ -154,7 +153,7 @@ void installSignalHandlers() {
     sigemptyset(&action.sa_mask);
     action.sa_handler = onDeadlySignal;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int signalNumber : terminationSignals) {
+    for (int signalNumber : TERMINATION_SIGNALS) {
         sigaction(signalNumber, &action, nullptr);
     }
     for (int signalNumber : fatalSignals) {
@@ -177,7 +176,7 @@ void installSignalHandlers() {
 }
 
 void restoreDefaultSignalHandlers() {
-    for (int signalNumber : terminationSignals) {
+    for (int signalNumber : TERMINATION_SIGNALS) {
         signal(signalNumber, SIG_DFL);
     }
     for (int signalNumber : fatalSignals) {

@@ -11,6 +11,10 @@
 
 #include <cstddef>
 
+// The signals that end the program after the terminal is put back. Holding them off
+// (holdTerminationSignals) holds these same ones, and the stop signal too.
+inline constexpr int TERMINATION_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
+
 // What the handlers put back, and set again after a stop.
 struct TerminalModes {
     bool active = false;  // the terminal is taken over: there is something to put back

@@ -1,0 +1,439 @@
+// What the program promises about the user's files on a POSIX system, with real files
+// and, where it takes another user, a child process that becomes one.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "config/configuration.h"
+#include "config/reader.h"
+#include "config/writer.h"
+#include "platform/posix/termrestore.h"
+#include "platform/screen.h"
+#include "platform/textfile.h"
+#include "support/scripted_keys.h"
+#include "support/temp_dir.h"
+#include "support/test_sources.h"
+
+namespace {
+
+constexpr const char* INI = "pelno.ini";
+constexpr const char* BACKUP = "pelnocfg.tmp";
+const std::string INI_TEXT = "[Pelno]\r\nLogFile=\r\n\r\n[default]\r\n\r\n";
+// What a save of the configuration read from INI_TEXT writes, with LogFile set.
+const std::string SAVED_TEXT = "[Pelno]\r\nLogFile=saved\r\n\r\n[default]\r\n\r\n";
+
+constexpr uid_t NOBODY = 65534;
+constexpr gid_t NOGROUP = 65534;
+constexpr uid_t OTHER_USER = 1234;
+constexpr gid_t SHARED_GROUP = 2000;
+
+using ConfigurationPtr = std::unique_ptr<Configuration, void (*)(Configuration*)>;
+
+// Loads from the current directory; what it printed goes to *console when given.
+ConfigurationPtr loadQuietly(std::string* console = nullptr) {
+    resetScreen();
+    std::string ignored;
+    setTestTranscript(console != nullptr ? console : &ignored);
+    ConfigurationPtr configuration(loadConfiguration(), freeConfiguration);
+    setTestTranscript(nullptr);
+    return configuration;
+}
+
+// Saves, with what it printed, line ends and all.
+int saveWithConsole(const Configuration& configuration, std::string& console) {
+    setTestTranscript(&console);
+    const int saved = saveConfiguration(&configuration);
+    setTestTranscript(nullptr);
+    return saved;
+}
+
+struct stat statOf(const char* name) {
+    struct stat info {};
+    EXPECT_EQ(lstat(name, &info), 0) << name;
+    return info;
+}
+
+// Runs body in a forked child as the given user, with the given groups, and answers
+// what body answers; the child's death or failure to change user is a test failure.
+std::string asUser(uid_t user, gid_t group, const std::vector<gid_t>& groups,
+                   const std::function<std::string()>& body) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (setgroups(groups.size(), groups.data()) != 0 || setgid(group) != 0 || setuid(user) != 0) {
+            _exit(2);
+        }
+        const std::string answer = body();
+        const ssize_t ignored = write(channel[1], answer.data(), answer.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return answer;
+}
+
+class FileSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root, to act as other users";
+        }
+        configPathIndex = 1;
+        dir.write(INI, INI_TEXT);
+    }
+    void TearDown() override { releaseFileLock(); }
+
+    TempDir dir;
+};
+
+// ---- The backup ----
+
+// The backup never shows more than the file: the same permission bits at most, and the
+// group's only for the file's own group (a user who is not in it cannot give the backup
+// that group, so the group's bits go).
+TEST_F(FileSafety, TheBackupShowsNoMoreThanTheFileRead) {
+    struct Case {
+        const char* what;
+        uid_t user;
+        mode_t iniMode;
+        gid_t iniGroup;
+        mode_t backupMode;
+        gid_t backupGroup;
+    };
+    const Case cases[] = {
+        {"root, a private file", 0, 0600, 0, 0600, 0},
+        {"root, a file of a group", 0, 0640, SHARED_GROUP, 0640, SHARED_GROUP},
+        {"a user, a file readable by all", NOBODY, 0644, NOGROUP, 0644, NOGROUP},
+        {"a user outside the file's group", NOBODY, 0640, SHARED_GROUP, 0600, NOGROUP},
+    };
+    chmod(dir.path().c_str(), 0777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(BACKUP);
+        ASSERT_EQ(chown(INI, c.user, c.iniGroup), 0);
+        ASSERT_EQ(chmod(INI, c.iniMode), 0);
+        const std::string loaded = asUser(c.user, c.user == 0 ? 0 : NOGROUP, {}, [] {
+            const ConfigurationPtr configuration = loadQuietly();
+            return std::string(configuration != nullptr ? "loaded" : "failed");
+        });
+        EXPECT_EQ(loaded, "loaded");
+        const struct stat backup = statOf(BACKUP);
+        EXPECT_EQ(backup.st_mode & 07777, c.backupMode);
+        EXPECT_EQ(backup.st_uid, c.user);
+        EXPECT_EQ(backup.st_gid, c.backupGroup);
+        EXPECT_EQ(dir.read(BACKUP), INI_TEXT);
+    }
+}
+
+// A backup that another user left, readable by all, is never filled: it is removed and
+// a new one made, or the load is refused when the directory does not allow that.
+TEST_F(FileSafety, ABackupOfAnotherUserIsNeverFilled) {
+    struct Case {
+        const char* what;
+        uid_t user;
+        mode_t directoryMode;
+        mode_t plantedMode;
+        const char* console;  // what follows "Trying pelno.ini..."; empty: the load succeeds
+    };
+    const Case cases[] = {
+        {"root", 0, 0755, 0666, ""},
+        {"a user who may not write it", NOBODY, 0777, 0644, ""},
+        {"a user in a sticky directory", NOBODY, 01777, 0666,
+         "\r\n\r\nError creating Temp File:\r\n: Operation not permitted\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write(BACKUP, "theirs");
+        std::filesystem::remove("kept");
+        std::filesystem::create_hard_link(BACKUP, "kept");  // what its owner still sees
+        ASSERT_EQ(chown(BACKUP, OTHER_USER, OTHER_USER), 0);
+        ASSERT_EQ(chmod(BACKUP, c.plantedMode), 0);
+        ASSERT_EQ(chown(INI, c.user, c.user), 0);
+        ASSERT_EQ(chmod(INI, 0600), 0);
+        ASSERT_EQ(chmod(dir.path().c_str(), c.directoryMode), 0);
+        const std::string console = asUser(c.user, c.user, {}, [] {
+            std::string printed;
+            const ConfigurationPtr configuration = loadQuietly(&printed);
+            return configuration != nullptr ? std::string() : printed.substr(printed.rfind("pelno.ini...") + 12);
+        });
+        EXPECT_EQ(console, c.console);
+        EXPECT_EQ(dir.read("kept"), "theirs");
+        if (console.empty()) {
+            EXPECT_EQ(dir.read(BACKUP), INI_TEXT);
+            EXPECT_EQ(statOf(BACKUP).st_uid, c.user);
+            EXPECT_EQ(statOf(BACKUP).st_mode & 07777, 0600U);
+        } else {
+            EXPECT_EQ(dir.read(BACKUP), "theirs");
+        }
+    }
+}
+
+// ---- Where a save goes ----
+
+// A file, link or change that another program put where the file was read, after the
+// load. The save asks first: unasked it writes nothing; agreed, it replaces the entry
+// at that name without following it, and the file in place afterwards is locked.
+TEST_F(FileSafety, ASaveReplacesOnlyTheFileReadAndAsksAboutAnyChange) {
+    struct Case {
+        const char* what;
+        void (*change)();
+        const char* inPlace;  // what stands at the INI's name after the change
+    };
+    const Case cases[] = {
+        {"text appended in place",
+         [] {
+             std::FILE* file = std::fopen(INI, "ab");
+             std::fputs("[other]\r\n", file);
+             std::fclose(file);
+         },
+         "[Pelno]\r\nLogFile=\r\n\r\n[default]\r\n\r\n[other]\r\n"},
+        {"rewritten in place, the same size, at another time",
+         [] {
+             std::FILE* file = std::fopen(INI, "r+b");
+             std::fputs("[PELNO]", file);
+             std::fclose(file);
+             const timeval earlier[2] = {{1000000000, 0}, {1000000000, 0}};
+             utimes(INI, earlier);
+         },
+         "[PELNO]\r\nLogFile=\r\n\r\n[default]\r\n\r\n"},
+        {"another file renamed over it",
+         [] {
+             std::FILE* file = std::fopen("other.ini", "wb");
+             std::fputs("other", file);
+             std::fclose(file);
+             std::filesystem::rename("other.ini", INI);
+         },
+         "other"},
+        {"a link to another file put in its place",
+         [] {
+             std::filesystem::remove(INI);
+             std::filesystem::create_symlink("victim", INI);
+         },
+         "precious"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write(INI, INI_TEXT);
+        dir.write("victim", "precious");
+        ConfigurationPtr configuration = loadQuietly();
+        ASSERT_NE(configuration, nullptr);
+        std::snprintf(configuration->logFile, sizeof configuration->logFile, "saved");
+        EXPECT_FALSE(editedFileChanged());
+        c.change();
+        EXPECT_TRUE(editedFileChanged());
+
+        std::string console;
+        EXPECT_EQ(saveWithConsole(*configuration, console), 0);
+        EXPECT_EQ(console, "\r\nSaving configuration...\r\nError removin Config File:\r\n: Stale file handle\r\n");
+        EXPECT_EQ(dir.read(INI), c.inPlace);
+
+        acceptEditedFileChange();
+        EXPECT_FALSE(editedFileChanged());
+        ASSERT_EQ(saveConfiguration(configuration.get()), 1);
+        EXPECT_FALSE(std::filesystem::is_symlink(INI));
+        EXPECT_EQ(dir.read(INI), SAVED_TEXT);
+        EXPECT_EQ(dir.read("victim"), "precious");
+        EXPECT_EQ(dir.read(BACKUP), INI_TEXT);
+        const int other = open(INI, O_RDONLY);
+        EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the file in place is not locked";
+        close(other);
+        releaseFileLock();
+        std::filesystem::remove(INI);
+    }
+}
+
+// A link read at load is resolved then: retargeted later, the save still goes to the
+// file that was read, never to the link's new target.
+TEST_F(FileSafety, ALinkRetargetedAfterTheLoadIsNotWrittenThrough) {
+    std::filesystem::remove(INI);
+    std::filesystem::create_directory("real");
+    dir.write("real/pelno.ini", INI_TEXT);
+    dir.write("victim", "precious");
+    std::filesystem::create_symlink("real/pelno.ini", INI);
+    ConfigurationPtr configuration = loadQuietly();
+    ASSERT_NE(configuration, nullptr);
+    std::snprintf(configuration->logFile, sizeof configuration->logFile, "saved");
+    std::filesystem::remove(INI);
+    std::filesystem::create_symlink("victim", INI);
+
+    EXPECT_FALSE(editedFileChanged());
+    ASSERT_EQ(saveConfiguration(configuration.get()), 1);
+    EXPECT_EQ(dir.read("real/pelno.ini"), SAVED_TEXT);
+    EXPECT_EQ(dir.read("victim"), "precious");
+    EXPECT_EQ(std::filesystem::read_symlink(INI), "victim");
+}
+
+// A second pelnocfg keeps out while the first edits, also after another program put a
+// new file in place by renaming it over the one the first one locked.
+TEST_F(FileSafety, ASecondEditorKeepsOutAfterARenameInPlace) {
+    const ConfigurationPtr configuration = loadQuietly();
+    ASSERT_NE(configuration, nullptr);
+    dir.write("new.ini", INI_TEXT);
+    std::filesystem::rename("new.ini", INI);
+
+    const std::string second = asUser(0, 0, {}, [] {
+        std::string console;
+        bool inUse = false;
+        resetScreen();
+        setTestTranscript(&console);
+        const ConfigurationPtr loaded(loadConfiguration(&inUse), freeConfiguration);
+        setTestTranscript(nullptr);
+        return std::string(inUse && loaded == nullptr ? "kept out: " : "got in: ") + console;
+    });
+    EXPECT_EQ(second.substr(0, 10), "kept out: ");
+    EXPECT_NE(second.find("Error: Config File is being edited\r\nby another pelnocfg!"), std::string::npos) << second;
+}
+
+// A user keeps the file's group where they belong to it; elsewhere the save still
+// succeeds, in the user's own group.
+TEST_F(FileSafety, ASaveByAUserKeepsTheGroupTheyBelongTo) {
+    struct Case {
+        const char* what;
+        std::vector<gid_t> groups;
+        gid_t savedGroup;
+    };
+    const Case cases[] = {
+        {"a member of the file's group", {SHARED_GROUP}, SHARED_GROUP},
+        {"not a member", {}, NOGROUP},
+    };
+    chmod(dir.path().c_str(), 0777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write(INI, INI_TEXT);
+        ASSERT_EQ(chown(INI, NOBODY, SHARED_GROUP), 0);
+        ASSERT_EQ(chmod(INI, 0660), 0);
+        std::filesystem::remove(BACKUP);
+        const std::string saved = asUser(NOBODY, NOGROUP, c.groups, [] {
+            const ConfigurationPtr configuration = loadQuietly();
+            return std::to_string(configuration != nullptr ? saveConfiguration(configuration.get()) : -1);
+        });
+        EXPECT_EQ(saved, "1");
+        const struct stat info = statOf(INI);
+        EXPECT_EQ(info.st_gid, c.savedGroup);
+        EXPECT_EQ(info.st_mode & 07777, 0660U);
+    }
+}
+
+// ---- What killed saves leave ----
+
+// The new files of killed saves of this file go at the next start; nothing else does,
+// and no link is followed.
+TEST_F(FileSafety, AStartRemovesWhatKilledSavesOfTheFileLeft) {
+    dir.write("victim", "precious");
+    for (const char* name : {"pelno.ini.123.new", "pelno.ini.77-2.new", "pelno.ini.x.new", "pelno.ini.12.new.old",
+                             "pelno.ini.-1.new", "pelno.ini..new", "other.ini.5.new", "pelno.ini.8.new"}) {
+        dir.write(name, "left");
+    }
+    ASSERT_EQ(chown("pelno.ini.8.new", OTHER_USER, OTHER_USER), 0);
+    std::filesystem::create_symlink("victim", "pelno.ini.9.new");
+    std::filesystem::create_directory("pelno.ini.10.new");
+
+    const ConfigurationPtr configuration = loadQuietly();
+    ASSERT_NE(configuration, nullptr);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other.ini.5.new", "pelno.ini", "pelno.ini.-1.new", "pelno.ini..new",
+                                               "pelno.ini.10.new", "pelno.ini.12.new.old", "pelno.ini.8.new",
+                                               "pelno.ini.9.new", "pelno.ini.x.new", "pelnocfg.tmp", "victim"}));
+    EXPECT_EQ(dir.read("victim"), "precious");
+}
+
+// ---- The run ----
+
+// Banner Enter, Escape in the list and Enter on "Save".
+const std::vector<DosKey> toSave = {KEY_ENTER_KEY, KEY_ESCAPE_KEY, KEY_ENTER_KEY};
+
+std::string promptRow(int row) {
+    std::string text(screenRowText(row));
+    return text.substr(3, 37);
+}
+
+// Another program changes the file while the list is open: Save asks; "No" goes back to
+// the list with nothing written and the backup kept, "Yes" saves.
+TEST_F(FileSafety, SaveAsksBeforeOverwritingAChangedFile) {
+    const std::string changed = INI_TEXT + "[other]\r\n";
+    std::vector<std::string> questions;
+    std::string listAfterNo;
+    std::size_t key = 0;
+    ScriptedKeys keys([&] {
+        if (key == 1) {  // the list is open
+            dir.write(INI, changed);
+        }
+        if (key == 3 || key == 7) {  // the question waits for its answer
+            questions.push_back(promptRow(22) + "|" + promptRow(23));
+        }
+        if (key == 5 && dir.read(INI) == changed && dir.read(BACKUP) == INI_TEXT) {
+            listAfterNo = promptRow(22);
+        }
+        ++key;
+    });
+    // Save, then Right and Enter for "No"; Save again, and Enter for "Yes"; the last key.
+    keys.press(toSave).press(
+        {KEY_RIGHT_ARROW, KEY_ENTER_KEY, KEY_ESCAPE_KEY, KEY_ENTER_KEY, KEY_ENTER_KEY, keyChar('x')});
+    runSession();
+
+    const std::string question = "Config File was changed! Overwrite?  |                              Yes No ";
+    EXPECT_EQ(questions, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(listAfterNo, "UP/DOWN Select ENTER Create New      ") << "not back in the list, or the file was touched";
+    EXPECT_EQ(dir.read(INI), INI_TEXT);
+    EXPECT_FALSE(dir.exists(BACKUP));
+}
+
+// A termination signal that comes while the file is saved ends the program only once
+// the save is done and the backup deleted.
+TEST_F(FileSafety, ASignalDuringTheSaveWaitsForTheBackupToGo) {
+    dir.write(INI, "[pelno]\r\n[default]\r\n");
+    const pid_t child = fork();
+    if (child == 0) {
+        installSignalHandlers();
+        setConsoleTranscript(
+            [](const char* bytes, std::size_t length, void*) {
+                if (std::string(bytes, length).find("Saving configuration") != std::string::npos) {
+                    raise(SIGTERM);
+                }
+            },
+            nullptr);
+        ScriptedKeys keys;
+        keys.press(toSave).add(keyChar('x'));
+        runSession();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_EQ(dir.read(INI), INI_TEXT);
+    EXPECT_FALSE(dir.exists(BACKUP));
+}
+
+}  // namespace
