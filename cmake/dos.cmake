@@ -28,7 +28,7 @@ dos_program(PELNOCFG ${DOS_SOURCES})
 # heap, files and run time, as in PELNOCFG.COM, driven by bench/dos_timing.cpp.
 file(GLOB DOS_CONFIG_SOURCES CONFIGURE_DEPENDS src/config/*.cpp)
 set(DOS_TIMING_SOURCES bench/dos_timing.cpp ${DOS_CONFIG_SOURCES} src/platform/screen.cpp)
-foreach(part allocator editedfile errorreport format heap runtime signalhold start textfile)
+foreach(part allocator cardsearch editedfile errorreport format heap runtime signalhold start textfile)
   list(APPEND DOS_TIMING_SOURCES src/platform/dos/${part}.cpp)
 endforeach()
 dos_program(PELBENCH ${DOS_TIMING_SOURCES})

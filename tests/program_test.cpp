@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "config/vocabulary.h"
+#include "platform/commandline.h"
 #include "platform/screen.h"
 #include "platform/win32mode.h"
 #include "support/scripted_keys.h"
@@ -63,21 +65,32 @@ protected:
 TEST_F(ProgramTest, OnlyTheExactOptionSwitchesWin32ModeOn) {
     struct Case {
         std::vector<std::string> arguments;
-        bool expected;
+        int answer;  // -1: the editor runs
+        bool win32;
+        const char* file;
     };
     const Case cases[] = {
-        {{"pelnocfg"}, false},           {{"pelnocfg", "-win32"}, true},       {{"pelnocfg", "-WIN32"}, false},
-        {{"pelnocfg", "/win32"}, false}, {{"pelnocfg", "-win32", "x"}, false}, {{"pelnocfg", "-win32x"}, false},
+        {{"pelnocfg"}, -1, false, nullptr},
+        {{"pelnocfg", "-win32"}, -1, true, nullptr},
+        {{"pelnocfg", "-win32", "x.ini"}, -1, true, "x.ini"},
+        {{"pelnocfg", "x.ini", "-win32"}, -1, true, "x.ini"},
+        {{"pelnocfg", "-WIN32"}, 2, false, nullptr},
+        {{"pelnocfg", "-win32x"}, 2, false, nullptr},
+        // A slash starts an option only where the system writes options so.
+        {{"pelnocfg", "/win32"}, SLASH_OPTIONS ? 2 : -1, false, SLASH_OPTIONS ? nullptr : "/win32"},
     };
     for (const Case& c : cases) {
         win32Mode = false;
+        configFileOperand = nullptr;
         std::vector<char*> argv;
         for (const std::string& argument : c.arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
-        takeCommandLine(static_cast<int>(argv.size()), argv.data());
-        EXPECT_EQ(win32Mode, c.expected) << c.arguments.size() << " arguments";
+        EXPECT_EQ(takeCommandLine(static_cast<int>(argv.size()), argv.data()), c.answer) << c.arguments.back();
+        EXPECT_EQ(win32Mode, c.win32) << c.arguments.back();
+        EXPECT_STREQ(configFileOperand, c.file) << c.arguments.back();
     }
+    configFileOperand = nullptr;
 }
 
 TEST_F(ProgramTest, TheBannerIgnoresEveryKeyButEnterAndEscape) {
@@ -172,6 +185,25 @@ TEST_F(ProgramTest, ASuccessfulSaveRewritesTheFileAndDeletesTheBackup) {
         << screenText();
     EXPECT_EQ(dir.read("pelno.ini"), "[Pelno]\r\nLogFile=\r\n\r\n[default]\r\nScreenScale=Zoom\r\n\r\n");
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+}
+
+TEST_F(ProgramTest, TheFileNamedIsReadAndSavedInPlaceOfTheSearchList) {
+    TempDir dir;
+    dir.write("pelno.ini", minimalIni);
+    std::filesystem::create_directories(dir.path() / "card");
+    dir.write("card/my.ini", "[pelno]\r\n[default]\r\nscreenscale=zoom\r\n");
+    configFileOperand = "card/my.ini";
+    ScriptedKeys keys(nothing);
+    keys.press(saveRun);
+    const std::string transcript = runWithTranscript();
+    configFileOperand = nullptr;
+    EXPECT_NE(transcript.find("\r\nOpening Config File\r\nTrying card/my.ini...OK!\r\nParsing File..."),
+              std::string::npos)
+        << transcript;
+    EXPECT_EQ(dir.read("card/my.ini"), "[Pelno]\r\nLogFile=\r\n\r\n[default]\r\nScreenScale=Zoom\r\n\r\n");
+    EXPECT_EQ(dir.read("pelno.ini"), minimalIni);
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+    EXPECT_FALSE(dir.exists("card/pelnocfg.tmp"));
 }
 
 TEST_F(ProgramTest, AFailedSaveKeepsTheBackupAndNamesIt) {

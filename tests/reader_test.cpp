@@ -413,6 +413,37 @@ TEST(Reader, NoFileFoundCreatesNoBackup) {
     EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
 }
 
+// The FILE named on the command line is the one place: the search list is not tried,
+// and a named file that is not there is the not-found case.
+TEST(Reader, TheFileNamedIsTheOnePlaceSearched) {
+    TempDir dir;
+    dir.write(INI, "[Pelno]\nLogFile=listed\n[default]\n");
+    dir.write("named.ini", "[Pelno]\nLogFile=named\n[default]\n");
+    configFileOperand = "named.ini";
+    const Loaded found = load();
+    ASSERT_NE(found.configuration, nullptr) << found.console;
+    EXPECT_STREQ(found.configuration->logFile, "named");
+    EXPECT_EQ(found.console, "\r\nOpening Config File\r\nTrying named.ini..." + PARSING + "OK!\r\n");
+    EXPECT_STREQ(configFilePath(), "named.ini");
+    EXPECT_EQ(dir.read(BACKUP_FILE_NAME), "[Pelno]\r\nLogFile=named\r\n[default]\r\n");
+
+    std::filesystem::remove(dir.path() / BACKUP_FILE_NAME);
+    configFileOperand = "absent.ini";
+    const Loaded missing = load();
+    configFileOperand = nullptr;
+    EXPECT_EQ(missing.configuration, nullptr);
+    EXPECT_EQ(missing.console,
+              "\r\nOpening Config File\r\nTrying absent.ini..."
+              "\r\n\r\nError: Cannot find/open Config File!\r\nPut pelno.ini into one of the places\r\nabove and "
+              "restart.\r\n");
+    EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
+
+    // Without a FILE the search list holds again, and the writer's place with it.
+    const Loaded listed = load();
+    ASSERT_NE(listed.configuration, nullptr) << listed.console;
+    EXPECT_STREQ(configFilePath(), INI);
+}
+
 // ---- Failures of the system ----
 
 // Anything but a regular file at the backup's name is refused before a byte is

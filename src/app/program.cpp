@@ -1,10 +1,11 @@
 #include "app/program.h"
 
-#include <cstring>
+#include "app/commandline.h"
 
 #include "config/reader.h"
 #include "config/vocabulary.h"
 #include "config/writer.h"
+#include "platform/commandline.h"
 #include "platform/errorreport.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -52,10 +53,14 @@ void editConfiguration(Configuration* configuration) {
 
 }  // namespace
 
-void takeCommandLine(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "-win32") == 0) {
-        win32Mode = true;
+int takeCommandLine(int argc, char** argv) {
+    const CommandLine commandLine = parseCommandLine(argc, argv, SLASH_OPTIONS);
+    if (commandLine.action != COMMAND_EDIT) {
+        return answerCommandLine(commandLine);
     }
+    win32Mode = commandLine.win32;
+    configFileOperand = commandLine.file;
+    return -1;
 }
 
 int showBanner() {
@@ -103,7 +108,10 @@ int runSession() {
 }
 
 int runProgram(int argc, char** argv) {
-    takeCommandLine(argc, argv);
+    const int answered = takeCommandLine(argc, argv);
+    if (answered >= 0) {
+        return answered;
+    }
     if (!startConsoleSession()) {
         return 1;
     }

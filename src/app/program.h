@@ -1,9 +1,10 @@
 // The whole run, from the command line to the last key.
 #pragma once
 
-// Switches win32Mode on for exactly the one argument "-win32"; any other command line
-// is ignored.
-void takeCommandLine(int argc, char** argv);
+// Reads the command line. For a run of the editor it sets win32Mode and the FILE to
+// edit and answers -1; for --help, --version or a wrong command line it writes the
+// answer on the standard streams and answers the exit status, having touched nothing.
+int takeCommandLine(int argc, char** argv);
 
 // The run on the screen, from the banner to the last key: load, edit, save or not,
 // then the backup removed or named. Needs a key source and the screen, not a terminal.
@@ -17,5 +18,6 @@ int showBanner();
 void removeBackup();
 
 // main(): the command line, the terminal, the session. Answers the exit status: 0, or 1
-// when there is no terminal to run on or the file is being edited by another pelnocfg.
+// when there is no terminal to run on or the file is being edited by another pelnocfg,
+// or 2 for a wrong command line.
 int runProgram(int argc, char** argv);

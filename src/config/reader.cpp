@@ -7,6 +7,7 @@
 
 #include "config/textcompare.h"
 #include "platform/bytescan.h"
+#include "platform/cardsearch.h"
 #include "platform/errorreport.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
@@ -488,12 +489,11 @@ bool finishReading(const Reading& reading, TextFile* iniFile, TextFile* backupFi
     return true;
 }
 
-enum OpenOutcome { OPEN_NONE_FOUND, OPEN_TAKEN, OPEN_REFUSED, OPEN_IN_USE };
+enum OpenOutcome { OPEN_NONE_FOUND, OPEN_TAKEN, OPEN_REFUSED, OPEN_IN_USE, OPEN_SEVERAL_CARDS };
 
 // Opens the file at one place and takes the editor's lock on it. A file that another
 // editor replaced between the open and the lock is opened again.
-OpenOutcome openPlace(int index, TextFile** found) {
-    const char* path = configSearchPaths[index];
+OpenOutcome openPlace(const char* path, TextFile** found) {
     constexpr int ATTEMPTS = 4;
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         bool notRegular = false;
@@ -520,13 +520,30 @@ OpenOutcome openPlace(int index, TextFile** found) {
     return OPEN_NONE_FOUND;
 }
 
+// A place that is not in the search list: the FILE named, or the one card found.
+TextFile* openElsewhere(const char* path, OpenOutcome* outcome) {
+    consolePrint("\r\nTrying %s...", path);
+    TextFile* file = nullptr;
+    *outcome = openPlace(path, &file);
+    if (*outcome == OPEN_TAKEN) {
+        configFileElsewhere = path;
+    }
+    return file;
+}
+
 // The first place whose file opens, with its outcome: none found, or the file found
-// cannot be used (the report is made then).
+// cannot be used (the report is made then). The FILE named is the one place; without
+// it, the search list, then the device's card when the list holds no file.
 TextFile* openConfigFile(OpenOutcome* outcome) {
+    configFileElsewhere = nullptr;
+    *outcome = OPEN_NONE_FOUND;
+    if (configFileOperand != nullptr) {
+        return openElsewhere(configFileOperand, outcome);
+    }
     for (int index = 0; index < CONFIG_SEARCH_PATH_COUNT; ++index) {
         consolePrint("\r\nTrying %s...", configSearchPaths[index]);
         TextFile* file = nullptr;
-        *outcome = openPlace(index, &file);
+        *outcome = openPlace(configSearchPaths[index], &file);
         if (*outcome == OPEN_TAKEN) {
             configPathIndex = static_cast<uint16_t>(index);
             return file;
@@ -534,6 +551,18 @@ TextFile* openConfigFile(OpenOutcome* outcome) {
         if (*outcome != OPEN_NONE_FOUND) {
             return nullptr;
         }
+    }
+    const int cards = findCards();
+    if (cards == 1) {
+        return openElsewhere(foundCardPath(0), outcome);
+    }
+    if (cards > 1) {
+        consolePrint("\r\n\r\nError: Config File found on several cards:\r\n");
+        for (int card = 0; card < cards; ++card) {
+            consolePrint("  %s\r\n", foundCardPath(card));
+        }
+        consolePrint("Name the one to edit on the command line:\r\npelnocfg FILE\r\n");
+        *outcome = OPEN_SEVERAL_CARDS;
     }
     return nullptr;
 }
@@ -550,7 +579,7 @@ Configuration* loadConfiguration(bool* inUse) {
     if (outcome == OPEN_IN_USE && inUse != nullptr) {
         *inUse = true;
     }
-    if (outcome == OPEN_REFUSED || outcome == OPEN_IN_USE) {
+    if (outcome == OPEN_REFUSED || outcome == OPEN_IN_USE || outcome == OPEN_SEVERAL_CARDS) {
         return nullptr;
     }
     if (iniFile == nullptr) {

@@ -164,7 +164,7 @@ int saveConfiguration(const Configuration* configuration) {
     // A kill while the new file is written waits until it is in place (or the failure
     // is known), so that no half-written new file is left behind.
     holdTerminationSignals();
-    const int saved = replaceFile(*configuration, configSearchPaths[configPathIndex]);
+    const int saved = replaceFile(*configuration, configFilePath());
     releaseTerminationSignals();
     if (saved != 0) {
         consolePrint("OK!\r\n");

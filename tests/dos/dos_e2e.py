@@ -4,10 +4,11 @@ keyboard controller, the screen read from the DOSBox window. One DOSBox session 
 batch of program runs; each flow is checked on the screen as it goes and in the files
 the batch leaves in the mounted folder.
 
-usage: dos_e2e.py DOS_BUILD_DIR FIXTURE_DIR"""
+usage: dos_e2e.py DOS_BUILD_DIR FIXTURE_DIR VERSION"""
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import traceback
@@ -91,6 +92,23 @@ mount c {cd} -t cdrom >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L8.TXT >NUL
 copy PELNOCFG.TMP OUT_CD.TMP >NUL
+PELNOCFG /? >HELP.TXT
+if errorlevel 1 copy MARK.TXT L10.TXT >NUL
+PELNOCFG --version >VERSION.TXT
+PELNOCFG /x
+if not errorlevel 2 copy MARK.TXT L11.TXT >NUL
+if errorlevel 3 copy MARK.TXT L11.TXT >NUL
+PELNOCFG /?
+pause
+imgmount e {card} -t floppy >NUL
+e:
+cd \DATA\PELNO
+\PELNOCFG PELNO.INI
+if errorlevel 1 copy D:\MARK.TXT D:\L12.TXT >NUL
+if exist PELNOCFG.TMP copy D:\MARK.TXT D:\K12.TXT >NUL
+if exist PELNOCFG.$$$ copy D:\MARK.TXT D:\K13.TXT >NUL
+copy PELNO.INI D:\OUT_FAT.INI >NUL
+d:
 echo after>AFTER.TXT
 exit
 """
@@ -261,8 +279,41 @@ def flow_read_only(box):
           and screen.find("backed up in pelnocfg.tmp.") is not None, "the backup is named", screen)
 
 
+FAT_INI = b"[pelno]\r\nlogfile=fat.log\r\n[default]\r\nkey_a=1e\r\n"
+FAT_SAVED = b"[Pelno]\r\nLogFile=fat.log\r\n\r\n[default]\r\nKEY_A=1E\r\n\r\n"
+USAGE = "Usage: pelnocfg [-win32] [FILE]"
+
+
+def fat_image(path, program, ini):
+    """A floppy-sized FAT image, as a card is formatted, made with mtools (no mount):
+    the program in its root, the INI file in DATA\\PELNO."""
+    subprocess.run(["mkfs.vfat", "-C", "-n", "CARD", path, "1440"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["mmd", "-i", path, "::/DATA", "::/DATA/PELNO"], check=True)
+    subprocess.run(["mcopy", "-i", path, program, "::/PELNOCFG.COM"], check=True)
+    subprocess.run(["mcopy", "-i", path, ini, "::/DATA/PELNO/PELNO.INI"], check=True)
+
+
+def flow_command_line(box):
+    # "/?" and a wrong word answer on the screen without the banner; then the pause.
+    screen = box.wait_text("unknown option")
+    check(screen.find(USAGE) is not None, "PELNOCFG /? shows the usage", screen)
+    check(screen.find("pelnocfg: unknown option '/x'; see 'pelnocfg --help'") is not None,
+          "a wrong word is named", screen)
+    check(screen.find(TITLE) is None, "no banner for the command line's answers", screen)
+    box.keys("space")
+
+
+def flow_fat_card(box):
+    # The program on a FAT drive, the FILE named, the backup and the save on FAT.
+    fresh_banner(box)
+    screen = to_list(box)
+    screen = leave(box, ["Return"])
+    check(screen.find("Trying PELNO.INI...OK!") is not None, "the FILE named is the one place tried", screen)
+    check(screen.find("Saving configuration...OK!") is not None, "the save on FAT says OK", screen)
+
+
 def main():
-    build, fixtures = sys.argv[1], sys.argv[2]
+    build, fixtures, version = sys.argv[1], sys.argv[2], sys.argv[3]
     work = tempfile.mkdtemp(prefix="pelnocfg-dos-")
     d, c, cd = (os.path.join(work, n) for n in ("d", "c", "cd"))
     for path in (d, c, os.path.join(cd, "DATA", "PELNO")):
@@ -280,8 +331,12 @@ def main():
         f.write(CD_INI)
     with open(os.path.join(d, "MARK.TXT"), "wb") as f:
         f.write(b"mark\r\n")
+    with open(os.path.join(work, "FAT.INI"), "wb") as f:
+        f.write(FAT_INI)
+    card = os.path.join(work, "card.img")
+    fat_image(card, os.path.join(build, "PELNOCFG.COM"), os.path.join(work, "FAT.INI"))
     with open(os.path.join(d, "RUN.BAT"), "wb") as f:
-        f.write(crlf(BATCH.format(cd=cd)))
+        f.write(crlf(BATCH.format(cd=cd, card=card)))
     log = open(os.path.join(work, "dosbox.log"), "w")
     box = DosBox(work, ["mount d %s" % d, "mount c %s" % c, "d:"], "RUN.BAT", log)
     try:
@@ -289,7 +344,8 @@ def main():
         box.wait_for(lambda s: len(box.glyphs) == 0 and _learned(box))
         box.keys("space")
         for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32,
-                     flow_load_error, flow_big, flow_out_of_memory, flow_read_only):
+                     flow_load_error, flow_big, flow_out_of_memory, flow_read_only, flow_command_line,
+                     flow_fat_card):
             flow(box)
         box.finish(60)
     except Exception:
@@ -309,6 +365,10 @@ def main():
     check(read("OUT_ERR.TMP") == first7, "the failed load leaves the lines read in the backup")
     check(read("OUT_BIG.INI") == big, "500 profiles load and save byte for byte")
     check(read("OUT_CD.TMP") == CD_INI, "the kept backup holds the file from C:")
+    check((read("HELP.TXT") or b"").startswith(USAGE.encode() + b"\r\n"), "the usage goes to a redirected file")
+    check(read("VERSION.TXT") == b"pelnocfg %s\r\n" % version.encode(),
+          "the version goes to a redirected file: %r" % read("VERSION.TXT"))
+    check(read("OUT_FAT.INI") == FAT_SAVED, "the file on FAT is saved: %r" % read("OUT_FAT.INI"))
     # The batch leaves a mark for a backup left behind (Kn) or an ERRORLEVEL other than 0 (Ln).
     # (DOSBox's shell creates the target of a redirection even when the IF is false,
     # hence copies rather than echoes.)

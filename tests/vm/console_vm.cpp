@@ -158,25 +158,31 @@ ConsoleVm::~ConsoleVm() {
     }
 }
 
-std::string ConsoleVm::boot(const std::string& program, const std::string& helper, const std::string& packer) {
+std::string ConsoleVm::boot(const std::string& program, const std::string& helper, const std::string& packer,
+                            const std::string& disk) {
     char pattern[] = "/tmp/pelnocfg-vm-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         return "cannot make a work directory";
     }
     work_ = pattern;
     const std::string initrd = work_ + "/initrd.gz";
-    const std::string pack = "'" + packer + "' '" + program + "' '" + helper + "' '" + initrd + "'";
+    const std::string kernel = kernelImage();
+    const std::string pack = "'" + packer + "' '" + program + "' '" + helper + "' '" + initrd + "' '" + kernel + "'";
     if (std::system(pack.c_str()) != 0) {
         return "packing the root file system failed";
     }
-    const std::string kernel = kernelImage();
     const std::string controlSocket = work_ + "/control.sock";
     const std::string monitorSocket = work_ + "/monitor.sock";
     // The kernel's own messages go to the first serial port, never onto tty1.
-    const std::string kernelLine = "console=ttyS0 quiet loglevel=3 panic=-1";
+    // "pelnocard" has the guest mount its disk.
+    const std::string kernelLine =
+        std::string("console=ttyS0 quiet loglevel=3 panic=-1") + (disk.empty() ? "" : " pelnocard");
     std::vector<std::string> args = {"qemu-system-x86_64", "-m", "256", "-no-reboot"};
     args.insert(args.end(), {"-kernel", kernel, "-initrd", initrd, "-append", kernelLine});
     args.insert(args.end(), {"-display", "none", "-nic", "none"});
+    if (!disk.empty()) {
+        args.insert(args.end(), {"-drive", "file=" + disk + ",format=raw,if=virtio"});
+    }
     args.insert(args.end(), {"-serial", "file:" + work_ + "/console.log"});
     args.insert(args.end(), {"-serial", "unix:" + controlSocket + ",server=on,wait=off"});
     args.insert(args.end(), {"-qmp", "unix:" + monitorSocket + ",server=on,wait=off"});

@@ -50,7 +50,9 @@ public:
     ConsoleVm& operator=(const ConsoleVm&) = delete;
 
     // Builds the root file system around program and boots; answers "" or what failed.
-    std::string boot(const std::string& program, const std::string& helper, const std::string& packer);
+    // A disk image given is the guest's virtio disk, mounted (vfat) at GUEST_CARD.
+    std::string boot(const std::string& program, const std::string& helper, const std::string& packer,
+                     const std::string& disk = "");
     void powerOff();
 
     // One guest command; answers its reply line ("ok ...", "err ...", or "" on time-out).
@@ -97,3 +99,6 @@ private:
 
 // The ordinary user who runs the program in the guest (guest.cpp gives it the files).
 inline constexpr int GUEST_USER = 1000;
+// Where the guest mounts the disk image, as a desktop mounts a card for its user
+// ("user", the name guest.cpp gives the program).
+inline constexpr const char* GUEST_CARD = "/media/user/CARD";

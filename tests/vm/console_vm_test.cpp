@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -108,7 +110,8 @@ protected:
             return;
         }
         vm = new ConsoleVm;
-        bootError = new std::string(vm->boot(PELNOCFG_BINARY, VM_GUEST_HELPER, VM_PACKER));
+        cardImage = new std::string(makeCardImage());
+        bootError = new std::string(vm->boot(PELNOCFG_BINARY, VM_GUEST_HELPER, VM_PACKER, *cardImage));
     }
     static void TearDownTestSuite() {
         if (vm != nullptr) {
@@ -116,6 +119,25 @@ protected:
         }
         delete vm;
         vm = nullptr;
+        if (cardImage != nullptr && !cardImage->empty()) {
+            std::filesystem::remove_all(std::filesystem::path(*cardImage).parent_path());
+        }
+    }
+    // The device's card: a FAT file system made with dosfstools and mtools (no mount),
+    // the INI file in Data\pelno as the device's own DOS may have named it. "" when the
+    // tools are not here.
+    static std::string makeCardImage() {
+        char pattern[] = "/tmp/pelnocfg-card-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            return "";
+        }
+        const std::string folder = pattern;
+        const std::string image = folder + "/card.img";
+        std::ofstream(folder + "/pelno.ini", std::ios::binary) << CARD_INI;
+        const std::string make = "mkfs.vfat -C -n CARD '" + image + "' 2048 >/dev/null && mmd -i '" + image +
+                                 "' ::/Data ::/Data/pelno && mcopy -i '" + image + "' '" + folder +
+                                 "/pelno.ini' ::/Data/pelno/PELNO.INI";
+        return std::system(make.c_str()) == 0 ? image : "";
     }
     void SetUp() override {
         if (skipReason != nullptr) {
@@ -185,13 +207,16 @@ protected:
         EXPECT_TRUE(after.canonical && after.echo && after.signals && after.crToNl);
     }
 
+    static constexpr const char* CARD_INI = "[pelno]\r\nlogfile=card.log\r\n[default]\r\nkey_a=1e\r\n";
     static ConsoleVm* vm;
+    static std::string* cardImage;
     static std::string* skipReason;
     static std::string* bootError;
     static int runs;
 };
 
 ConsoleVm* LinuxConsole::vm = nullptr;
+std::string* LinuxConsole::cardImage = nullptr;
 std::string* LinuxConsole::skipReason = nullptr;
 std::string* LinuxConsole::bootError = nullptr;
 int LinuxConsole::runs = 0;
@@ -363,6 +388,40 @@ TEST_F(LinuxConsole, SignalsDuringACapturePutTheModeFoundBack) {
         ASSERT_TRUE(vm->get(dir + "/pelno.ini", &file));
         EXPECT_EQ(file, readFixture("e2e/typical.ini"));
     }
+}
+
+// With no file in the usual places, the card the desktop mounted (a FAT disk) is found
+// in any letter case, shown in the "Trying" lines, edited and saved there.
+TEST_F(LinuxConsole, TheCardOnAFatDiskIsFoundAndSavedThere) {
+    if (cardImage->empty()) {
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::strcmp(ci, "true") == 0) {
+            FAIL() << "no FAT image in CI (Debian: dosfstools, mtools)";
+        }
+        GTEST_SKIP() << "no FAT image (Debian: dosfstools, mtools)";
+    }
+    const std::string dir = "/tmp/run" + std::to_string(++runs);
+    ASSERT_EQ(vm->request("mkdir " + dir), "ok");
+    ASSERT_TRUE(vm->startProgram(dir, "C.UTF-8"));
+    ASSERT_TRUE(vm->waitForText("[ESCAPE] Exit")) << vm->screen().lines();
+    vm->sendKey("ret");
+    ASSERT_TRUE(vm->waitForText(LIST_NEW_HELP)) << vm->screen().lines() << vm->consoleLog();
+    vm->sendKey("esc");
+    ASSERT_TRUE(vm->waitForText("Exit PelnoCfg:")) << vm->screen().lines();
+    vm->sendKey("ret");
+    ASSERT_TRUE(vm->waitForText("Press any key to continue...")) << vm->screen().lines();
+    const std::string card = std::string(GUEST_CARD) + "/Data/pelno/PELNO.INI";
+    EXPECT_NE(vm->screen().lines().find("Trying pelno.ini...\nTrying " + card + "...OK!\nParsing File...OK!"),
+              std::string::npos)
+        << vm->screen().lines();
+    EXPECT_TRUE(vm->screen().contains("Saving configuration...OK!")) << vm->screen().lines();
+    vm->sendKey("ret");
+    EXPECT_EQ(vm->waitForExit(), "exit=0");
+    std::string saved;
+    ASSERT_TRUE(vm->get(card, &saved));
+    EXPECT_EQ(saved, "[Pelno]\r\nLogFile=card.log\r\n\r\n[default]\r\nKEY_A=1E\r\n\r\n");
+    std::string backup;
+    EXPECT_FALSE(vm->get(dir + "/pelnocfg.tmp", &backup));
 }
 
 }  // namespace

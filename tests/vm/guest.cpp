@@ -137,6 +137,8 @@ void startProgram(const std::vector<std::string>& args) {
         setenv("TERM", "linux", 1);
         setenv("PATH", "/bin", 1);
         setenv("HOME", dir.c_str(), 1);
+        setenv("USER", "user", 1);
+        setenv("LOGNAME", "user", 1);
         if (lang != "-") {
             setenv("LANG", lang.c_str(), 1);
         }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -300,6 +301,141 @@ TEST_F(WineEndToEnd, WithoutAConsoleItSaysWhyAndTouchesNothing) {
     EXPECT_NE(dir.read("err.txt").find("must be a console"), std::string::npos) << dir.read("err.txt");
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
     EXPECT_EQ(dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
+}
+
+// ---- The command line and the card ----
+
+TEST_F(WineEndToEnd, HelpVersionAndWrongWordsAnswerOnTheStandardStreams) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* output;  // its start; the C runtime's text streams end lines with CR LF
+        const char* error;
+    };
+    const Case cases[] = {
+        {"--help", 0, "Usage: pelnocfg [-win32] [FILE]\r\n", ""},
+        {"/?", 0, "Usage: pelnocfg [-win32] [FILE]\r\n", ""},
+        {"--version", 0, "pelnocfg " PELNOCFG_VERSION "\r\n", ""},
+        {"/x", 2, "", "pelnocfg: unknown option '/x'; see 'pelnocfg --help'\r\n"},
+        {"pelno.ini other.ini", 2, "", "pelnocfg: more than one FILE ('other.ini'); see 'pelnocfg --help'\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        TempDir dir;
+        dir.write("pelno.ini", readFixture("e2e/typical.ini"));
+        const std::string command =
+            std::string(WINE_RUN) + " " + PELNOCFG_EXE + " " + c.arguments + " </dev/null >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(dir.read("out.txt").rfind(c.output, 0), 0U) << dir.read("out.txt");
+        EXPECT_EQ(dir.read("err.txt"), c.error);
+        EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+        EXPECT_EQ(dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
+    }
+}
+
+// The program in tmux in the test's directory (its exit status in status.txt), with
+// the arguments given and the environment before it.
+std::string programIn(const TempDir& dir, const std::string& arguments, const std::string& environment = "") {
+    const std::string name = programName(dir);
+    return "cp " + std::string(PELNOCFG_EXE) + " " + name + " && stty -isig && " + environment + " " + WINE_RUN +
+           " ./" + name + " " + arguments + "; echo \"status=$?\" > status.txt; sleep 600";
+}
+
+// From the banner to the list, then out with Save and the last key.
+void runAndSave(const TempDir& dir, TmuxSession& session) {
+    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit", std::chrono::seconds(60))) << session.capture();
+    injectKey(dir, ENTER);
+    ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
+    injectKey(dir, ESCAPE);
+    ASSERT_TRUE(session.waitFor("Exit PelnoCfg:")) << session.capture();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(waitForFile(dir, "status.txt")) << session.capture();
+}
+
+constexpr const char* NAMED_BEFORE = "[pelno]\r\n[default]\r\n";
+constexpr const char* NAMED_SAVED = "[Pelno]\r\nLogFile=\r\n\r\n[default]\r\n\r\n";
+
+TEST_F(WineEndToEnd, TheFileNamedIsTheOneReadAndSaved) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("e2e/typical.ini"));
+    std::filesystem::create_directory(dir.path() / "sub");
+    dir.write("sub/Mine.ini", NAMED_BEFORE);
+    TmuxSession session(programIn(dir, "-win32 'sub\\Mine.ini'"), dir.path().string());
+    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit", std::chrono::seconds(60))) << session.capture();
+    EXPECT_NE(session.capture().find("Win32 Compatibility Mode enabled."), std::string::npos);
+    runAndSave(dir, session);
+    EXPECT_NE(session.capture().find("Opening Config File\nTrying sub\\Mine.ini...OK!"), std::string::npos)
+        << session.capture();
+    EXPECT_EQ(dir.read("status.txt"), "status=0\n");
+    EXPECT_EQ(dir.read("sub/Mine.ini"), NAMED_SAVED);
+    EXPECT_EQ(dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+}
+
+// The card prefix's drive letters: E: and on to each folder given, in a prefix of its
+// own (the other tests' prefix must not see them). The prefix's server is stopped so
+// that the next program reads the new drives.
+void mapDrives(const std::vector<std::string>& folders) {
+    const std::string prefix = WINE_CARD_PREFIX;
+    setenv("PELNOCFG_WINEPREFIX", prefix.c_str(), 1);
+    ASSERT_EQ(std::system((std::string(WINE_RUN) + " cmd /c exit </dev/null >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(("WINEPREFIX=" + prefix + " wineserver -k; WINEPREFIX=" + prefix + " wineserver -w").c_str()),
+              0);
+    for (char letter = 'e'; letter <= 'h'; ++letter) {
+        std::filesystem::remove(prefix + "/dosdevices/" + letter + ":");
+    }
+    char letter = 'e';
+    for (const std::string& folder : folders) {
+        std::filesystem::create_directory_symlink(folder, prefix + "/dosdevices/" + letter++ + ":");
+    }
+}
+
+void makeCard(const TempDir& dir, const std::string& card, const std::string& inside) {
+    std::filesystem::create_directories(dir.path() / card / std::filesystem::path(inside).parent_path());
+    dir.write(card + "/" + inside, NAMED_BEFORE);
+}
+
+// One card on a drive letter is found when the usual places hold nothing, and edited;
+// with two, the program names both and opens neither.
+TEST_F(WineEndToEnd, TheCardIsFoundOnADriveAndTwoCardsAreNamed) {
+    TempDir dir;
+    makeCard(dir, "cardE", "Data/pelno/PELNO.ini");
+    makeCard(dir, "cardF", "DATA/PELNO/pelno.ini");
+    const std::string command = programIn(dir, "", std::string("PELNOCFG_WINEPREFIX=") + WINE_CARD_PREFIX);
+    {
+        mapDrives({(dir.path() / "cardE").string()});
+        TmuxSession session(command, dir.path().string());
+        runAndSave(dir, session);
+        EXPECT_NE(session.capture().find("Trying pelno.ini...\nTrying E:\\Data\\pelno\\PELNO.ini...OK!"),
+                  std::string::npos)
+            << session.capture();
+        EXPECT_EQ(dir.read("cardE/Data/pelno/PELNO.ini"), NAMED_SAVED);
+        EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+    }
+    std::filesystem::remove(dir.path() / "status.txt");
+    {
+        mapDrives({(dir.path() / "cardE").string(), (dir.path() / "cardF").string()});
+        TmuxSession session(command, dir.path().string());
+        ASSERT_TRUE(session.waitFor("[ESCAPE] Exit", std::chrono::seconds(60))) << session.capture();
+        injectKey(dir, ENTER);
+        ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
+        EXPECT_NE(session.capture().find("Error: Config File found on several cards:\n"
+                                         "  E:\\Data\\pelno\\PELNO.ini\n  F:\\DATA\\PELNO\\pelno.ini\n"
+                                         "Name the one to edit on the command line:\npelnocfg FILE"),
+                  std::string::npos)
+            << session.capture();
+        session.sendKeys({"Enter"});
+        ASSERT_TRUE(waitForFile(dir, "status.txt")) << session.capture();
+        EXPECT_EQ(dir.read("status.txt"), "status=0\n");
+        EXPECT_EQ(dir.read("cardF/DATA/PELNO/pelno.ini"), NAMED_BEFORE);
+        EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+    }
+    mapDrives({});
+    unsetenv("PELNOCFG_WINEPREFIX");
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+// The device's card on a PC: every mounted medium that holds DATA/PELNO/PELNO.INI, each
+// part of that path in any letter case (as FAT stores it). Looked for only when the
+// usual places hold no INI file; the DOS build has no media to look through and finds
+// none.
+#pragma once
+
+// Searches the mounted media and answers how many hold the file (0 when none).
+int findCards();
+// The full path of the file on the index-th card found by the last search, in the
+// form the file functions take; valid until the next search.
+const char* foundCardPath(int index);

@@ -1,0 +1,175 @@
+#include "platform/posix/cardsearch.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cardsearch.h"
+
+namespace {
+
+constexpr const char* MOUNT_TABLE = "/proc/self/mounts";
+constexpr const char* CARD_FILE_PARTS[] = {"DATA", "PELNO", "PELNO.INI"};
+
+std::vector<std::string> lastFound;
+
+bool sameNoCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+        const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (x != y) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+// The entry of directory that matches name in any case and is a directory (or, for the
+// last part, a regular file), following symbolic links; "" when there is none.
+std::string matchingEntry(const std::string& directory, const char* name, bool wantFile) {
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) {
+        return {};
+    }
+    std::string found;
+    while (const dirent* entry = readdir(listing)) {
+        if (!sameNoCase(entry->d_name, name)) {
+            continue;
+        }
+        const std::string path = directory + "/" + entry->d_name;
+        struct stat status {};
+        if (stat(path.c_str(), &status) == 0 && (wantFile ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode))) {
+            found = path;
+            break;
+        }
+    }
+    closedir(listing);
+    return found;
+}
+
+// One field of a mount table line, its octal escapes (\040 a blank, \011 a tab, \012 a
+// line feed, \134 a backslash) decoded.
+std::string decodeField(const char* text, std::size_t length) {
+    std::string field;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char* digits = text + i + 1;
+        if (text[i] == '\\' && i + 3 < length && digits[0] >= '0' && digits[0] <= '3' && digits[1] >= '0' &&
+            digits[1] <= '7' && digits[2] >= '0' && digits[2] <= '7') {
+            field += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+            i += 3;
+            continue;
+        }
+        field += text[i];
+    }
+    return field;
+}
+
+// The second field of a mount table line, or "" when the line has none.
+std::string mountPointOf(const std::string& line) {
+    std::size_t start = line.find_first_of(" \t");
+    if (start == std::string::npos) {
+        return {};
+    }
+    start = line.find_first_not_of(" \t", start);
+    if (start == std::string::npos) {
+        return {};
+    }
+    std::size_t end = line.find_first_of(" \t\n", start);
+    if (end == std::string::npos) {
+        end = line.size();
+    }
+    return decodeField(line.data() + start, end - start);
+}
+
+bool underRoot(const std::string& mountPoint, const std::vector<std::string>& roots) {
+    for (std::string root : roots) {
+        while (root.size() > 1 && root.back() == '/') {
+            root.pop_back();
+        }
+        if (mountPoint == root) {
+            return true;
+        }
+        if (mountPoint.size() > root.size() + 1 && mountPoint.compare(0, root.size(), root) == 0 &&
+            mountPoint[root.size()] == '/' && mountPoint.find('/', root.size() + 1) == std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string userName() {
+    for (const char* variable : {"USER", "LOGNAME"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0') {
+            return value;
+        }
+    }
+    const passwd* entry = getpwuid(getuid());
+    return entry != nullptr && entry->pw_name != nullptr ? entry->pw_name : "";
+}
+
+}  // namespace
+
+std::vector<std::string> defaultMediaRoots() {
+    std::vector<std::string> roots;
+    const std::string user = userName();
+    if (!user.empty() && user.find('/') == std::string::npos) {
+        roots.push_back("/media/" + user);
+        roots.push_back("/run/media/" + user);
+    }
+    roots.emplace_back("/media");
+    return roots;
+}
+
+std::string cardFileIn(const std::string& mountPoint) {
+    std::string path = mountPoint;
+    const std::size_t parts = sizeof CARD_FILE_PARTS / sizeof CARD_FILE_PARTS[0];
+    for (std::size_t part = 0; part < parts && !path.empty(); ++part) {
+        path = matchingEntry(path, CARD_FILE_PARTS[part], part + 1 == parts);
+    }
+    return path;
+}
+
+std::vector<std::string> findCardsIn(const char* mountTable, const std::vector<std::string>& roots) {
+    std::vector<std::string> found;
+    std::FILE* table = std::fopen(mountTable, "re");
+    if (table == nullptr) {
+        return found;
+    }
+    std::vector<std::string> seen;
+    std::string line;
+    int c = 0;
+    while (c != EOF) {
+        line.clear();
+        while ((c = std::fgetc(table)) != EOF && c != '\n') {
+            line += static_cast<char>(c);
+        }
+        const std::string mountPoint = mountPointOf(line);
+        if (mountPoint.empty() || !underRoot(mountPoint, roots) ||
+            std::find(seen.begin(), seen.end(), mountPoint) != seen.end()) {
+            continue;
+        }
+        seen.push_back(mountPoint);
+        std::string file = cardFileIn(mountPoint);
+        if (!file.empty()) {
+            found.push_back(std::move(file));
+        }
+    }
+    std::fclose(table);
+    return found;
+}
+
+int findCards() {
+    lastFound = findCardsIn(MOUNT_TABLE, defaultMediaRoots());
+    return static_cast<int>(lastFound.size());
+}
+
+const char* foundCardPath(int index) {
+    return index >= 0 && index < static_cast<int>(lastFound.size()) ? lastFound[index].c_str() : nullptr;
+}

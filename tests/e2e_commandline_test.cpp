@@ -1,0 +1,100 @@
+// The command line of the built program: help, the version and a wrong word answer on
+// the standard streams and touch nothing, with or without a terminal; a FILE named is
+// the file edited and saved.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/e2e.h"
+
+namespace {
+
+std::set<std::string> namesIn(const TempDir& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST(CommandLineEndToEnd, AnswersOnTheStandardStreamsAndTouchesNothing) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* output;  // its start
+        const char* error;
+    };
+    const Case cases[] = {
+        {"--help", 0, "Usage: pelnocfg [-win32] [FILE]\n", ""},
+        {"-win32 --help", 0, "Usage: pelnocfg [-win32] [FILE]\n", ""},
+        {"--version", 0, "pelnocfg " PELNOCFG_VERSION "\n", ""},
+        {"--bogus", 2, "", "pelnocfg: unknown option '--bogus'; see 'pelnocfg --help'\n"},
+        {"-WIN32", 2, "", "pelnocfg: unknown option '-WIN32'; see 'pelnocfg --help'\n"},
+        {"pelno.ini other.ini", 2, "", "pelnocfg: more than one FILE ('other.ini'); see 'pelnocfg --help'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        TempDir dir;
+        dir.write("pelno.ini", readFixture("sample.ini"));
+        // No terminal at all, the output into a pipe: the answer needs neither.
+        const std::string command = "bash -c 'set -o pipefail; " + std::string(PELNOCFG_BINARY) + " " + c.arguments +
+                                    " </dev/null 2>err.txt | cat >out.txt'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(dir.read("out.txt").rfind(c.output, 0), 0U) << dir.read("out.txt");
+        EXPECT_EQ(dir.read("err.txt"), c.error);
+        EXPECT_EQ(namesIn(dir), (std::set<std::string>{"err.txt", "out.txt", "pelno.ini"}));
+        EXPECT_EQ(dir.read("pelno.ini"), readFixture("sample.ini"));
+    }
+}
+
+// In a terminal the answers are the same lines, and the terminal is left as it was.
+TEST_F(EndToEnd, AnswersInATerminalWithoutTakingItOver) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("sample.ini"));
+    TmuxSession version(programCommand("--version"), dir.path().string());
+    ASSERT_TRUE(waitForFile(dir, "status.txt"));
+    EXPECT_EQ(dir.read("status.txt"), "status=0\n");
+    EXPECT_EQ(version.capture().rfind("pelnocfg " PELNOCFG_VERSION "\n", 0), 0U) << version.capture();
+    expectSaneTerminal(dir);
+
+    std::filesystem::remove(dir.path() / "status.txt");
+    TmuxSession wrong(programCommand("-x"), dir.path().string());
+    ASSERT_TRUE(waitForFile(dir, "status.txt"));
+    EXPECT_EQ(dir.read("status.txt"), "status=2\n");
+    EXPECT_NE(wrong.capture().find("pelnocfg: unknown option '-x'; see 'pelnocfg --help'"), std::string::npos)
+        << wrong.capture();
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+}
+
+TEST_F(EndToEnd, TheFileNamedIsTheOneReadAndSaved) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("sample.ini"));
+    std::filesystem::create_directories(dir.path() / "card dir");
+    dir.write("card dir/Mine.ini", "[pelno]\r\n[default]\r\n");
+    TmuxSession session(programCommand("-win32 \"card dir/Mine.ini\""), dir.path().string());
+    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+    EXPECT_NE(session.capture().find("Win32 Compatibility Mode enabled."), std::string::npos) << session.capture();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
+    session.sendKeys({"Escape"});
+    ASSERT_TRUE(session.waitFor("Don't Save")) << session.capture();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
+    EXPECT_NE(session.capture().find("Opening Config File\nTrying card dir/Mine.ini...OK!\nParsing File...OK!"),
+              std::string::npos)
+        << session.capture();
+    session.sendKeys({"q"});
+    ASSERT_TRUE(waitForFile(dir, "status.txt"));
+    EXPECT_EQ(dir.read("status.txt"), "status=0\n");
+    EXPECT_EQ(dir.read("card dir/Mine.ini"), "[Pelno]\r\nLogFile=\r\n\r\n[default]\r\n\r\n");
+    EXPECT_EQ(dir.read("pelno.ini"), readFixture("sample.ini"));
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+}
+
+}  // namespace
