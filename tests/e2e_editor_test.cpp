@@ -293,9 +293,9 @@ TEST_F(EndToEnd, AResizeWhileEditingRedrawsTheFrameIntact) {
     ASSERT_TRUE(run.session.waitFor("Touch Pad Mouse Options:")) << run.session.capture();
     const std::string before = run.session.capture();
     run.session.resize(60, 20);
-    ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor("at least 80x23")) << run.session.capture();
     run.session.resize(100, 30);
-    ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitForGone("at least 80x23")) << run.session.capture();
     // The screen sits at the top left of the larger terminal, exactly as before.
     ASSERT_TRUE(run.session.waitFor("Touch Pad Mouse Options:")) << run.session.capture();
     const std::string after = run.session.capture();
@@ -325,9 +325,9 @@ TEST_F(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
         ASSERT_TRUE(run.session.waitFor(c.shown)) << run.session.capture();
         const std::string before = run.session.capture();
         run.session.resize(60, 20);
-        ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor("at least 80x23")) << run.session.capture();
         run.session.resize(80, 25);
-        ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitForGone("at least 80x23")) << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(c.shown)) << run.session.capture();
         EXPECT_EQ(run.session.capture(), before);
         run.session.sendKeys(c.finish);
@@ -345,12 +345,12 @@ TEST_F(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
         ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
         const std::string before = run.session.capture();
         run.session.resize(60, 20);
-        ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor("at least 80x23")) << run.session.capture();
         run.session.sendKeys(keys);
         // Nothing on the screen tells when the keys were read: give them time to arrive.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         run.session.resize(80, 25);
-        ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitForGone("at least 80x23")) << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
         EXPECT_EQ(run.session.capture(), before);
         run.leave({"Right", "Enter"});

@@ -54,7 +54,7 @@ TEST_F(EndToEnd, AKeyTypedBeforeTheBannerIsNotLost) {
 TEST_F(EndToEnd, ATooSmallTerminalIsToldTheSizeAndTheScreenComesBackWhenResized) {
     TempDir dir;
     TmuxSession session(programCommand(), dir.path().string(), 60, 20);
-    ASSERT_TRUE(session.waitFor("at least 80x25")) << session.capture();
+    ASSERT_TRUE(session.waitFor("at least 80x23")) << session.capture();
     EXPECT_NE(session.capture().find("60x20"), std::string::npos) << session.capture();
     session.resize(80, 25);
     ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();

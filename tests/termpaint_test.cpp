@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/paintsetup.h"
 
 namespace {
 

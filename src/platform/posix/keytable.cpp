@@ -42,6 +42,9 @@ constexpr KeyIdentity KEYS[] = {
     {T::Function,  18, 0,    32,   0,       NO_SET_ONE_KEY,  0},
     {T::Function,  19, 0,    33,   0,       NO_SET_ONE_KEY,  0},
     {T::Function,  20, 0,    34,   0,       NO_SET_ONE_KEY,  0},
+    // The marks around a bracketed paste: no key at all.
+    {T::PasteStart, 0, 0,    200,  0,       NO_SET_ONE_KEY,  0},
+    {T::PasteEnd,  0,  0,    201,  0,       NO_SET_ONE_KEY,  0},
 };
 // clang-format on
 
