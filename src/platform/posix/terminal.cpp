@@ -151,8 +151,15 @@ int terminalStart() {
         return 0;
     }
     terminalModes.haveOriginalTermios = tcgetattr(terminalModes.inFd, &terminalModes.originalTermios) == 0;
-    const bool paste = isXtermLike(std::getenv("TERM"), std::getenv("TMUX") != nullptr);
-    prepareRestoreSequences(paste ? PASTE_OFF : "", paste ? PASTE_ON : "");
+    // Pastes marked: as the type's entry says (its BE and BD), or as xterm-likes do.
+    const bool xtermLike = isXtermLike(std::getenv("TERM"), std::getenv("TMUX") != nullptr);
+    std::string pasteOn = capabilityText("BE");
+    std::string pasteOff = capabilityText("BD");
+    if (pasteOn.empty() || pasteOff.empty()) {
+        pasteOn = xtermLike ? PASTE_ON : "";
+        pasteOff = xtermLike ? PASTE_OFF : "";
+    }
+    prepareRestoreSequences(pasteOff.c_str(), pasteOn.c_str());
     takeTerminalSize();
     installSignalHandlers();
     terminalModes.active = true;
@@ -165,9 +172,7 @@ int terminalStart() {
     // The full-screen mode, the keypad in application mode so that its keys come apart
     // from the digits and arrows they also type (for the key capture), and pastes marked.
     enterFullScreen();
-    if (paste) {
-        writeAll(terminalModes.outFd, PASTE_ON, std::strlen(PASTE_ON));
-    }
+    writeAll(terminalModes.outFd, pasteOn.data(), pasteOn.size());
     describePaint(terminalModes.outFd, tty.utf8, tty.paint);
     tty.painted = unknownPaintState();
     terminalModes.haveProgramTermios = tcgetattr(terminalModes.inFd, &terminalModes.programTermios) == 0;
