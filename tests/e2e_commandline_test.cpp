@@ -54,7 +54,7 @@ TEST(CommandLineEndToEnd, AnswersOnTheStandardStreamsAndTouchesNothing) {
 }
 
 // In a terminal the answers are the same lines, and the terminal is left as it was.
-TEST_F(EndToEnd, AnswersInATerminalWithoutTakingItOver) {
+TEST_P(EndToEnd, AnswersInATerminalWithoutTakingItOver) {
     TempDir dir;
     dir.write("pelno.ini", readFixture("sample.ini"));
     TmuxSession version(programCommand("--version"), dir.path().string());
@@ -72,7 +72,7 @@ TEST_F(EndToEnd, AnswersInATerminalWithoutTakingItOver) {
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
 }
 
-TEST_F(EndToEnd, TheFileNamedIsTheOneReadAndSaved) {
+TEST_P(EndToEnd, TheFileNamedIsTheOneReadAndSaved) {
     TempDir dir;
     dir.write("pelno.ini", readFixture("sample.ini"));
     std::filesystem::create_directories(dir.path() / "card dir");

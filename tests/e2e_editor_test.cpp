@@ -56,7 +56,7 @@ struct EditorRun {
     TmuxSession session;
 };
 
-TEST_F(EndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
+TEST_P(EndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
     EditorRun run("e2e/typical.ini");
     run.session.sendKeys({"Down", "Enter"});
     ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
@@ -78,7 +78,7 @@ TEST_F(EndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
     expectSaneTerminal(run.dir);
 }
 
-TEST_F(EndToEnd, ANewProfileTypedInCapitalsWithABackspaceIsStoredInSmallLettersWithZoomAnd30Fps) {
+TEST_P(EndToEnd, ANewProfileTypedInCapitalsWithABackspaceIsStoredInSmallLettersWithZoomAnd30Fps) {
     EditorRun run("e2e/typical.ini");
     run.session.sendKeys({"Enter"});
     ASSERT_TRUE(run.session.waitFor("Profile Name:")) << run.session.capture();
@@ -100,7 +100,7 @@ TEST_F(EndToEnd, ANewProfileTypedInCapitalsWithABackspaceIsStoredInSmallLettersW
         << run.dir.read("pelno.ini");
 }
 
-TEST_F(EndToEnd, CapturedKeysBecomeBindingsAndDoNotActOnTheScreen) {
+TEST_P(EndToEnd, CapturedKeysBecomeBindingsAndDoNotActOnTheScreen) {
     EditorRun run("e2e/typical.ini");
     run.session.sendKeys({"Down", "Enter", "Down", "Down", "Down"});
     ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
@@ -122,7 +122,7 @@ TEST_F(EndToEnd, CapturedKeysBecomeBindingsAndDoNotActOnTheScreen) {
     ASSERT_TRUE(run.session.waitFor("Up   : ----")) << run.session.capture();
 }
 
-TEST_F(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTheKeypads) {
+TEST_P(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTheKeypads) {
     EditorRun run("e2e/typical.ini");
     // A line feed (Ctrl-J, and the keypad's Enter outside application mode) is Enter too.
     run.session.sendKeys({"Down", "C-j"});
@@ -147,7 +147,7 @@ TEST_F(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTh
     EXPECT_EQ(run.session.keypadModes(), "00") << "the keypad is put back at the end";
 }
 
-TEST_F(EndToEnd, ControlCIsLeftInTheExitQuestionNotASignal) {
+TEST_P(EndToEnd, ControlCIsLeftInTheExitQuestionNotASignal) {
     EditorRun run("e2e/typical.ini");
     run.session.sendKeys({"Escape"});
     ASSERT_TRUE(run.session.waitFor("Exit PelnoCfg:")) << run.session.capture();
@@ -158,7 +158,7 @@ TEST_F(EndToEnd, ControlCIsLeftInTheExitQuestionNotASignal) {
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
 }
 
-TEST_F(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
+TEST_P(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
     struct Case {
         int signalNumber;
         bool duringCapture;
@@ -186,7 +186,7 @@ TEST_F(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
 
 // After a failed save the backup is what the user was told to look for: a signal then
 // leaves it. (A read-only file is not replaced, root's included.)
-TEST_F(EndToEnd, TheBackupNamedAfterAFailedSaveOutlivesASignal) {
+TEST_P(EndToEnd, TheBackupNamedAfterAFailedSaveOutlivesASignal) {
     EditorRun run("e2e/typical.ini");
     ASSERT_EQ(chmod((run.dir.path() / "pelno.ini").c_str(), 0444), 0);
     run.session.sendKeys({"Escape"});
@@ -207,7 +207,7 @@ TEST_F(EndToEnd, TheBackupNamedAfterAFailedSaveOutlivesASignal) {
 // A file-size limit as the user's shell sets it, SIGXFSZ at its default: the save fails
 // with its own message and the file stays as it was. The limit is the size of the file
 // read (the backup fits); a new profile makes the text saved longer.
-TEST_F(EndToEnd, AFileSizeLimitFailsTheSaveAndLeavesTheFile) {
+TEST_P(EndToEnd, AFileSizeLimitFailsTheSaveAndLeavesTheFile) {
     const std::string original = readFixture("e2e/typical.ini");
     EditorRun run("e2e/typical.ini", programCommand("2>err.txt", "env --default-signal=XFSZ prlimit --fsize=" +
                                                                      std::to_string(original.size()) + " "));
@@ -232,7 +232,7 @@ TEST_F(EndToEnd, AFileSizeLimitFailsTheSaveAndLeavesTheFile) {
 
 // Two editors on one file would undo each other's saves, and the second would write
 // over the backup the first relies on: the second says so and touches nothing.
-TEST_F(EndToEnd, ASecondEditorOnTheSameFileSaysSoAndTouchesNothing) {
+TEST_P(EndToEnd, ASecondEditorOnTheSameFileSaysSoAndTouchesNothing) {
     EditorRun first("e2e/typical.ini");
     const std::string backup = first.dir.read("pelnocfg.tmp");
     TmuxSession second("sh -c 'exec " + std::string(PELNOCFG_BINARY) + "'; echo \"status=$?\" > second.txt; sleep 600",
@@ -254,7 +254,7 @@ TEST_F(EndToEnd, ASecondEditorOnTheSameFileSaysSoAndTouchesNothing) {
     EXPECT_NE(first.session.capture().find("Saving configuration...OK!"), std::string::npos) << first.session.capture();
 }
 
-TEST_F(EndToEnd, AStopPutsTheTerminalBackAndFgPaintsTheWholeScreenAgain) {
+TEST_P(EndToEnd, AStopPutsTheTerminalBackAndFgPaintsTheWholeScreenAgain) {
     TempDir dir;
     dir.write("pelno.ini", readFixture("e2e/typical.ini"));
     // A shell with job control, as a user has it.
@@ -287,15 +287,15 @@ TEST_F(EndToEnd, AStopPutsTheTerminalBackAndFgPaintsTheWholeScreenAgain) {
     ASSERT_TRUE(session.waitFor("Key Bindings:")) << session.capture();
 }
 
-TEST_F(EndToEnd, AResizeWhileEditingRedrawsTheFrameIntact) {
+TEST_P(EndToEnd, AResizeWhileEditingRedrawsTheFrameIntact) {
     EditorRun run("e2e/typical.ini");
     run.session.sendKeys({"Down", "Enter", "Tab"});
     ASSERT_TRUE(run.session.waitFor("Touch Pad Mouse Options:")) << run.session.capture();
     const std::string before = run.session.capture();
     run.session.resize(60, 20);
-    ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor("at least 80x23")) << run.session.capture();
     run.session.resize(100, 30);
-    ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitForGone("at least 80x23")) << run.session.capture();
     // The screen sits at the top left of the larger terminal, exactly as before.
     ASSERT_TRUE(run.session.waitFor("Touch Pad Mouse Options:")) << run.session.capture();
     const std::string after = run.session.capture();
@@ -305,7 +305,7 @@ TEST_F(EndToEnd, AResizeWhileEditingRedrawsTheFrameIntact) {
     ASSERT_TRUE(run.session.waitFor("Key Bindings:")) << run.session.capture();
 }
 
-TEST_F(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
+TEST_P(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
     struct Case {
         const char* where;
         std::vector<std::string> reach;   // keys from the list
@@ -325,9 +325,9 @@ TEST_F(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
         ASSERT_TRUE(run.session.waitFor(c.shown)) << run.session.capture();
         const std::string before = run.session.capture();
         run.session.resize(60, 20);
-        ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
-        run.session.resize(80, 25);
-        ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor("at least 80x23")) << run.session.capture();
+        run.session.resize(80, rows());
+        ASSERT_TRUE(run.session.waitForGone("at least 80x23")) << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(c.shown)) << run.session.capture();
         EXPECT_EQ(run.session.capture(), before);
         run.session.sendKeys(c.finish);
@@ -335,7 +335,7 @@ TEST_F(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
     }
 }
 
-TEST_F(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
+TEST_P(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
     // Delete and Yes on "Game", or Escape and Save: neither may act unseen.
     for (const std::vector<std::string>& keys :
          {std::vector<std::string>{"Delete", "Enter"}, std::vector<std::string>{"Escape", "Enter"}}) {
@@ -345,12 +345,12 @@ TEST_F(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
         ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
         const std::string before = run.session.capture();
         run.session.resize(60, 20);
-        ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor("at least 80x23")) << run.session.capture();
         run.session.sendKeys(keys);
         // Nothing on the screen tells when the keys were read: give them time to arrive.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        run.session.resize(80, 25);
-        ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
+        run.session.resize(80, rows());
+        ASSERT_TRUE(run.session.waitForGone("at least 80x23")) << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
         EXPECT_EQ(run.session.capture(), before);
         run.leave({"Right", "Enter"});
@@ -358,7 +358,7 @@ TEST_F(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
     }
 }
 
-TEST_F(EndToEnd, AProfileNameOfControlBytesShowsAsGlyphsAndClearsNothing) {
+TEST_P(EndToEnd, AProfileNameOfControlBytesShowsAsGlyphsAndClearsNothing) {
     EditorRun run("e2e/hostile.ini");
     // ESC shows as the arrow of its code page 437 glyph; the screen was not cleared.
     EXPECT_NE(run.rowWith("[2J").find("\u2190[2J"), std::string::npos) << run.session.capture();

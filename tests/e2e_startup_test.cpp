@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST_F(EndToEnd, BannerLoadAndASaneTerminalAfterTheLastKey) {
+TEST_P(EndToEnd, BannerLoadAndASaneTerminalAfterTheLastKey) {
     TempDir dir;
     dir.write("pelno.ini", readFixture("sample.ini"));
     TmuxSession session(programCommand(), dir.path().string());
@@ -43,7 +43,7 @@ TEST_F(EndToEnd, BannerLoadAndASaneTerminalAfterTheLastKey) {
 
 // Enter typed before the program has started is read during the start-up question to
 // the terminal; it still takes the user past the banner.
-TEST_F(EndToEnd, AKeyTypedBeforeTheBannerIsNotLost) {
+TEST_P(EndToEnd, AKeyTypedBeforeTheBannerIsNotLost) {
     TempDir dir;
     dir.write("pelno.ini", readFixture("sample.ini"));
     TmuxSession session("sleep 0.5; " + programCommand(), dir.path().string());
@@ -51,12 +51,12 @@ TEST_F(EndToEnd, AKeyTypedBeforeTheBannerIsNotLost) {
     ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New", std::chrono::seconds(5))) << session.capture();
 }
 
-TEST_F(EndToEnd, ATooSmallTerminalIsToldTheSizeAndTheScreenComesBackWhenResized) {
+TEST_P(EndToEnd, ATooSmallTerminalIsToldTheSizeAndTheScreenComesBackWhenResized) {
     TempDir dir;
     TmuxSession session(programCommand(), dir.path().string(), 60, 20);
-    ASSERT_TRUE(session.waitFor("at least 80x25")) << session.capture();
+    ASSERT_TRUE(session.waitFor("at least 80x23")) << session.capture();
     EXPECT_NE(session.capture().find("60x20"), std::string::npos) << session.capture();
-    session.resize(80, 25);
+    session.resize(80, rows());
     ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
     session.sendKeys({"Escape"});
     ASSERT_TRUE(session.waitFor("Press any key to continue..."));
@@ -66,7 +66,7 @@ TEST_F(EndToEnd, ATooSmallTerminalIsToldTheSizeAndTheScreenComesBackWhenResized)
     expectSaneTerminal(dir);
 }
 
-TEST_F(EndToEnd, AnUnknownOrUnusableTerminalTypeIsToldAndNothingIsTouched) {
+TEST_P(EndToEnd, AnUnknownOrUnusableTerminalTypeIsToldAndNothingIsTouched) {
     struct Case {
         const char* type;
         const char* said;
@@ -86,7 +86,7 @@ TEST_F(EndToEnd, AnUnknownOrUnusableTerminalTypeIsToldAndNothingIsTouched) {
     }
 }
 
-TEST_F(EndToEnd, ATerminalThatPadsItsStringsShowsTheSameScreen) {
+TEST_P(EndToEnd, ATerminalThatPadsItsStringsShowsTheSameScreen) {
     // vt100's strings carry padding ("$<5>"): it must never show, nor shift what follows.
     std::string screens[2];
     const char* types[] = {"", "TERM=vt100 "};
@@ -105,7 +105,7 @@ TEST_F(EndToEnd, ATerminalThatPadsItsStringsShowsTheSameScreen) {
     EXPECT_EQ(screens[1], screens[0]);
 }
 
-TEST_F(EndToEnd, WithoutATerminalItSaysWhyAndTouchesNothing) {
+TEST_P(EndToEnd, WithoutATerminalItSaysWhyAndTouchesNothing) {
     TempDir dir;
     dir.write("pelno.ini", readFixture("sample.ini"));
     const std::string command = std::string(PELNOCFG_BINARY) + " </dev/null >out.txt 2>err.txt";
@@ -116,5 +116,9 @@ TEST_F(EndToEnd, WithoutATerminalItSaysWhyAndTouchesNothing) {
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
     EXPECT_EQ(dir.read("pelno.ini"), readFixture("sample.ini"));
 }
+
+// The one instantiation of the end-to-end tests of every file.
+INSTANTIATE_TEST_SUITE_P(Terminal, EndToEnd, ::testing::Values(25, 24),
+                         [](const ::testing::TestParamInfo<int>& size) { return "80x" + std::to_string(size.param); });
 
 }  // namespace

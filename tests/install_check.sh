@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what lands there. With a third
 # argument "runtime-linked-in", the installed program must load no shared library but
-# libc (and its loader) and the curses and terminfo libraries.
+# libc (and its loader) and the terminfo library.
 set -euo pipefail
 cmake="$1"
 build="$2"
@@ -15,7 +15,7 @@ if [ "$runtime" = runtime-linked-in ]; then
     test -n "$needed" || { echo "no NEEDED entries read from bin/pelnocfg"; exit 1; }
     for library in $needed; do
         case "$library" in
-            libc.so.* | ld-linux*.so.* | libncursesw.so.* | libncurses.so.* | libtinfo.so.* | libtinfow.so.*) ;;
+            libc.so.* | ld-linux*.so.* | libtinfo.so.* | libtinfow.so.*) ;;
             *) echo "bin/pelnocfg needs $library at run time"; exit 1 ;;
         esac
     done

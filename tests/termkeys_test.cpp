@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"\x1b[24~", T::Function, 0, 12, 5},
                       DecodeCase{"\x1b[[A", T::Function, 0, 1, 4},  // the Linux console's F1
                       DecodeCase{"\x1b[Z", T::BackTab, 0, 0, 3},
+                      // The marks around a bracketed paste.
+                      DecodeCase{"\x1b[200~ab", T::PasteStart, 0, 0, 6}, DecodeCase{"\x1b[201~", T::PasteEnd, 0, 0, 6},
                       DecodeCase{"\x1bOM", T::Character, 13, 0, 3},  // keypad Enter
                       DecodeCase{"\x1bOq", T::Character, '1', 0, 3}, DecodeCase{"\xc3\xa9", T::Character, 0xE9, 0, 2},
                       DecodeCase{"\xe2\x94\x82x", T::Character, 0x2502, 0, 3},

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/paintsetup.h"
 
 namespace {
 
@@ -247,6 +247,69 @@ TEST(TermPaint, AnySequenceOfScreensIsShownExactly) {
             paintRandomScreens(terminal, emulator);
         }
     }
+}
+
+// A terminal lower than the model shows the rows from firstRow, whichever it is from one
+// paint to the next, and nothing is ever written below its last row.
+TEST(TermPaint, ALowerTerminalShowsTheRowsFromTheFirstOneShown) {
+    PaintTerminal terminal = xterm(PaintColours::Sixteen);
+    terminal.screenRows = SCREEN_ROWS - 2;
+    Emulator emulator;
+    std::mt19937 random(11);
+    static Cells cells;
+    fill(cells, ScreenCell{' ', 0x07});
+    PaintState state = unknownPaintState();
+    for (const int firstRow : {0, 2, 1, 1, 0, 2}) {
+        for (int i = 0; i < 300; ++i) {
+            cells[random() % SCREEN_ROWS][random() % SCREEN_COLUMNS] =
+                ScreenCell{static_cast<uint8_t>('a' + random() % 3), static_cast<uint8_t>(random() % 2 ? 0x07 : 0x3F)};
+        }
+        terminal.firstRow = firstRow;
+        std::string out;
+        paintCells(state, cells, terminal, out);
+        emulator.feed(out);
+        int wrong = 0;
+        for (int row = 0; row < SCREEN_ROWS; ++row) {
+            for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+                const bool shownRow = row < terminal.screenRows;
+                const uint8_t expected = shownRow ? cells[firstRow + row][column].character : ' ';
+                if (emulator.cells[row][column].glyph != std::u32string(1, cp437ToUnicode[expected]) && ++wrong <= 3) {
+                    ADD_FAILURE() << "first row " << firstRow << ": row " << row << ", column " << column;
+                }
+            }
+        }
+    }
+}
+
+TEST(TermPaint, TheFirstRowShownKeepsTheRowsThatHoldSomething) {
+    struct Case {
+        const char* what;
+        std::vector<int> usedRows;  // 0-based rows with text
+        int cursorRow;
+        int terminalRows;
+        int firstRow;
+    };
+    const Case cases[] = {
+        {"everything fits", {0, 24}, 24, 25, 0},
+        {"the editor at 24 rows", {0, 1, 23}, 10, 24, 0},
+        {"the editor at 23 rows: its title row goes", {0, 1, 23}, 10, 23, 1},
+        {"text at the top, the cursor below it", {0, 5}, 6, 23, 0},
+        {"console text scrolled to the bottom", {0, 23}, 24, 23, 2},
+        {"the cursor on the last row below the text", {0, 10}, 24, 24, 1},
+    };
+    for (const Case& c : cases) {
+        static Cells cells;
+        fill(cells, ScreenCell{' ', 0x07});
+        for (const int row : c.usedRows) {
+            cells[row][3] = ScreenCell{'x', 0x07};
+        }
+        EXPECT_EQ(firstShownRow(cells, c.cursorRow, c.terminalRows), c.firstRow) << c.what;
+    }
+    // A row coloured but blank holds something too.
+    static Cells coloured;
+    fill(coloured, ScreenCell{' ', 0x07});
+    coloured[24][0] = ScreenCell{' ', 0x30};
+    EXPECT_EQ(firstShownRow(coloured, 0, 23), 2);
 }
 
 // A pseudo-terminal, for the line discipline the painter's strings go through.

@@ -96,6 +96,7 @@ int runSession() {
     if (showBanner() == 1) {
         Configuration* configuration = loadConfiguration(&inUse);
         if (configuration != nullptr) {
+            showFileInTitle(configFilePath());
             editConfiguration(configuration);
         }
     }

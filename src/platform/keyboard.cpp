@@ -5,6 +5,7 @@ namespace {
 KeySource keySource = nullptr;
 void* keySourceContext = nullptr;
 int pendingScanCode = -1;
+bool pasteAccepted = false;
 
 }  // namespace
 
@@ -30,3 +31,6 @@ int readKey() {
     }
     return key.code;
 }
+
+void acceptPastedText(bool accept) { pasteAccepted = accept; }
+bool pastedTextAccepted() { return pasteAccepted; }

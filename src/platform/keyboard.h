@@ -31,3 +31,9 @@ void setKeySource(KeySource source, void* context);
 
 // One key, no echo.
 int readKey();
+
+// Pasted text, where the console marks a paste (a terminal's bracketed paste), is no
+// keys at all: the key sources drop it, except while a line is read, when they give the
+// paste's printable characters (and nothing else of it).
+void acceptPastedText(bool accept);
+bool pastedTextAccepted();

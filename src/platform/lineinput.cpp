@@ -14,6 +14,7 @@ bool printable(int key) { return key >= 32 && key != 127; }
 
 int inputLine(char* out, int maxLength) {
     int length = 0;
+    acceptPastedText(true);
     for (;;) {
         const int key = readKey();
         if (key == 0) {
@@ -41,6 +42,7 @@ int inputLine(char* out, int maxLength) {
         const char echo = static_cast<char>(key);
         consoleWrite(std::string_view(&echo, 1));
     }
+    acceptPastedText(false);
     out[length] = '\0';
     return length;
 }

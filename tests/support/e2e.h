@@ -41,11 +41,26 @@ inline void expectSaneTerminal(const TempDir& dir) {
     }
 }
 
-class EndToEnd : public ::testing::Test {
+// A test of one terminal size of its own.
+class EndToEndAtOneSize : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TmuxSession::available()) {
             GTEST_SKIP() << "tmux is not installed";
         }
     }
+};
+
+// Every end-to-end test runs in a terminal of 80x25 and of 80x24, the size most terminal
+// windows open at: the rows the editor uses are the same.
+class EndToEnd : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) {
+            GTEST_SKIP() << "tmux is not installed";
+        }
+        setDefaultTerminalRows(GetParam());
+    }
+    void TearDown() override { setDefaultTerminalRows(25); }
+    static int rows() { return GetParam(); }
 };

@@ -27,6 +27,7 @@ std::string run(const std::string& command) {
 }
 
 std::atomic<int> sessionCounter{0};
+int defaultRows = 25;
 
 }  // namespace
 
@@ -41,6 +42,9 @@ std::string shellQuote(const std::string& text) {
     }
     return quoted + "'";
 }
+
+int defaultTerminalRows() { return defaultRows; }
+void setDefaultTerminalRows(int rows) { defaultRows = rows; }
 
 bool TmuxSession::available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
@@ -68,6 +72,11 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
 
 void TmuxSession::typeText(const std::string& text) { tmux("send-keys -t main -l " + shellQuote(text)); }
 
+void TmuxSession::paste(const std::string& text) {
+    tmux("set-buffer -b paste -- " + shellQuote(text));
+    tmux("paste-buffer -p -d -b paste -t main");
+}
+
 std::string TmuxSession::capture(bool withColours) const {
     return tmux(std::string("capture-pane -p -t main") + (withColours ? " -e" : ""));
 }
@@ -88,6 +97,11 @@ void TmuxSession::resize(int columns, int rows) {
 }
 
 int TmuxSession::panePid() const { return std::atoi(tmux("display-message -p -t main '#{pane_pid}'").c_str()); }
+
+std::string TmuxSession::paneTitle() const {
+    std::string title = tmux("display-message -p -t main '#{pane_title}'");
+    return title.substr(0, title.find('\n'));
+}
 
 std::string TmuxSession::keypadModes() const {
     std::string modes = tmux("display-message -p -t main '#{keypad_flag}#{keypad_cursor_flag}'");

@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
+// The rows of a session made without a size: 25, or what a test of another terminal
+// size sets for its run.
+int defaultTerminalRows();
+void setDefaultTerminalRows(int rows);
+
 class TmuxSession {
 public:
     // Starts `command` (run by sh in directory `directory`) in a detached session.
-    TmuxSession(const std::string& command, const std::string& directory, int columns = 80, int rows = 25);
+    TmuxSession(const std::string& command, const std::string& directory, int columns = 80,
+                int rows = defaultTerminalRows());
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
@@ -19,6 +25,8 @@ public:
     // tmux key names ("Enter", "Escape", "Down", "C-c") or literal text with `literal`.
     void sendKeys(const std::vector<std::string>& keys);
     void typeText(const std::string& text);
+    // Pastes text as a terminal does: bracketed when the program asked for it.
+    void paste(const std::string& text);
     // The visible screen as text, one line per row; with colours as escape sequences.
     std::string capture(bool withColours = false) const;
     // Polls the screen until it contains text; answers false after the timeout.
@@ -32,6 +40,8 @@ public:
     void resize(int columns, int rows);
     // The process id of the program in the pane.
     int panePid() const;
+    // The title the program in the pane has set (tmux's pane title).
+    std::string paneTitle() const;
     // The pane's modes: the application keypad and application cursor keys, "1" each when set.
     std::string keypadModes() const;
 

@@ -5,6 +5,7 @@
 #include "platform/posix/kittyprobe.h"
 #include "platform/posix/termcapture.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/termrestore.h"
 #include "platform/posix/vtkeyboard.h"
 #include "platform/win32mode.h"
 

@@ -2,6 +2,8 @@
 
 #include "platform/keyboard.h"
 
+#include <cstddef>
+
 namespace {
 
 using T = TermKeyType;
@@ -42,17 +44,60 @@ constexpr KeyIdentity KEYS[] = {
     {T::Function,  18, 0,    32,   0,       NO_SET_ONE_KEY,  0},
     {T::Function,  19, 0,    33,   0,       NO_SET_ONE_KEY,  0},
     {T::Function,  20, 0,    34,   0,       NO_SET_ONE_KEY,  0},
+    // The marks around a bracketed paste: no key at all.
+    {T::PasteStart, 0, 0,    200,  0,       NO_SET_ONE_KEY,  0},
+    {T::PasteEnd,  0,  0,    201,  0,       NO_SET_ONE_KEY,  0},
+};
+
+// The separator is the decimal key of layouts that type a comma there; the keys without
+// a letter are those kitty reports of the keypad with Num Lock off.
+constexpr KeypadIdentity KEYPAD[] = {
+    // letter char  kitty   set 1
+    {'p',    '0',   57399,  {0x52, false}},
+    {'q',    '1',   57400,  {0x4F, false}},
+    {'r',    '2',   57401,  {0x50, false}},
+    {'s',    '3',   57402,  {0x51, false}},
+    {'t',    '4',   57403,  {0x4B, false}},
+    {'u',    '5',   57404,  {0x4C, false}},
+    {'v',    '6',   57405,  {0x4D, false}},
+    {'w',    '7',   57406,  {0x47, false}},
+    {'x',    '8',   57407,  {0x48, false}},
+    {'y',    '9',   57408,  {0x49, false}},
+    {'n',    '.',   57409,  {0x53, false}},
+    {'o',    '/',   57410,  {0x35, true}},
+    {'j',    '*',   57411,  {0x37, false}},
+    {'m',    '-',   57412,  {0x4A, false}},
+    {'k',    '+',   57413,  {0x4E, false}},
+    {'M',    '\r',  57414,  {0x1C, true}},   // Enter
+    {'X',    '=',   57415,  {0x59, false}},
+    {'l',    ',',   57416,  {0x53, false}},  // separator
+    {0,      0,     57417,  {0x4B, false}},  // Left
+    {0,      0,     57418,  {0x4D, false}},  // Right
+    {0,      0,     57419,  {0x48, false}},  // Up
+    {0,      0,     57420,  {0x50, false}},  // Down
+    {0,      0,     57421,  {0x49, false}},  // Page Up
+    {0,      0,     57422,  {0x51, false}},  // Page Down
+    {0,      0,     57423,  {0x47, false}},  // Home
+    {0,      0,     57424,  {0x4F, false}},  // End
+    {0,      0,     57425,  {0x52, false}},  // Insert
+    {0,      0,     57426,  {0x53, false}},  // Delete
+    {0,      0,     57427,  {0x4C, false}},  // Begin
 };
 // clang-format on
 
-template <typename Matches>
-const KeyIdentity* findKey(Matches matches) {
-    for (const KeyIdentity& key : KEYS) {
-        if (matches(key)) {
-            return &key;
+template <typename Row, std::size_t N, typename Matches>
+const Row* findRow(const Row (&table)[N], Matches matches) {
+    for (const Row& row : table) {
+        if (matches(row)) {
+            return &row;
         }
     }
     return nullptr;
+}
+
+template <typename Matches>
+const KeyIdentity* findKey(Matches matches) {
+    return findRow(KEYS, matches);
 }
 
 }  // namespace
@@ -74,4 +119,19 @@ const KeyIdentity* keyByType(TermKeyType type, uint8_t function) {
     return findKey([type, function](const KeyIdentity& key) {
         return key.type == type && (type != TermKeyType::Function || key.function == function);
     });
+}
+
+const KeypadIdentity* keypadByLetter(char letter) {
+    return letter == 0 ? nullptr
+                       : findRow(KEYPAD, [letter](const KeypadIdentity& key) { return key.letter == letter; });
+}
+
+const KeypadIdentity* keypadByCharacter(char32_t character) {
+    return character == 0 ? nullptr : findRow(KEYPAD, [character](const KeypadIdentity& key) {
+        return static_cast<unsigned char>(key.character) == character;
+    });
+}
+
+const KeypadIdentity* keypadByKittyNumber(uint32_t number) {
+    return findRow(KEYPAD, [number](const KeypadIdentity& key) { return key.kittyNumber == number; });
 }

@@ -1,13 +1,20 @@
 // The one table of the keys a terminal names by an escape sequence rather than by the
 // character they type: for each, what the terminal sends, the PC scan code (set 1) a
-// keyboard sends for it, and the code a DOS keyboard read gives after its 0. The
-// decoders of terminal sequences and kitty events, the set-1 map and readKey all read it.
+// keyboard sends for it, and the code a DOS keyboard read gives after its 0; and the
+// keypad's keys beside them. The decoders of terminal sequences and kitty events, the
+// set-1 map and readKey all read it.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/posix/setonemap.h"
 #include "platform/posix/termkeys.h"
+
+struct SetOneKey {
+    uint8_t code;   // the make code; 0 when no key is known
+    bool extended;  // sent after SET_ONE_EXTENDED
+};
+
+inline constexpr SetOneKey NO_SET_ONE_KEY = {0, false};
 
 struct KeyIdentity {
     TermKeyType type;
@@ -22,6 +29,23 @@ struct KeyIdentity {
     SetOneKey setOne;  // NO_SET_ONE_KEY for a key a PC keyboard does not have
     uint8_t dosCode;   // the code after the 0 of a DOS keyboard read; 0 when DOS has none
 };
+
+// A key of the numeric keypad, told apart where the terminal reports it as the keypad's:
+// the letter of its SS3 form in application mode and the character it types there (0
+// for the keys that have none), its number in the kitty keyboard protocol, and the PC
+// scan code (set 1) a keyboard sends for it.
+struct KeypadIdentity {
+    char letter;
+    char character;
+    uint32_t kittyNumber;
+    SetOneKey setOne;
+};
+
+// The keypad key of "SS3 letter", of the character it types, or of its kitty number;
+// nullptr for none.
+const KeypadIdentity* keypadByLetter(char letter);
+const KeypadIdentity* keypadByCharacter(char32_t character);
+const KeypadIdentity* keypadByKittyNumber(uint32_t number);
 
 // The key whose sequence ends in letter, or nullptr.
 const KeyIdentity* keyByLetter(char letter);

@@ -19,21 +19,9 @@ struct NumberedKey {
 
 // The functional keys that have numbers of their own ("CSI number u").
 // clang-format off
-constexpr NumberedKey FUNCTIONAL_KEYS[] = {
+constexpr NumberedKey FUNCTIONAL_KEYS[] = {  // the keypad's are in the key table
     {57358, {0x3A, false}}, {57359, {0x46, false}}, {57360, {0x45, false}},  // Caps, Scroll, Num Lock
     {57363, {0x5D, true}},                                                    // Menu
-    {57399, {0x52, false}}, {57400, {0x4F, false}}, {57401, {0x50, false}},  // keypad 0, 1, 2
-    {57402, {0x51, false}}, {57403, {0x4B, false}}, {57404, {0x4C, false}},  // keypad 3, 4, 5
-    {57405, {0x4D, false}}, {57406, {0x47, false}}, {57407, {0x48, false}},  // keypad 6, 7, 8
-    {57408, {0x49, false}}, {57409, {0x53, false}},                          // keypad 9, decimal point
-    {57410, {0x35, true}},  {57411, {0x37, false}}, {57412, {0x4A, false}},  // keypad /, *, -
-    {57413, {0x4E, false}}, {57414, {0x1C, true}},                           // keypad +, Enter
-    {57415, {0x59, false}}, {57416, {0x53, false}},                          // keypad =, separator (a decimal comma)
-    {57417, {0x4B, false}}, {57418, {0x4D, false}},                          // keypad Left, Right (Num Lock off)
-    {57419, {0x48, false}}, {57420, {0x50, false}},                          // keypad Up, Down
-    {57421, {0x49, false}}, {57422, {0x51, false}},                          // keypad PgUp, PgDn
-    {57423, {0x47, false}}, {57424, {0x4F, false}},                          // keypad Home, End
-    {57425, {0x52, false}}, {57426, {0x53, false}}, {57427, {0x4C, false}},  // keypad Insert, Delete, Begin
     {57430, {0x22, true}},  {57432, {0x24, true}},                           // media Play/Pause, Stop
     {57435, {0x19, true}},  {57436, {0x10, true}},                           // media Next, Previous
     {57438, {0x2E, true}},  {57439, {0x30, true}},  {57440, {0x20, true}},   // volume down, up, mute
@@ -65,6 +53,9 @@ SetOneKey setOneKeyForEvent(const KittyKeyEvent& event) {
         const uint32_t key = event.baseKey != 0 ? event.baseKey : event.key;
         if (key < 0x80) {
             return usKeyForCharacter(key);
+        }
+        if (const KeypadIdentity* keypad = keypadByKittyNumber(key); keypad != nullptr) {
+            return keypad->setOne;
         }
         return findNumbered(FUNCTIONAL_KEYS, key);
     }

@@ -47,7 +47,7 @@ KittyProbeResult feedKittyProbe(KittyProbe& probe, const uint8_t* data, std::siz
 // echo and line editing off meanwhile (the terminal is put back as it was). Records
 // the result for kittyKeyboardDetected and answers it; without an answer in time the
 // question stays open. Whatever else was read is in *typed. Nothing is sent when inFd
-// is not a terminal. Call it once, before curses takes over the terminal.
+// is not a terminal. Call it once, before the full-screen mode is set.
 bool detectKittyKeyboard(int inFd, int outFd, KittyTypeahead* typed, int timeoutMs = KITTY_PROBE_TIMEOUT_MS);
 
 // What the terminal has answered so far; false before any answer.

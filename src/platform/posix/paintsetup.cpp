@@ -5,10 +5,8 @@
 #include <cstring>
 
 #include "platform/posix/termcaps.h"
-#include "platform/posix/terminal.h"
 
 // After the project's headers: term.h defines a macro for every capability name.
-#include <curses.h>
 #include <term.h>
 
 namespace {
@@ -130,7 +128,7 @@ bool describePaint(int outFd, bool utf8, PaintTerminal& paint) {
 bool paintTerminalForType(const char* type, int outFd, bool utf8, PaintTerminal* paint) {
     int error = 0;
     TERMINAL* previous = cur_term;
-    if (setupterm(type, outFd, &error) != OK) {
+    if (setupterm(type, outFd, &error) != 0) {  // 0: loaded
         return false;
     }
     if (previous != nullptr && previous != cur_term) {

@@ -42,3 +42,9 @@ bool paintable();
 // What the painter needs of the loaded terminal type, for output to outFd in its
 // present line discipline; false where paintable is.
 bool describePaint(int outFd, bool utf8, PaintTerminal& paint);
+
+// What the painter is given on a terminal of this type (its strings as they are sent,
+// padding resolved) with output to outFd in that file's present line discipline; false
+// for a type that terminfo does not know or that the painter cannot drive. Loads the
+// type into terminfo; for tests, not while the terminal is taken over.
+bool paintTerminalForType(const char* type, int outFd, bool utf8, PaintTerminal* paint);

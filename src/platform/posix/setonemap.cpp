@@ -35,20 +35,6 @@ constexpr CharacterKey SPECIAL_CHARACTERS[] = {
     {0x1B, 0x01}, {0x1C, 0x2B}, {0x1D, 0x1B}, {0x1E, 0x07}, {0x1F, 0x35},
 };
 
-struct KeypadKey {
-    char32_t character;
-    SetOneKey key;
-};
-
-// The keypad's keys, where the terminal tells them apart (keypad application mode).
-// The separator is the decimal key of layouts that type a comma there.
-constexpr KeypadKey KEYPAD_KEYS[] = {
-    {U'0', {0x52, false}}, {U'1', {0x4F, false}}, {U'2', {0x50, false}}, {U'3', {0x51, false}}, {U'4', {0x4B, false}},
-    {U'5', {0x4C, false}}, {U'6', {0x4D, false}}, {U'7', {0x47, false}}, {U'8', {0x48, false}}, {U'9', {0x49, false}},
-    {U'.', {0x53, false}}, {U'+', {0x4E, false}}, {U'-', {0x4A, false}}, {U'*', {0x37, false}}, {U'=', {0x59, false}},
-    {U',', {0x53, false}}, {U'/', {0x35, true}},  {U'\r', {0x1C, true}},
-};
-
 }  // namespace
 
 SetOneKey usKeyForCharacter(char32_t character) {
@@ -75,12 +61,8 @@ SetOneKey usKeyForCharacter(char32_t character) {
 
 SetOneKey setOneKeyForTermKey(const TermKey& key) {
     if (key.type == TermKeyType::Character) {
-        if (key.keypad) {
-            for (const KeypadKey& keypadKey : KEYPAD_KEYS) {
-                if (keypadKey.character == key.character) {
-                    return keypadKey.key;
-                }
-            }
+        if (const KeypadIdentity* keypad = key.keypad ? keypadByCharacter(key.character) : nullptr; keypad != nullptr) {
+            return keypad->setOne;
         }
         return usKeyForCharacter(key.character);
     }

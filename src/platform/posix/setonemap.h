@@ -5,19 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/posix/keytable.h"
 #include "platform/posix/termkeys.h"
 
 inline constexpr uint8_t SET_ONE_EXTENDED = 0xE0;  // prefix of the extended keys' codes
 inline constexpr uint8_t SET_ONE_BREAK = 0x80;     // set in a code sent when a key goes up
 // The longest sequence one key event gives (the Pause key's).
 inline constexpr std::size_t SET_ONE_MAX_BYTES = 6;
-
-struct SetOneKey {
-    uint8_t code;   // the make code; 0 when no key is known
-    bool extended;  // sent after SET_ONE_EXTENDED
-};
-
-inline constexpr SetOneKey NO_SET_ONE_KEY = {0, false};
 
 // The key a character is typed with on a US keyboard: letters in either case, digits
 // and punctuation with their shifted forms, Space, and the control characters (Ctrl

@@ -5,7 +5,6 @@
 
 #include <atomic>
 
-#include "platform/posix/terminal.h"
 #include "platform/posix/termrestore.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "platform/posix/termcaps.h"
 
-#include <curses.h>
 #include <term.h>
 
 #include <cstring>

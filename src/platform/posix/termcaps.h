@@ -1,5 +1,5 @@
 // The terminal type's strings as terminfo holds them, for the terminal type loaded
-// (by curses at start, or setupterm), and as they are sent: terminfo's padding marks
+// (at start, or by a test), and as they are sent: terminfo's padding marks
 // ("$<5>") resolved, for the painter, the restore sequences and the keypad mode alike.
 #pragma once
 

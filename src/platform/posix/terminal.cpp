@@ -1,21 +1,23 @@
-// The terminal layer, put together from its parts: curses (cursesscreen) sets the
-// terminal up and takes it back, the painter (termpaint, given the terminal's strings by
-// paintsetup) sends the cells of the screen model that changed, the key bytes are read
-// and decoded apart from curses (terminput) so that the key capture sees the raw
-// sequences too, and every way out (normal end, signals, a stop) puts the terminal back
-// (termrestore).
+// The terminal layer, put together from its parts: terminfo describes the terminal
+// (termscreen sets its modes and takes them back), the painter (termpaint, given the
+// terminal's strings by paintsetup) sends the cells of the screen model that changed,
+// or the notice of a terminal too small for it (sizenotice), the key bytes are read and
+// decoded here (terminput) so that the key capture sees the raw sequences too, and every
+// way out (normal end, signals, a stop) puts the terminal back the one way (termrestore).
 #include "platform/posix/terminal.h"
 
 #include "platform/keyboard.h"
-#include "platform/posix/cursesscreen.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/kittyprobe.h"
 #include "platform/posix/paintsetup.h"
+#include "platform/posix/sizenotice.h"
 #include "platform/posix/termcaps.h"
 #include "platform/posix/termdoskeys.h"
 #include "platform/posix/terminput.h"
 #include "platform/posix/termpaint.h"
 #include "platform/posix/termrestore.h"
+#include "platform/posix/termscreen.h"
+#include "platform/posix/termtitle.h"
 #include "platform/posix/termwake.h"
 #include "platform/posix/textbehind.h"
 #include "platform/screen.h"
@@ -26,6 +28,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -34,20 +37,28 @@
 
 namespace {
 
+// Bracketed paste, as xterm and those that follow it (tmux among them) offer it.
+constexpr const char* PASTE_ON = "\x1b[?2004h";
+constexpr const char* PASTE_OFF = "\x1b[?2004l";
+// What Ctrl-C at the size notice ends the program with: that of an interrupt.
+constexpr int EXIT_INTERRUPTED = 130;
+constexpr char32_t CONTROL_C = 3;
+
 struct TerminalState {
     // A UTF-8 terminal shows every glyph; any other gets the line-drawing set and ASCII.
     bool utf8 = false;
 
-    // The model goes to the terminal through the painter, which sends only what changed
-    // (curses itself only sets the terminal up, and shows the notice of a small one).
+    // The model goes to the terminal through the painter, which sends only what changed.
     // Colours: 16 foreground colours on 8 backgrounds when the terminal has them, else 8
     // and bold for the bright half; no colours at all: reverse for a background.
     PaintTerminal paint{};
     PaintState painted = unknownPaintState();
     std::string paintBytes;
     uint64_t presentedChange = ~uint64_t{0};
+    int presentedFirstRow = 0;
     bool tooSmall = false;
     bool noticeShown = false;  // the notice of a small terminal is up for its present size
+    bool pasting = false;      // between the marks of a paste
 };
 
 TerminalState tty;
@@ -58,31 +69,59 @@ void flushPaint() {
     tty.paintBytes.clear();
 }
 
-// Once curses has set the terminal up.
-void setupPaint() {
-    describePaint(terminalModes.outFd, tty.utf8, tty.paint);
-    tty.painted = unknownPaintState();
-}
-
-// Leaves the terminal in plain colours, for curses or whatever writes next.
+// Leaves the terminal in plain colours, for whatever writes next.
 void paintPlainNow() {
     paintPlain(tty.painted, tty.paint, tty.paintBytes);
     flushPaint();
 }
 
-// The notice goes through curses, which must find the terminal in plain colours; the
-// painter then knows nothing of what the terminal shows.
-void showNotice() {
-    paintPlainNow();
-    tty.painted = unknownPaintState();
-    showSizeNotice();
+// The notice, painted as a screen of its own, in words wrapped at the window's width.
+void showNotice(int rows, int columns) {
+    static ScreenCell notice[SCREEN_ROWS][SCREEN_COLUMNS];
+    layOutNotice(sizeNoticeText(rows, columns), columns, notice);
+    tty.painted.valid = false;
+    tty.paint.firstRow = 0;
+    paintCells(tty.painted, notice, tty.paint, tty.paintBytes);
+    flushPaint();
+    tty.painted.valid = false;  // the model is painted anew when it fits again
 }
 
 void handleResize() {
-    resizeCurses(terminalModes.outFd);
+    takeTerminalSize();
     tty.painted.valid = false;
     tty.noticeShown = false;
     tty.presentedChange = ~uint64_t{0};
+}
+
+// Ctrl-C at the notice: out without saving, as an interrupt would end the run; the
+// backup goes with the restore actions while the user edits.
+[[noreturn]] void leaveFromNotice() {
+    terminalStop();
+    std::_Exit(EXIT_INTERRUPTED);
+}
+
+bool pastedTextWanted(const TermKey& key) {
+    return pastedTextAccepted() && key.type == TermKeyType::Character && key.character >= 0x20 && key.character != 0x7F;
+}
+
+// Takes a key out of a paste: the paste's marks and what it holds are dropped but the
+// printable characters a line being read accepts. Answers whether key is one to give.
+bool keyToGive(const TermKey& key) {
+    if (key.type == TermKeyType::PasteStart || key.type == TermKeyType::PasteEnd) {
+        tty.pasting = key.type == TermKeyType::PasteStart;
+        return false;
+    }
+    if (tty.pasting) {
+        return pastedTextWanted(key);
+    }
+    if (tty.tooSmall) {
+        // The user cannot see what a key would act on; Ctrl-C is the way out.
+        if (key.type == TermKeyType::Character && key.character == CONTROL_C) {
+            leaveFromNotice();
+        }
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -96,49 +135,46 @@ int terminalStart() {
     // other part of the locale costs start-up time for nothing the program uses.
     std::setlocale(LC_CTYPE, "");
     tty.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    if (!openWakePipe()) {
-        std::fprintf(stderr, "pelnocfg: cannot set up the terminal: %s\n", std::strerror(errno));
+    // The terminfo entry is read once, here; a type that cannot place the cursor is
+    // refused with the terminal as it was.
+    if (!loadTerminalType()) {
         return 0;
     }
-    terminalModes.haveOriginalTermios = tcgetattr(terminalModes.inFd, &terminalModes.originalTermios) == 0;
-
-    // Our handlers first: curses leaves signals alone that already have one.
-    installSignalHandlers();
-    // The terminfo entry is read once, here.
-    if (!startCurses()) {
-        restoreDefaultSignalHandlers();
-        return 0;
-    }
-    // Curses has written nothing yet: a type that cannot place the cursor is refused
-    // with the terminal as it was.
     if (!paintable()) {
-        dropCurses();
-        if (terminalModes.haveOriginalTermios) {
-            tcsetattr(terminalModes.inFd, TCSANOW, &terminalModes.originalTermios);
-        }
-        restoreDefaultSignalHandlers();
         const char* type = std::getenv("TERM");
         std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" cannot place the cursor on the screen\n",
                      type != nullptr ? type : "");
         return 0;
     }
-    prepareRestoreSequences();
+    if (!openWakePipe()) {
+        std::fprintf(stderr, "pelnocfg: cannot set up the terminal: %s\n", std::strerror(errno));
+        return 0;
+    }
+    terminalModes.haveOriginalTermios = tcgetattr(terminalModes.inFd, &terminalModes.originalTermios) == 0;
+    // Pastes marked: as the type's entry says (its BE and BD), or as xterm-likes do.
+    const bool xtermLike = isXtermLike(std::getenv("TERM"), std::getenv("TMUX") != nullptr);
+    std::string pasteOn = capabilityText("BE");
+    std::string pasteOff = capabilityText("BD");
+    if (pasteOn.empty() || pasteOff.empty()) {
+        pasteOn = xtermLike ? PASTE_ON : "";
+        pasteOff = xtermLike ? PASTE_OFF : "";
+    }
+    prepareRestoreSequences(pasteOff.c_str(), pasteOn.c_str());
+    takeTerminalSize();
+    installSignalHandlers();
     terminalModes.active = true;
-    setCursesInput();
+    setRawModes();
     // Asked once the terminal no longer echoes, so that a late answer is never shown,
-    // and before curses writes anything. Keys typed meanwhile are the first ones read.
+    // and before anything else is written. Keys typed meanwhile are the first ones read.
     KittyTypeahead typed;
     detectKittyKeyboard(terminalModes.inFd, terminalModes.outFd, &typed);
     keepInput(typed.bytes, typed.length);
-    setCursesOutput();
-    setupPaint();
-    // Out with what curses has buffered so far (the switch to the full-screen mode),
-    // before the painter writes anything.
-    flushCurses();
-    // The keypad in application mode, so that its keys come apart from the digits and
-    // arrows they also type, for the key capture.
-    const std::string keypadOn = capabilityText("smkx");
-    writeAll(terminalModes.outFd, keypadOn.data(), keypadOn.size());
+    // The full-screen mode, the keypad in application mode so that its keys come apart
+    // from the digits and arrows they also type (for the key capture), and pastes marked.
+    enterFullScreen();
+    writeAll(terminalModes.outFd, pasteOn.data(), pasteOn.size());
+    describePaint(terminalModes.outFd, tty.utf8, tty.paint);
+    tty.painted = unknownPaintState();
     terminalModes.haveProgramTermios = tcgetattr(terminalModes.inFd, &terminalModes.programTermios) == 0;
     setKeySource([](void*) { return readTerminalDosKey(); }, nullptr);
     return 1;
@@ -148,16 +184,9 @@ void terminalStop() {
     if (!terminalModes.active) {
         return;
     }
-    runRestoreActions();
     presentScreen();
     paintPlainNow();
-    const std::string keypadOff = capabilityText("rmkx");
-    writeAll(terminalModes.outFd, keypadOff.data(), keypadOff.size());
-    endCurses();
-    if (terminalModes.haveOriginalTermios) {
-        tcsetattr(terminalModes.inFd, TCSAFLUSH, &terminalModes.originalTermios);
-    }
-    terminalModes.active = false;
+    restoreTerminal();
     restoreDefaultSignalHandlers();
     writeScreenTextBehind(tty.utf8);
 }
@@ -170,31 +199,32 @@ void presentScreen() {
         handleResize();
     }
     const Screen& model = screen();
-    const int rows = cursesRows();
-    const int columns = cursesColumns();
-    const bool tooSmall = rows < SCREEN_ROWS || columns < SCREEN_COLUMNS;
-    if (tooSmall) {
+    const int rows = terminalRows();
+    const int columns = terminalColumns();
+    tty.paint.screenRows = rows;
+    tty.paint.screenColumns = columns;
+    if (rows < MIN_SHOWN_ROWS || columns < SCREEN_COLUMNS) {
         if (!tty.tooSmall || !tty.noticeShown) {
-            showNotice();
+            showNotice(rows, columns);
         }
         tty.tooSmall = true;
         tty.noticeShown = true;
         return;
     }
-    if (tty.tooSmall) {
-        tty.tooSmall = false;
-        tty.painted.valid = false;
-    }
-    if (tty.painted.valid && tty.presentedChange == model.changeCount && model.pendingBells == 0) {
+    tty.tooSmall = false;
+    const int firstRow = firstShownRow(model.cells, model.row - 1, rows);
+    if (tty.painted.valid && tty.presentedChange == model.changeCount && tty.presentedFirstRow == firstRow &&
+        model.pendingBells == 0) {
         return;
     }
-    tty.paint.screenRows = rows;
-    tty.paint.screenColumns = columns;
+    tty.paint.firstRow = firstRow;
     paintCells(tty.painted, model.cells, tty.paint, tty.paintBytes);
     tty.presentedChange = model.changeCount;
-    const bool visible = (model.cursorShape & CURSOR_HIDDEN) == 0;
+    tty.presentedFirstRow = firstRow;
+    const int cursorRow = model.row - 1 - firstRow;
+    const bool visible = (model.cursorShape & CURSOR_HIDDEN) == 0 && cursorRow >= 0 && cursorRow < rows;
     if (visible) {
-        paintCursor(tty.painted, model.row - 1, model.column - 1, tty.paint, tty.paintBytes);
+        paintCursor(tty.painted, cursorRow, model.column - 1, tty.paint, tty.paintBytes);
     }
     flushPaint();
     if (visible != static_cast<bool>(terminalModes.cursorVisible)) {
@@ -211,16 +241,15 @@ bool readTerminalKey(TermKey* key, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         presentScreen();
-        // While the size notice is up the user cannot see what a key would act on: it is dropped.
         if (takeInputKey(false, key)) {
-            if (tty.tooSmall) {
-                continue;
+            if (keyToGive(*key)) {
+                return true;
             }
-            return true;
+            continue;
         }
         // A partial sequence is complete after the escape delay, or it was a lone Escape.
         if (!waitForInput(terminalModes.inFd, nextInputWait(timeoutMs, deadline))) {
-            if (inputPending() && takeInputKey(true, key) && !tty.tooSmall) {
+            if (inputPending() && takeInputKey(true, key) && keyToGive(*key)) {
                 return true;
             }
             if (timeoutMs >= 0 && millisecondsLeft(deadline) == 0) {
@@ -232,3 +261,17 @@ bool readTerminalKey(TermKey* key, int timeoutMs) {
 
 int terminalInputFd() { return terminalModes.inFd; }
 int terminalOutputFd() { return terminalModes.outFd; }
+
+void showTitle(const char* path) {
+    if (!terminalModes.active || !isXtermLike(std::getenv("TERM"), std::getenv("TMUX") != nullptr)) {
+        return;
+    }
+    char directory[PATH_MAX];
+    const char* here = getcwd(directory, sizeof directory);
+    const std::string setting =
+        titleSetting(titleForFile(path, here, tty.utf8), capabilityText("tsl"), capabilityText("fsl"));
+    // Set only where it can be put back: the pop at the end, the push and setting again after a stop.
+    if (addRestoreSequences(TITLE_POP, setting.c_str())) {
+        writeAll(terminalModes.outFd, setting.data(), setting.size());
+    }
+}

@@ -15,7 +15,9 @@ void terminalStop();
 void presentScreen();
 
 // Presents the screen and waits for the next terminal key; a resize meanwhile redraws.
-// Keys that come while the terminal is too small for the screen are dropped.
+// Keys that come while the terminal is too small for the screen are dropped, but Ctrl-C,
+// which ends the program there without saving. A paste (where the terminal marks one)
+// gives only its printable characters, and only while pasted text is accepted.
 // timeoutMs < 0 waits for ever. Answers false when the time ran out.
 bool readTerminalKey(TermKey* key, int timeoutMs);
 // readTerminalKey, for what reads from any source of keys.
@@ -25,17 +27,6 @@ inline constexpr TermKeyReader TERMINAL_KEYS = {
 int terminalInputFd();
 int terminalOutputFd();
 
-// Actions run when the terminal is put back, from terminalStop and from the handlers
-// of termination and fatal signals; they must be async-signal-safe. Later entries run
-// first. An action with a resume undoes a mode that a stop (SIGTSTP) must take back
-// too: it runs before the process stops, and resume sets the mode again when the
-// process is continued. Answers an id for unregisterTerminalRestore.
-int registerTerminalRestore(void (*restore)(), void (*resume)() = nullptr);
-void unregisterTerminalRestore(int id);
-
-// What the painter is given on a terminal of this type (its strings as they are sent,
-// padding resolved) with output to outFd in that file's present line discipline; false
-// for a type that terminfo does not know or that the painter cannot drive. Loads the
-// type into terminfo; for tests, not while the terminal is taken over.
-struct PaintTerminal;
-bool paintTerminalForType(const char* type, int outFd, bool utf8, PaintTerminal* paint);
+// Shows "pelnocfg - " and path in the window title while the terminal is taken over,
+// where the terminal has a title that can be put back.
+void showTitle(const char* path);

@@ -34,7 +34,7 @@ bool waitForInput(int inFd, int timeoutMs) {
         if (count > 0) {
             inputLength += static_cast<std::size_t>(count);
         } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-            emergencyRestore();
+            restoreTerminal();
             _exit(1);
         }
     }

@@ -1,7 +1,7 @@
 // The bytes read from the terminal, kept until they make a key. A sequence that has
 // only begun (ESC, ESC [ 1, ...) waits the escape delay for the rest; when nothing
 // more came by then, what is there is taken as it stands, a lone ESC being the Escape
-// key. The bytes are read here, not by curses, so that the key capture sees them too.
+// key. The bytes are read here, so that the key capture sees the raw sequences too.
 #pragma once
 
 #include <chrono>

@@ -9,17 +9,6 @@ namespace {
 
 constexpr uint8_t ESC = 0x1B;
 
-// The keypad in application mode (SS3 and a letter): the character each key types.
-struct KeypadKey {
-    char letter;
-    char character;
-};
-
-constexpr KeypadKey keypadKeys[] = {
-    {'M', '\r'}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'p', '0'},
-    {'q', '1'},  {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
-};
-
 // The Linux console's F1 to F5: CSI [ A to CSI [ E.
 constexpr char linuxConsoleFunctionLetters[] = "ABCDE";
 
@@ -115,13 +104,11 @@ std::size_t decodeSs3(const uint8_t* data, std::size_t length, bool final, TermK
         key->function = identity->function;
         return finish(key, data, 3);
     }
-    for (const KeypadKey& entry : keypadKeys) {
-        if (entry.letter == letter) {
-            key->type = TermKeyType::Character;
-            key->character = static_cast<unsigned char>(entry.character);
-            key->keypad = true;
-            return finish(key, data, 3);
-        }
+    // The keypad in application mode: the character the key types, marked as the keypad's.
+    if (const KeypadIdentity* keypad = keypadByLetter(letter); keypad != nullptr) {
+        key->type = TermKeyType::Character;
+        key->character = static_cast<unsigned char>(keypad->character);
+        key->keypad = true;
     }
     return finish(key, data, 3);
 }

@@ -18,10 +18,12 @@ enum class TermKeyType : uint8_t {
     PageDown,
     Insert,
     Delete,
-    Function,  // `function` holds 1..20
-    BackTab,   // Shift-Tab
-    Begin,     // keypad 5 without Num Lock
-    Unknown,   // a complete escape sequence the table does not know; see `bytes`
+    Function,    // `function` holds 1..20
+    BackTab,     // Shift-Tab
+    Begin,       // keypad 5 without Num Lock
+    PasteStart,  // the marks around a bracketed paste (CSI 200 ~ and CSI 201 ~)
+    PasteEnd,
+    Unknown,  // a complete escape sequence the table does not know; see `bytes`
 };
 
 inline constexpr std::size_t TERM_KEY_MAX_BYTES = 64;

@@ -1,5 +1,6 @@
 #include "platform/posix/termpaint.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -297,9 +298,12 @@ void paintCells(PaintState& state, const ScreenCell (&cells)[SCREEN_ROWS][SCREEN
         paintAll = !filled;
         state.valid = true;
     }
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-            const ScreenCell cell = cells[row][column];
+    const int firstRow = terminal.firstRow < 0 ? 0 : terminal.firstRow;
+    const int rows = std::min(SCREEN_ROWS - firstRow, terminal.screenRows);
+    const int columns = std::min(SCREEN_COLUMNS, terminal.screenColumns);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const ScreenCell cell = cells[firstRow + row][column];
             ScreenCell& shown = state.shown[row][column];
             if (!paintAll && looksAlike(shown, cell, terminal.colours)) {
                 continue;
@@ -316,6 +320,22 @@ void paintCells(PaintState& state, const ScreenCell (&cells)[SCREEN_ROWS][SCREEN
             markCursorAfterWrite(state, terminal);
         }
     }
+}
+
+int firstShownRow(const ScreenCell (&cells)[SCREEN_ROWS][SCREEN_COLUMNS], int cursorRow, int terminalRows) {
+    if (terminalRows >= SCREEN_ROWS) {
+        return 0;
+    }
+    int lastUsed = cursorRow;
+    for (int row = SCREEN_ROWS - 1; row > lastUsed; --row) {
+        for (const ScreenCell& cell : cells[row]) {
+            if (!isBlank(cell.character) || (cell.attribute & 0x70) != 0) {
+                lastUsed = row;
+                break;
+            }
+        }
+    }
+    return std::clamp(lastUsed - (terminalRows - 1), 0, SCREEN_ROWS - terminalRows);
 }
 
 void paintPlain(PaintState& state, const PaintTerminal& terminal, std::string& out) {

@@ -47,9 +47,18 @@ struct PaintTerminal {
     bool utf8;
     bool backColourErase;  // clearing fills with the current background colour
     bool safeLastCell;     // writing the bottom-right cell does not scroll the screen
-    int screenRows;        // the terminal's size, at least the model's
+    int screenRows;        // the terminal's size
     int screenColumns;
+    // The model's row (0-based) shown on the terminal's top row. The rows from there that
+    // fit on the terminal are painted, and the columns that fit.
+    int firstRow;
 };
+
+// Of a terminal with fewer rows than the model (but at least MIN_SHOWN_ROWS), the model's
+// first row shown (0-based): the rows that hold something, the last one that does or the
+// cursor's row at the bottom; the model's top rows where everything fits.
+inline constexpr int MIN_SHOWN_ROWS = SCREEN_ROWS - 2;
+int firstShownRow(const ScreenCell (&cells)[SCREEN_ROWS][SCREEN_COLUMNS], int cursorRow, int terminalRows);
 
 // How a cell looks on the terminal. A colour of -1 is the terminal's own.
 struct PaintLook {
@@ -63,7 +72,7 @@ struct PaintLook {
 // What the painter knows of the terminal.
 struct PaintState {
     bool valid;  // shown holds what the terminal shows; false: clear and paint it all
-    ScreenCell shown[SCREEN_ROWS][SCREEN_COLUMNS];
+    ScreenCell shown[SCREEN_ROWS][SCREEN_COLUMNS];  // by the terminal's rows
     bool lookKnown;
     PaintLook look;
     int8_t lineDrawing;  // the line-drawing set is on (1), off (0), not known (-1)
@@ -85,7 +94,7 @@ void paintCells(PaintState& state, const ScreenCell (&cells)[SCREEN_ROWS][SCREEN
 void paintCursor(PaintState& state, int row, int column, const PaintTerminal& terminal, std::string& out);
 
 // Appends what leaves the terminal with plain attributes and the ordinary character
-// set, for whatever writes to it next (curses, the shell).
+// set, for whatever writes to it next (the shell).
 void paintPlain(PaintState& state, const PaintTerminal& terminal, std::string& out);
 
 // The text of one character outside the painted screen (the run's text left behind at

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/fdio.h"
 #include "platform/posix/termcaps.h"
-#include "platform/posix/terminal.h"
 #include "platform/posix/termwake.h"
 
 TerminalModes terminalModes;
@@ -25,7 +25,7 @@ struct sigaction fileSizeActionBefore {};
 
 void onDeadlySignal(int signalNumber) {
     const int savedErrno = errno;
-    emergencyRestore();
+    restoreTerminal();
     // The handler was reset to the default on entry: raising again ends the process
     // with the signal's own status (and core dump, for the fatal ones).
     errno = savedErrno;
@@ -34,8 +34,7 @@ void onDeadlySignal(int signalNumber) {
 
 void writeQuietly(const char* bytes, std::size_t length) {
     if (length > 0) {
-        ssize_t ignored = write(terminalModes.outFd, bytes, length);
-        (void)ignored;
+        writeAll(terminalModes.outFd, bytes, length);
     }
 }
 
@@ -59,6 +58,7 @@ void onStop(int /*signalNumber*/) {
                 restoreActions[i].restore();
             }
         }
+        writeQuietly(terminalModes.bottomLine, static_cast<std::size_t>(terminalModes.bottomLineLength));
         writeQuietly(terminalModes.restoreSequence, terminalModes.restoreLength);
         if (terminalModes.haveOriginalTermios) {
             tcsetattr(terminalModes.inFd, TCSADRAIN, &terminalModes.originalTermios);
@@ -112,15 +112,19 @@ void installStopHandler() {
 }
 
 template <std::size_t N>
-void appendCapability(char (&sequence)[N], std::size_t& length, const char* name) {
-    const std::string value = capabilityText(name);
-    if (length + value.size() < N) {
-        std::memcpy(sequence + length, value.data(), value.size());
-        length += value.size();
+bool appendText(char (&sequence)[N], std::size_t& length, const std::string& value) {
+    if (length + value.size() >= N) {
+        return false;
     }
+    std::memcpy(sequence + length, value.data(), value.size());
+    length += value.size();
+    return true;
 }
 
-}  // namespace
+template <std::size_t N>
+void appendCapability(char (&sequence)[N], std::size_t& length, const char* name) {
+    appendText(sequence, length, capabilityText(name));
+}
 
 void runRestoreActions() {
     for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
@@ -132,15 +136,15 @@ void runRestoreActions() {
     }
 }
 
+}  // namespace
+
 // Only async-signal-safe calls: the modes the program set are taken back by writing the
 // prepared sequence and restoring the terminal's original settings.
-void emergencyRestore() {
+void restoreTerminal() {
     runRestoreActions();
     if (terminalModes.active) {
-        if (terminalModes.restoreLength > 0) {
-            ssize_t ignored = write(terminalModes.outFd, terminalModes.restoreSequence, terminalModes.restoreLength);
-            (void)ignored;
-        }
+        writeQuietly(terminalModes.bottomLine, static_cast<std::size_t>(terminalModes.bottomLineLength));
+        writeQuietly(terminalModes.restoreSequence, terminalModes.restoreLength);
         if (terminalModes.haveOriginalTermios) {
             tcsetattr(terminalModes.inFd, TCSAFLUSH, &terminalModes.originalTermios);
         }
@@ -188,8 +192,9 @@ void restoreDefaultSignalHandlers() {
     signal(SIGTSTP, SIG_DFL);
 }
 
-void prepareRestoreSequences() {
+void prepareRestoreSequences(const char* pasteOff, const char* pasteOn) {
     terminalModes.restoreLength = 0;
+    appendText(terminalModes.restoreSequence, terminalModes.restoreLength, pasteOff);
     appendCapability(terminalModes.restoreSequence, terminalModes.restoreLength, "sgr0");
     appendCapability(terminalModes.restoreSequence, terminalModes.restoreLength, "cnorm");
     appendCapability(terminalModes.restoreSequence, terminalModes.restoreLength, "rmkx");
@@ -197,8 +202,22 @@ void prepareRestoreSequences() {
     terminalModes.resumeLength = 0;
     appendCapability(terminalModes.resumeSequence, terminalModes.resumeLength, "smcup");
     appendCapability(terminalModes.resumeSequence, terminalModes.resumeLength, "smkx");
+    appendText(terminalModes.resumeSequence, terminalModes.resumeLength, pasteOn);
     terminalModes.cursorHiddenLength = 0;
     appendCapability(terminalModes.cursorHidden, terminalModes.cursorHiddenLength, "civis");
+}
+
+bool addRestoreSequences(const char* restore, const char* resume) {
+    const std::size_t restoreLength = terminalModes.restoreLength;
+    const std::size_t resumeLength = terminalModes.resumeLength;
+    if (std::strlen(restore) + restoreLength >= sizeof terminalModes.restoreSequence ||
+        std::strlen(resume) + resumeLength >= sizeof terminalModes.resumeSequence) {
+        return false;
+    }
+    // Each length grows only once its bytes are in place: a handler sees the old sequence or the new.
+    appendText(terminalModes.resumeSequence, terminalModes.resumeLength, resume);
+    appendText(terminalModes.restoreSequence, terminalModes.restoreLength, restore);
+    return true;
 }
 
 int registerTerminalRestore(void (*restore)(), void (*resume)()) {

@@ -26,12 +26,16 @@ struct TerminalModes {
     bool haveProgramTermios = false;
     // What puts the terminal's modes back, and what sets them again after a stop (but
     // the cursor), ready for a handler to write.
-    char restoreSequence[128] = {};
+    char restoreSequence[1024] = {};
     std::size_t restoreLength = 0;
-    char resumeSequence[128] = {};
+    char resumeSequence[1024] = {};
     std::size_t resumeLength = 0;
     char cursorHidden[32] = {};
     std::size_t cursorHiddenLength = 0;
+    // The move to the start of the bottom line, written first, for the terminal's
+    // present size; its length is set last.
+    char bottomLine[32] = {};
+    volatile sig_atomic_t bottomLineLength = 0;
     // Set before the cursor is shown or hidden, so that a stop meanwhile brings it back
     // as it is about to be.
     volatile sig_atomic_t cursorVisible = false;
@@ -39,15 +43,26 @@ struct TerminalModes {
 
 extern TerminalModes terminalModes;
 
-// The restore and resume sequences, from the terminal type terminfo has loaded.
-void prepareRestoreSequences();
+// The restore and resume sequences, from the terminal type terminfo has loaded: what
+// enterFullScreen set, and bracketed paste off and on ("" where the terminal has none).
+void prepareRestoreSequences(const char* pasteOff, const char* pasteOn);
+// A mode set after the start, put back by the restore sequence and set again after a
+// stop: the title while the editor runs. False where the sequences do not fit.
+bool addRestoreSequences(const char* restore, const char* resume);
 
-// The handlers of termination, fatal, resize, continue and stop signals; set before
-// curses starts, which leaves alone the signals that already have one.
+// The handlers of termination, fatal, resize, continue and stop signals.
 void installSignalHandlers();
 void restoreDefaultSignalHandlers();
 
-// Runs the registered actions once each, the latest first.
-void runRestoreActions();
-// The actions, then the terminal's modes put back; async-signal-safe.
-void emergencyRestore();
+// The one way the terminal is put back, at the end and from a signal handler: the
+// registered actions once each (the latest first), then the terminal's modes;
+// async-signal-safe.
+void restoreTerminal();
+
+// Actions run when the terminal is put back, from restoreTerminal (the normal end and
+// the handlers of termination and fatal signals); they must be async-signal-safe. Later
+// entries run first. An action with a resume undoes a mode that a stop (SIGTSTP) must
+// take back too: it runs before the process stops, and resume sets the mode again when
+// the process is continued. Answers an id for unregisterTerminalRestore.
+int registerTerminalRestore(void (*restore)(), void (*resume)() = nullptr);
+void unregisterTerminalRestore(int id);

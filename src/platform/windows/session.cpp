@@ -5,3 +5,6 @@
 bool startConsoleSession() { return consoleStart(); }
 
 void stopConsoleSession() { consoleStop(); }
+
+// Not shown yet on the Windows console.
+void showFileInTitle(const char* /*path*/) {}
