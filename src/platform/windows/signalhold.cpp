@@ -8,8 +8,10 @@
 #include "platform/signalhold.h"
 
 #include <atomic>
+#include <string>
 
 #include "platform/windows/closehold.h"
+#include "platform/windows/widepath.h"
 
 namespace {
 
@@ -32,7 +34,8 @@ void deleteOnTermination(const char* path) { fileToRemove.store(path); }
 
 void removeFileOnTermination() {
     const char* path = fileToRemove.exchange(nullptr);
-    if (path != nullptr) {
-        DeleteFileA(path);
+    std::wstring wide;
+    if (path != nullptr && wideFromUtf8(path, &wide)) {
+        DeleteFileW(wide.c_str());
     }
 }
