@@ -85,6 +85,7 @@ int runSession() {
     if (showBanner() == 1) {
         Configuration* configuration = loadConfiguration(&inUse);
         if (configuration != nullptr) {
+            showFileInTitle(configSearchPaths[configPathIndex]);
             const int outcome = editConfiguration(configuration);
             freeConfiguration(configuration);
             if (outcome == 1) {

@@ -89,6 +89,11 @@ void TmuxSession::resize(int columns, int rows) {
 
 int TmuxSession::panePid() const { return std::atoi(tmux("display-message -p -t main '#{pane_pid}'").c_str()); }
 
+std::string TmuxSession::paneTitle() const {
+    std::string title = tmux("display-message -p -t main '#{pane_title}'");
+    return title.substr(0, title.find('\n'));
+}
+
 std::string TmuxSession::keypadModes() const {
     std::string modes = tmux("display-message -p -t main '#{keypad_flag}#{keypad_cursor_flag}'");
     return modes.substr(0, modes.find('\n'));

@@ -132,3 +132,6 @@ void stopConsoleSession() {
         setInterruptVector(taken.vector, taken.previous);
     }
 }
+
+// The DOS screen has no title.
+void showFileInTitle(const char* /*path*/) {}

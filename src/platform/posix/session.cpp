@@ -5,3 +5,5 @@
 bool startConsoleSession() { return terminalStart() != 0; }
 
 void stopConsoleSession() { terminalStop(); }
+
+void showFileInTitle(const char* /*path*/) {}
