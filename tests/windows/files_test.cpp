@@ -255,6 +255,18 @@ TEST(WindowsLock, EveryPathToTheFileMeetsTheSameLock) {
     EXPECT_TRUE(secondProcessFinds(throughZ.empty() ? full : throughZ, false, dir.path())) << "let go";
 }
 
+// A file system may give the index of a file deleted meanwhile to the next new file (Linux
+// under wine does at once): the lock the run still holds does not keep out the new file.
+TEST(WindowsLock, ANewFileInTheIndexOfADeletedLockedOneIsFree) {
+    TempDir dir;
+    dir.write("locked.ini", INI_TEXT);
+    ASSERT_EQ(lockFileForRun("locked.ini"), FileLockResult::Taken);
+    ASSERT_TRUE(std::filesystem::remove(dir.path() / "locked.ini"));
+    dir.write("pelno.ini", INI_TEXT);
+    EXPECT_TRUE(secondProcessFinds("pelno.ini", false, dir.path()));
+    releaseFileLockForRun();
+}
+
 // Folders whose names lie outside the ANSI code page are told apart, and a file in one
 // can be named by its full path.
 TEST(WindowsLock, FoldersNamedOutsideTheAnsiCodePageAreToldApart) {

@@ -1,8 +1,9 @@
-// The lock is a named mutex whose name says which file it is: the volume's serial number
-// and the file's index on it, as the system reports them for an open file, so that every
-// path to one file meets the same name and different files never do. The system drops
-// the mutex when the program ends, however it ends. It keeps out a second pelnocfg on
-// the same machine (a file on a share edited from two machines is not covered).
+// The lock is a named mutex whose name says which file it is: the volume's serial number,
+// the file's index on it and its creation time, as the system reports them for an open
+// file, so that every path to one file meets the same name and different files never
+// do. The system drops the mutex when the program ends, however it ends. It keeps out a
+// second pelnocfg on the same machine (a file on a share edited from two machines is not
+// covered).
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -35,9 +36,12 @@ bool lockNameOf(HANDLE file, std::wstring* name) {
         return false;
     }
     if (information.nFileIndexHigh != 0 || information.nFileIndexLow != 0) {
-        wchar_t identity[40];
-        std::swprintf(identity, sizeof identity / sizeof identity[0], L"%08lx-%08lx%08lx",
-                      information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow);
+        // The creation time too: a file system may give a deleted file's index to a new
+        // file at once (Linux under wine does), while a run still holds the old one's lock.
+        wchar_t identity[64];
+        std::swprintf(identity, sizeof identity / sizeof identity[0], L"%08lx-%08lx%08lx-%08lx%08lx",
+                      information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow,
+                      information.ftCreationTime.dwHighDateTime, information.ftCreationTime.dwLowDateTime);
         *name = std::wstring(L"Local\\pelnocfg-lock:") + identity;
         return true;
     }
