@@ -17,6 +17,7 @@ bool utf8Arguments(const wchar_t* commandLine, std::vector<std::string>* words) 
         errno = static_cast<int>(GetLastError());
         return false;
     }
+    words->reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         words->push_back(utf8FromWide(wide[i]));
     }

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
         return runProgram(argc, argv);
     }
     std::vector<char*> utf8Argv;
+    utf8Argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         utf8Argv.push_back(word.data());
     }
