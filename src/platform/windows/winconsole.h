@@ -1,7 +1,7 @@
 // The Windows console: the screen model is written into a screen buffer of the
 // program's own with WriteConsoleOutputW, keys come from ReadConsoleInputW, and every
-// way out (the end of the run, the console window closed) gives the console back with
-// the modes, code pages, cursor and screen buffer it had.
+// way out (the end of the run, the console window closed, the console gone) gives the
+// console back with the modes, code pages, cursor, screen buffer and title it had.
 #pragma once
 
 #include "platform/windows/consolekeys.h"
