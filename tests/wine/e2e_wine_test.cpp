@@ -253,7 +253,8 @@ TEST_F(WineEndToEnd, ATooSmallConsoleIsToldTheSize) {
     dir.write("pelno.ini", readFixture("e2e/typical.ini"));
     TmuxSession session(programCommand(dir), dir.path().string(), 60, 20);
     ASSERT_TRUE(session.waitFor("at least 80x25", std::chrono::seconds(60))) << session.capture();
-    EXPECT_NE(session.capture().find("60x20"), std::string::npos) << session.capture();
+    // The notice's second row may come a moment after its first.
+    EXPECT_TRUE(session.waitFor("this one is 60x20.")) << session.capture();
     // Keys meanwhile act on nothing the user cannot see.
     session.sendKeys({"Enter"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -267,7 +268,7 @@ TEST_F(WineEndToEnd, AResizedConsoleShowsTheNoticeThenTheScreenIntact) {
     const std::string before = run.session.capture();
     run.resizeConsole(60, 20);
     ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
-    EXPECT_NE(run.session.capture().find("60x20"), std::string::npos) << run.session.capture();
+    EXPECT_TRUE(run.session.waitFor("this one is 60x20.")) << run.session.capture();
     // A key meanwhile acts on nothing the user cannot see: the question is still open.
     run.session.sendKeys({"Enter"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
