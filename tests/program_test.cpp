@@ -237,9 +237,10 @@ TEST_F(ProgramTest, DontSaveLeavesTheFileAndDeletesTheBackup) {
 TEST_F(ProgramTest, ABackupThatCannotBeDeletedIsReportedAndTheRunGoesOn) {
     TempDir dir;
     dir.write("pelno.ini", minimalIni);
-    // A directory with something in it stands where the backup was.
+    // A directory with something in it stands where the backup was. (The backup is moved
+    // aside: on Windows the running program holds its name while the user edits.)
     ScriptedKeys keys(before(1, [&] {
-        std::filesystem::remove(dir.path() / "pelnocfg.tmp");
+        std::filesystem::rename(dir.path() / "pelnocfg.tmp", dir.path() / "pelnocfg.old");
         std::filesystem::create_directories(dir.path() / "pelnocfg.tmp" / "inside");
     }));
     keys.press(dontSaveRun);

@@ -38,10 +38,11 @@ public:
         return waitForShown(text, false, timeout);
     }
     void resize(int columns, int rows);
+    // The pane's title, as the program set it (the window title escape, or a Windows
+    // console's title under wine).
+    std::string paneTitle() const;
     // The process id of the program in the pane.
     int panePid() const;
-    // The title the program in the pane has set (tmux's pane title).
-    std::string paneTitle() const;
     // The pane's modes: the application keypad and application cursor keys, "1" each when set.
     std::string keypadModes() const;
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -172,41 +175,182 @@ TEST_F(WindowsFiles, AReplacementTakesThePlaceOfTheFileInOneStepOrNotAtAll) {
     }
 }
 
-// A second process asks for the lock of a file this one holds: the test program itself,
-// running only the test below, with the file's name in the environment.
-constexpr const char* LOCK_CHILD_VARIABLE = "PELNOCFG_LOCKED_FILE";
+// A second process asks for the lock of a file: the test program itself, running only
+// WindowsLockChild below, in a directory of the test's choosing, with the path and the
+// answer it must get in the environment. Answers whether it got that answer.
+constexpr const wchar_t* LOCK_CHILD_PATH = L"PELNOCFG_LOCKED_FILE";
+constexpr const wchar_t* LOCK_CHILD_EXPECTS_HELD = L"PELNOCFG_LOCK_EXPECTS_HELD";
 
-TEST(WindowsLock, TheLockBelongsToTheFileAndKeepsASecondProgramOut) {
-    TempDir dir;
-    dir.write("pelno.ini", INI_TEXT);
-    ASSERT_EQ(lockFileForRun("pelno.ini"), FileLockResult::Taken);
-    EXPECT_EQ(lockFileForRun(".\\PELNO.INI"), FileLockResult::Taken) << "the same file, named otherwise";
+std::filesystem::path utf8Path(const std::string& text) { return std::u8string(text.begin(), text.end()); }
 
-    char self[MAX_PATH];
-    ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0U);
-    std::string command = std::string("\"") + self + "\" --gtest_filter=WindowsLockChild.*";
-    const std::string other = (dir.path() / "Pelno.Ini").string();
-    SetEnvironmentVariableA(LOCK_CHILD_VARIABLE, other.c_str());
-    STARTUPINFOA startup{};
+std::string utf8Text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::wstring wide(const std::string& text) { return utf8Path(text).wstring(); }
+
+bool secondProcessFinds(const std::string& path, bool held, const std::filesystem::path& directory) {
+    wchar_t self[MAX_PATH];
+    EXPECT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0U);
+    std::wstring command = std::wstring(L"\"") + self + L"\" --gtest_filter=WindowsLockChild.*";
+    SetEnvironmentVariableW(LOCK_CHILD_PATH, wide(path).c_str());
+    SetEnvironmentVariableW(LOCK_CHILD_EXPECTS_HELD, held ? L"1" : L"0");
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_NE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process),
-              0);
-    WaitForSingleObject(process.hProcess, 60000);
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        directory.wstring().c_str(), &startup, &process);
+    SetEnvironmentVariableW(LOCK_CHILD_PATH, nullptr);
+    SetEnvironmentVariableW(LOCK_CHILD_EXPECTS_HELD, nullptr);
+    if (started == 0) {
+        ADD_FAILURE() << "the second process did not start: " << GetLastError();
+        return false;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 1;
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    SetEnvironmentVariableA(LOCK_CHILD_VARIABLE, nullptr);
-    EXPECT_EQ(status, 0U) << "the second program found the file free";
+    return status == 0;
 }
 
-TEST(WindowsLockChild, FindsTheFileHeld) {
-    char path[MAX_PATH];
-    if (GetEnvironmentVariableA(LOCK_CHILD_VARIABLE, path, sizeof path) == 0) {
-        GTEST_SKIP() << "run by the test above";
+// The file's path through drive Z:, which wine maps to the root of the Linux file system:
+// a second drive letter for the folder of drive C:. Empty where that is not wine.
+std::string pathThroughDriveZ(const std::filesystem::path& path) {
+    using UnixName = char*(__cdecl*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixName == nullptr ? nullptr : unixName(path.wstring().c_str());
+    if (name == nullptr) {
+        return "";
     }
-    EXPECT_EQ(lockFileForRun(path), FileLockResult::HeldByAnother);
+    std::string z = std::string("Z:") + name;
+    HeapFree(GetProcessHeap(), 0, name);
+    for (char& c : z) {
+        c = c == '/' ? '\\' : c;
+    }
+    return z;
+}
+
+// Every path to one file meets the same lock, in this process and in another one.
+TEST(WindowsLock, EveryPathToTheFileMeetsTheSameLock) {
+    TempDir dir;
+    dir.write("pelno.ini", INI_TEXT);
+    ASSERT_EQ(lockFileForRun("pelno.ini"), FileLockResult::Taken);
+    EXPECT_EQ(lockFileForRun(".\\PELNO.INI"), FileLockResult::Taken) << "the same file, named otherwise";
+    const std::string full = utf8Text(dir.path() / "pelno.ini");
+    const std::string throughZ = pathThroughDriveZ(dir.path() / "pelno.ini");
+    for (const std::string& path : {utf8Text(dir.path() / "Pelno.Ini"), "\\\\?\\" + full, throughZ}) {
+        if (path.empty()) {
+            continue;  // no second drive for the folder outside wine
+        }
+        EXPECT_TRUE(secondProcessFinds(path, true, dir.path())) << path << ": the second program found the file free";
+    }
+    // A lock that fails for the second program would let it in too: a file of its own
+    // beside this one is free.
+    dir.write("other.ini", INI_TEXT);
+    EXPECT_TRUE(secondProcessFinds("other.ini", false, dir.path()));
+    releaseFileLockForRun();
+    EXPECT_TRUE(secondProcessFinds(throughZ.empty() ? full : throughZ, false, dir.path())) << "let go";
+}
+
+// A file system may give the index of a file deleted meanwhile to the next new file (Linux
+// under wine does at once): the lock the run still holds does not keep out the new file.
+TEST(WindowsLock, ANewFileInTheIndexOfADeletedLockedOneIsFree) {
+    TempDir dir;
+    dir.write("locked.ini", INI_TEXT);
+    ASSERT_EQ(lockFileForRun("locked.ini"), FileLockResult::Taken);
+    ASSERT_TRUE(std::filesystem::remove(dir.path() / "locked.ini"));
+    dir.write("pelno.ini", INI_TEXT);
+    EXPECT_TRUE(secondProcessFinds("pelno.ini", false, dir.path()));
+    releaseFileLockForRun();
+}
+
+// Folders whose names lie outside the ANSI code page are told apart, and a file in one
+// can be named by its full path.
+TEST(WindowsLock, FoldersNamedOutsideTheAnsiCodePageAreToldApart) {
+    TempDir dir;
+    struct Case {
+        const char* first;
+        const char* second;
+        bool held;  // the second folder's pelno.ini is the first's
+    };
+    const Case cases[] = {
+        {"Δοκιμή", "Λοκιμή", false},
+        {"試験", "実験", false},
+        {"Δοκιμή", "Δοκιμή", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        for (const char* folder : {c.first, c.second}) {
+            std::filesystem::create_directories(dir.path() / utf8Path(folder));
+            std::ofstream(dir.path() / utf8Path(folder) / "pelno.ini", std::ios::binary) << INI_TEXT;
+        }
+        std::filesystem::current_path(dir.path() / utf8Path(c.first));
+        ASSERT_EQ(lockFileForRun("pelno.ini"), FileLockResult::Taken);
+        EXPECT_TRUE(secondProcessFinds("pelno.ini", c.held, dir.path() / utf8Path(c.second)));
+        EXPECT_TRUE(secondProcessFinds(utf8Text(dir.path() / utf8Path(c.second) / "pelno.ini"), c.held, dir.path()));
+        releaseFileLockForRun();
+        std::filesystem::current_path(dir.path());
+    }
+}
+
+TEST(WindowsLockChild, FindsTheFileAsExpected) {
+    wchar_t path[MAX_PATH * 2];
+    wchar_t held[4];
+    if (GetEnvironmentVariableW(LOCK_CHILD_PATH, path, MAX_PATH * 2) == 0 ||
+        GetEnvironmentVariableW(LOCK_CHILD_EXPECTS_HELD, held, 4) == 0) {
+        GTEST_SKIP() << "run by the tests above";
+    }
+    const std::string utf8 = utf8Text(std::filesystem::path(path));
+    EXPECT_EQ(lockFileForRun(utf8.c_str()), held[0] == L'1' ? FileLockResult::HeldByAnother : FileLockResult::Taken);
+}
+
+// The lock passes to the file a save puts in place: a second program is kept out of the
+// new pelno.ini as it was out of the old one.
+TEST_F(WindowsFiles, TheLockPassesToTheSavedFile) {
+    std::string console;
+    ConfigurationPtr configuration = load(&console);
+    ASSERT_NE(configuration, nullptr) << console;
+    EXPECT_TRUE(secondProcessFinds("pelno.ini", true, dir.path()));
+    EXPECT_EQ(save(*configuration, 1), "\r\nSaving configuration...OK!\r\n");
+    EXPECT_TRUE(secondProcessFinds("pelno.ini", true, dir.path())) << "the saved file";
+    EXPECT_TRUE(secondProcessFinds(utf8Text(dir.path() / "pelno.ini"), true, dir.path()));
+    releaseFileLock();
+}
+
+// Every file function takes a path in any script: the text files, the replacement of a
+// file, the deletion.
+TEST(WindowsPaths, FilesInFoldersOfAnyScriptCanBeNamed) {
+    TempDir dir;
+    for (const char* folder : {"Δοκιμή", "試験", "ünïcödé"}) {
+        SCOPED_TRACE(folder);
+        const std::filesystem::path place = dir.path() / utf8Path(folder);
+        std::filesystem::create_directories(place);
+        std::ofstream(place / "pelno.ini", std::ios::binary) << INI_TEXT;
+        const std::string path = utf8Text(place / "pelno.ini");
+
+        TextFile* file = openTextFile(path.c_str(), "r");
+        ASSERT_NE(file, nullptr) << errno;
+        char line[80];
+        EXPECT_EQ(readTextChars(file, line, sizeof line), 8);
+        EXPECT_STREQ(line, "[Pelno]\n");
+        closeTextFile(file);
+
+        ReplaceFailure failure = REPLACE_REFUSED;
+        file = openReplacement(path.c_str(), &failure);
+        ASSERT_NE(file, nullptr) << errno;
+        ASSERT_TRUE(writeText(file, "new\n"));
+        ASSERT_TRUE(commitReplacement(file, &failure)) << errno;
+        std::ifstream in(place / "pelno.ini", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new\r\n");
+        in.close();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(place), {}), 1) << "the new file's name is gone";
+
+        EXPECT_TRUE(deleteFile(path.c_str())) << errno;
+        EXPECT_FALSE(std::filesystem::exists(place / "pelno.ini"));
+    }
 }
 
 }  // namespace

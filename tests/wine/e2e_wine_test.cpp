@@ -52,6 +52,18 @@ bool waitForFile(const TempDir& dir, const std::string& name) {
     return false;
 }
 
+// Waits until the pane's title is title (the console sends it to the terminal when it
+// changes).
+bool waitForTitle(const TmuxSession& session, const std::string& title) {
+    for (int i = 0; i < 500; ++i) {
+        if (session.paneTitle() == title) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 // The program's name in a test's directory: keyinject finds the program's console by
 // it, so each run has a name of its own.
 std::string programName(const TempDir& dir) { return "pelnocfg-" + dir.path().filename().string() + ".exe"; }
@@ -241,7 +253,8 @@ TEST_F(WineEndToEnd, ATooSmallConsoleIsToldTheSize) {
     dir.write("pelno.ini", readFixture("e2e/typical.ini"));
     TmuxSession session(programCommand(dir), dir.path().string(), 60, 20);
     ASSERT_TRUE(session.waitFor("at least 80x25", std::chrono::seconds(60))) << session.capture();
-    EXPECT_NE(session.capture().find("60x20"), std::string::npos) << session.capture();
+    // The notice's second row may come a moment after its first.
+    EXPECT_TRUE(session.waitFor("this one is 60x20.")) << session.capture();
     // Keys meanwhile act on nothing the user cannot see.
     session.sendKeys({"Enter"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -255,7 +268,7 @@ TEST_F(WineEndToEnd, AResizedConsoleShowsTheNoticeThenTheScreenIntact) {
     const std::string before = run.session.capture();
     run.resizeConsole(60, 20);
     ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
-    EXPECT_NE(run.session.capture().find("60x20"), std::string::npos) << run.session.capture();
+    EXPECT_TRUE(run.session.waitFor("this one is 60x20.")) << run.session.capture();
     // A key meanwhile acts on nothing the user cannot see: the question is still open.
     run.session.sendKeys({"Enter"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -289,6 +302,43 @@ TEST_F(WineEndToEnd, ClosingTheConsoleEndsTheProgramAndLeavesTheFileAlone) {
     }
     EXPECT_TRUE(ended) << "the program outlived its console";
     EXPECT_EQ(dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
+    // Nothing was written: the backup went with the program, as "Don't Save" would remove it.
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+}
+
+// While the editor runs, the console's title names the file by its full path, in a folder
+// named outside the ANSI code page too; the title the console had comes back at the end.
+TEST_F(WineEndToEnd, TheTitleNamesTheFileWhileTheEditorRuns) {
+    TempDir dir;
+    const std::string folder = "\xce\x94\xce\xbf\xce\xba\xce\xb9\xce\xbc\xce\xae";  // Greek
+    const std::filesystem::path place = dir.path() / folder;
+    std::filesystem::create_directory(place);
+    dir.write(folder + "/pelno.ini", readFixture("e2e/typical.ini"));
+    // cmd's "title" gives the console a title of its own before the program starts.
+    const std::string name = programName(dir);
+    const std::string command = "cp " + std::string(PELNOCFG_EXE) + " " + name + " && stty -isig && " + WINE_RUN +
+                                " cmd /c 'title before& " + name + "'; echo \"status=$?\" > status.txt; sleep 600";
+    TmuxSession session(command, place.string());
+    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit", std::chrono::seconds(60))) << session.capture();
+    EXPECT_TRUE(waitForTitle(session, "before")) << session.paneTitle();
+    injectKey(dir, ENTER);
+    ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
+    std::string windowsPath = "Z:" + place.string() + "\\pelno.ini";
+    for (char& c : windowsPath) {
+        c = c == '/' ? '\\' : c;
+    }
+    EXPECT_TRUE(waitForTitle(session, "pelnocfg - " + windowsPath)) << session.paneTitle();
+    // Don't Save: the backup goes, and the title from before comes back.
+    injectKey(dir, ESCAPE);
+    ASSERT_TRUE(session.waitFor("Exit PelnoCfg:")) << session.capture();
+    session.sendKeys({"Right", "Enter"});
+    ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(waitForFile(dir, folder + "/status.txt")) << session.capture();
+    EXPECT_EQ(dir.read(folder + "/status.txt"), "status=0\n");
+    EXPECT_TRUE(waitForTitle(session, "before")) << session.paneTitle();
+    EXPECT_FALSE(std::filesystem::exists(place / "pelnocfg.tmp"));
+    EXPECT_EQ(dir.read(folder + "/pelno.ini"), readFixture("e2e/typical.ini"));
 }
 
 TEST_F(WineEndToEnd, WithoutAConsoleItSaysWhyAndTouchesNothing) {

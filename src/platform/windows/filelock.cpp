@@ -1,74 +1,187 @@
-// The lock is a named mutex of the file's full, long, lower-case path: the system
-// drops it when the program ends, however it ends. It keeps out a second pelnocfg on
-// the same machine (a file on a share edited from two machines is not covered).
+// The lock is a named mutex whose name says which file it is: the volume's serial number,
+// the file's index on it and its creation time, as the system reports them for an open
+// file, so that every path to one file meets the same name and different files never
+// do. The system drops the mutex when the program ends, however it ends. It keeps out a
+// second pelnocfg on the same machine (a file on a share edited from two machines is not
+// covered).
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "platform/windows/filelock.h"
 
 #include <cerrno>
+#include <cwchar>
 #include <string>
+
+#include "platform/windows/widepath.h"
 
 namespace {
 
-HANDLE heldLock = nullptr;
-std::string heldName;
+// The lock of the file in place and, while a save moves a new file there, the new one's.
+struct HeldLock {
+    HANDLE mutex;
+    std::wstring name;
+};
+constexpr int MOST_HELD = 3;
+HeldLock held[MOST_HELD];
+int heldCount = 0;
 
-// The name of the file's lock: its full path, in the long form when the file is there
-// (so that an 8.3 name and a long one meet), in lower case, backslashes made slashes
-// (a mutex name has none after its namespace).
-bool lockName(const char* path, std::string* name) {
-    char full[MAX_PATH * 2];
-    DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full) {
+// The name of the lock of an open file. A file system that gives no file index gets a
+// name from the file's full, long, lower-case path instead (backslashes made slashes: a
+// mutex name has none after its namespace).
+bool lockNameOf(HANDLE file, std::wstring* name) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(file, &information) == 0) {
+        errno = static_cast<int>(GetLastError());
         return false;
     }
-    char longer[MAX_PATH * 2];
-    const DWORD longLength = GetLongPathNameA(full, longer, sizeof longer);
-    std::string text =
-        longLength > 0 && longLength < sizeof longer ? std::string(longer, longLength) : std::string(full, length);
-    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
-    for (char& c : text) {
-        c = c == '\\' ? '/' : c;
+    if (information.nFileIndexHigh != 0 || information.nFileIndexLow != 0) {
+        // The creation time too: a file system may give a deleted file's index to a new
+        // file at once (Linux under wine does), while a run still holds the old one's lock.
+        wchar_t identity[64];
+        std::swprintf(identity, sizeof identity / sizeof identity[0], L"%08lx-%08lx%08lx-%08lx%08lx",
+                      information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow,
+                      information.ftCreationTime.dwHighDateTime, information.ftCreationTime.dwLowDateTime);
+        *name = std::wstring(L"Local\\pelnocfg-lock:") + identity;
+        return true;
     }
-    *name = "Local\\pelnocfg-lock:" + text;
+    const DWORD needed = GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED);
+    std::wstring path(needed, L'\0');
+    const DWORD length = needed == 0 ? 0 : GetFinalPathNameByHandleW(file, path.data(), needed, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= needed) {
+        errno = static_cast<int>(length == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW);
+        return false;
+    }
+    path.resize(length);
+    CharLowerBuffW(path.data(), length);
+    for (wchar_t& c : path) {
+        c = c == L'\\' ? L'/' : c;
+    }
+    *name = L"Local\\pelnocfg-lock-path:" + path;
+    return true;
+}
+
+bool lockNameOfPath(const char* path, std::wstring* name) {
+    std::wstring wide;
+    if (!wideFromUtf8(path, &wide)) {
+        return false;
+    }
+    // Reading the attributes is all it takes: no other program's use of the file stops it.
+    HANDLE file =
+        CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = static_cast<int>(GetLastError());
+        return false;
+    }
+    const bool named = lockNameOf(file, name);
+    CloseHandle(file);
+    return named;
+}
+
+int heldIndex(const std::wstring& name) {
+    for (int i = 0; i < heldCount; ++i) {
+        if (held[i].name == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Creates the lock of that name for this run; another run's is left alone.
+FileLockResult createLock(const std::wstring& name, HANDLE* mutex) {
+    SetLastError(0);
+    *mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (*mutex == nullptr) {
+        errno = static_cast<int>(GetLastError());
+        return FileLockResult::Failed;
+    }
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(*mutex);
+        *mutex = nullptr;
+        return FileLockResult::HeldByAnother;
+    }
+    return FileLockResult::Taken;
+}
+
+// Lets every lock go but the one at index keep (none for -1).
+void releaseAllBut(int keep) {
+    int kept = 0;
+    for (int i = 0; i < heldCount; ++i) {
+        if (i == keep) {
+            held[kept++] = held[i];
+        } else {
+            CloseHandle(held[i].mutex);
+        }
+    }
+    for (int i = kept; i < heldCount; ++i) {
+        held[i] = HeldLock{};
+    }
+    heldCount = kept;
+}
+
+// One file per run: a lock taken before, for another file, goes.
+FileLockResult takeLock(const std::wstring& name) {
+    if (heldIndex(name) >= 0) {
+        return FileLockResult::Taken;
+    }
+    HANDLE mutex = nullptr;
+    const FileLockResult result = createLock(name, &mutex);
+    if (result != FileLockResult::Taken) {
+        return result;
+    }
+    releaseAllBut(-1);
+    held[0] = HeldLock{mutex, name};
+    heldCount = 1;
+    return FileLockResult::Taken;
+}
+
+// Adds the lock of that name to those held; false when it cannot be had.
+bool addLock(const std::wstring& name) {
+    if (heldIndex(name) >= 0) {
+        return true;
+    }
+    HANDLE mutex = nullptr;
+    if (heldCount == MOST_HELD || createLock(name, &mutex) != FileLockResult::Taken) {
+        return false;
+    }
+    held[heldCount++] = HeldLock{mutex, name};
     return true;
 }
 
 }  // namespace
 
 FileLockResult lockFileForRun(const char* path) {
-    std::string name;
-    if (!lockName(path, &name)) {
-        errno = static_cast<int>(GetLastError());
+    std::wstring name;
+    if (!lockNameOfPath(path, &name)) {
         return FileLockResult::Failed;
     }
-    if (heldLock != nullptr && name == heldName) {
-        return FileLockResult::Taken;
-    }
-    SetLastError(0);
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
-    if (mutex == nullptr) {
-        errno = static_cast<int>(GetLastError());
-        return FileLockResult::Failed;
-    }
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mutex);
-        return FileLockResult::HeldByAnother;
-    }
-    // One file per run: a lock taken before (for another name) goes.
-    if (heldLock != nullptr) {
-        CloseHandle(heldLock);
-    }
-    heldLock = mutex;
-    heldName = name;
-    return FileLockResult::Taken;
+    return takeLock(name);
 }
 
-void releaseFileLockForRun() {
-    if (heldLock != nullptr) {
-        CloseHandle(heldLock);
-        heldLock = nullptr;
-        heldName.clear();
+FileLockResult lockOpenFileForRun(void* handle) {
+    std::wstring name;
+    if (!lockNameOf(static_cast<HANDLE>(handle), &name)) {
+        return FileLockResult::Failed;
+    }
+    return takeLock(name);
+}
+
+void extendFileLockTo(const char* newPath) {
+    std::wstring name;
+    if (heldCount > 0 && lockNameOfPath(newPath, &name)) {
+        addLock(name);
     }
 }
+
+void keepFileLockOf(const char* path) {
+    std::wstring name;
+    // The file in place may have a new index after the move (FAT numbers a file by its
+    // directory entry): its lock is taken before the others go.
+    if (heldCount == 0 || !lockNameOfPath(path, &name) || !addLock(name)) {
+        return;
+    }
+    releaseAllBut(heldIndex(name));
+}
+
+void releaseFileLockForRun() { releaseAllBut(-1); }

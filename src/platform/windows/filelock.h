@@ -9,7 +9,19 @@ enum class FileLockResult {
     Failed,         // no lock could be taken; the last error says why
 };
 
-// Takes the lock of the file at path, however the path names it.
+// Takes the lock of the file at path, however the path names it (another drive letter
+// for the same folder, \\?\, a share, upper or lower case, a short name): the lock
+// belongs to the file itself. A lock this run held for another file goes.
 FileLockResult lockFileForRun(const char* path);
+// The same for a file open as handle (a HANDLE).
+FileLockResult lockOpenFileForRun(void* handle);
+
+// A save puts a new file in the place of the locked one. Before the move the new file
+// is locked beside the old one; after it (done or failed), only the lock of the file
+// then at path is kept. So the file in place is never unlocked meanwhile. Both do
+// nothing while no lock is held.
+void extendFileLockTo(const char* newPath);
+void keepFileLockOf(const char* path);
+
 // Lets the lock go (the end of the program does it too).
 void releaseFileLockForRun();

@@ -8,13 +8,17 @@
 #include "platform/signalhold.h"
 
 #include <atomic>
+#include <cerrno>
+#include <string>
 
 #include "platform/windows/closehold.h"
+#include "platform/windows/widepath.h"
 
 namespace {
 
 std::atomic<int> holdDepth{0};
 std::atomic<const char*> fileToRemove{nullptr};
+HANDLE markedFile = INVALID_HANDLE_VALUE;
 
 }  // namespace
 
@@ -28,11 +32,39 @@ void releaseTerminationSignals() {
 
 bool terminationHeld() { return holdDepth.load() > 0; }
 
-void deleteOnTermination(const char* path) { fileToRemove.store(path); }
+// The file set to go is also marked for deletion with the system, which deletes it when
+// the handle below is closed: at the latest when the process ends, however it ends (a
+// console window closed, the process killed, the console gone). Setting another path
+// (or none) takes the mark back first.
+void deleteOnTermination(const char* path) {
+    const int savedErrno = errno;
+    const DWORD savedError = GetLastError();
+    if (markedFile != INVALID_HANDLE_VALUE) {
+        FILE_DISPOSITION_INFO keep{FALSE};
+        SetFileInformationByHandle(markedFile, FileDispositionInfo, &keep, sizeof keep);
+        CloseHandle(markedFile);
+        markedFile = INVALID_HANDLE_VALUE;
+    }
+    fileToRemove.store(path);
+    std::wstring wide;
+    if (path != nullptr && wideFromUtf8(path, &wide)) {
+        markedFile = CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+        FILE_DISPOSITION_INFO remove{TRUE};
+        if (markedFile != INVALID_HANDLE_VALUE &&
+            SetFileInformationByHandle(markedFile, FileDispositionInfo, &remove, sizeof remove) == 0) {
+            CloseHandle(markedFile);
+            markedFile = INVALID_HANDLE_VALUE;
+        }
+    }
+    SetLastError(savedError);
+    errno = savedErrno;
+}
 
 void removeFileOnTermination() {
     const char* path = fileToRemove.exchange(nullptr);
-    if (path != nullptr) {
-        DeleteFileA(path);
+    std::wstring wide;
+    if (path != nullptr && wideFromUtf8(path, &wide)) {
+        DeleteFileW(wide.c_str());
     }
 }

@@ -20,6 +20,7 @@
 #include "platform/formatted.h"
 #include "platform/windows/filelock.h"
 #include "platform/windows/filereplace.h"
+#include "platform/windows/widepath.h"
 
 struct TextFile {
     std::FILE* stream;  // unbuffered: the block below is the file's only buffer
@@ -94,6 +95,14 @@ bool refillBlock(TextFile* file) {
     return file->filled > 0;
 }
 
+// Deletes a file named in UTF-8; the last error is left as it was.
+void deleteQuietly(const std::string& path) {
+    std::wstring wide;
+    if (wideFromUtf8(path.c_str(), &wide)) {
+        DeleteFileW(wide.c_str());
+    }
+}
+
 // A text file over an open stream; nullptr (the stream closed) without memory for it.
 TextFile* textFileOver(std::FILE* stream, bool writing) {
     auto* file = new (std::nothrow) TextFile;
@@ -120,8 +129,12 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
         *notRegular = false;
     }
     const bool writing = mode[0] == 'w';
+    std::wstring wide;
+    if (!wideFromUtf8(path, &wide)) {
+        return nullptr;
+    }
     clearSystemError();
-    std::FILE* stream = std::fopen(path, writing ? "wb" : "rb");
+    std::FILE* stream = _wfopen(wide.c_str(), writing ? L"wb" : L"rb");
     if (stream == nullptr) {
         keepSystemError();
         return nullptr;
@@ -205,7 +218,11 @@ bool closeTextFile(TextFile* file) {
 }
 
 bool deleteFile(const char* path) {
-    if (DeleteFileA(path) == 0) {
+    std::wstring wide;
+    if (!wideFromUtf8(path, &wide)) {
+        return false;
+    }
+    if (DeleteFileW(wide.c_str()) == 0) {
         errno = static_cast<int>(GetLastError());
         return false;
     }
@@ -217,7 +234,12 @@ bool deleteFile(const char* path) {
 TextFile* openReplacement(const char* path, ReplaceFailure* failure) {
     // A file that is not there, a directory and a read-only file are not replaced, as
     // DOS would not delete them.
-    const DWORD attributes = GetFileAttributesA(path);
+    std::wstring widePath;
+    if (!wideFromUtf8(path, &widePath)) {
+        *failure = REPLACE_REFUSED;
+        return nullptr;
+    }
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         errno = static_cast<int>(GetLastError());
         *failure = REPLACE_REFUSED;
@@ -231,8 +253,9 @@ TextFile* openReplacement(const char* path, ReplaceFailure* failure) {
     // The new file beside the old one, under a name no other run uses; created anew,
     // never one that is there already.
     const std::string temporary = std::string(path) + "." + std::to_string(GetCurrentProcessId()) + ".new";
+    const std::wstring wideTemporary = widePath + L"." + std::to_wstring(GetCurrentProcessId()) + L".new";
     HANDLE handle =
-        CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = static_cast<int>(GetLastError());
         *failure = REPLACE_NOT_CREATED;
@@ -246,7 +269,7 @@ TextFile* openReplacement(const char* path, ReplaceFailure* failure) {
         if (stream == nullptr) {
             descriptor < 0 ? CloseHandle(handle) : _close(descriptor);
         }
-        DeleteFileA(temporary.c_str());
+        deleteQuietly(temporary);
         errno = error;
         *failure = REPLACE_NOT_CREATED;
         return nullptr;
@@ -266,18 +289,23 @@ bool commitReplacement(TextFile* file, ReplaceFailure* failure) {
     const std::string temporary = file->temporary;
     if (!closeTextFile(file)) {
         const int error = errno;
-        DeleteFileA(temporary.c_str());
+        deleteQuietly(temporary);
         errno = error;
         *failure = REPLACE_WRITE_FAILED;
         return false;
     }
+    // The editor's lock passes to the new file: taken for it before the move, and the
+    // old file's let go only once the new one is in place.
+    extendFileLockTo(temporary.c_str());
     if (!replaceFileWith(temporary.c_str(), target.c_str())) {
         const int error = errno;
-        DeleteFileA(temporary.c_str());
+        keepFileLockOf(target.c_str());
+        deleteQuietly(temporary);
         errno = error;
         *failure = REPLACE_NOT_PLACED;
         return false;
     }
+    keepFileLockOf(target.c_str());
     return true;
 }
 
@@ -286,15 +314,20 @@ void discardReplacement(TextFile* file) {
     const std::string temporary = file->temporary;
     std::fclose(file->stream);
     delete file;
-    DeleteFileA(temporary.c_str());
+    deleteQuietly(temporary);
     errno = error;
 }
 
 // ---- One editor per file ----
 
-FileLock lockTextFile(TextFile* /*file*/, const char* path) {
+FileLock lockTextFile(TextFile* file, const char* /*path*/) {
+    // The lock of the very file that was opened, so it cannot have moved meanwhile.
     // Where no lock can be had, the run goes on as if it were taken.
-    return lockFileForRun(path) == FileLockResult::HeldByAnother ? FILE_LOCK_BUSY : FILE_LOCK_TAKEN;
+    const int savedError = errno;
+    void* const handle = reinterpret_cast<void*>(_get_osfhandle(_fileno(file->stream)));
+    const FileLockResult result = lockOpenFileForRun(handle);
+    errno = savedError;
+    return result == FileLockResult::HeldByAnother ? FILE_LOCK_BUSY : FILE_LOCK_TAKEN;
 }
 
 void releaseFileLock() { releaseFileLockForRun(); }

@@ -27,6 +27,10 @@ namespace {
 constexpr DWORD CLOSE_WAIT_MS = 4500;
 // The exit status of a program that its console's close ended.
 constexpr UINT CLOSED_EXIT_STATUS = 0xC000013A;
+// The exit status when the console went away without a word (its read failed).
+constexpr UINT CONSOLE_GONE_EXIT_STATUS = 1;
+// The longest console title kept and put back, in UTF-16 units.
+constexpr DWORD TITLE_MAX = 4096;
 
 struct ConsoleState {
     std::atomic<bool> active{false};
@@ -39,6 +43,11 @@ struct ConsoleState {
     UINT originalInputCodePage = 0;
     UINT originalOutputCodePage = 0;
     CONSOLE_CURSOR_INFO originalCursor{};
+    // The console's title as it was (when the console has one), and whether the run
+    // has changed it.
+    bool titleKnown = false;
+    std::wstring originalTitle;
+    std::atomic<bool> titleChanged{false};
 
     // What the console shows now.
     bool presented = false;  // the model is up to date in the console
@@ -213,6 +222,18 @@ void restoreConsole() {
     if (console.originalOutputCodePage != 0) {
         SetConsoleOutputCP(console.originalOutputCodePage);
     }
+    if (console.titleChanged.exchange(false)) {
+        SetConsoleTitleW(console.originalTitle.c_str());
+    }
+}
+
+// The end of a run that something outside ended while it edits: the console given
+// back, and the backup removed while nothing has been written (as a termination signal
+// does on the terminal build).
+[[noreturn]] void endFromOutside(UINT status) {
+    restoreConsole();
+    removeFileOnTermination();
+    ExitProcess(status);
 }
 
 // The console's events from outside, on a thread of their own. Ctrl-Break (and Ctrl-C,
@@ -229,9 +250,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     for (DWORD waited = 0; terminationHeld() && waited < CLOSE_WAIT_MS; waited += 10) {
         Sleep(10);
     }
-    restoreConsole();
-    removeFileOnTermination();
-    ExitProcess(CLOSED_EXIT_STATUS);
+    endFromOutside(CLOSED_EXIT_STATUS);
 }
 
 void copyKeyEvent(const KEY_EVENT_RECORD& record, ConsoleKeyEvent* event) {
@@ -251,9 +270,9 @@ DosKey readConsoleDosKey() {
     for (;;) {
         ConsoleKeyEvent event{};
         if (!readConsoleKeyEvent(&event, -1)) {
-            // The console is gone: nobody can answer any more.
-            restoreConsole();
-            ExitProcess(1);
+            // The console is gone (closed without a close event): nobody can answer any
+            // more, and the run ends as a close would end it.
+            endFromOutside(CONSOLE_GONE_EXIT_STATUS);
         }
         DosKey key{};
         if (!dosKeyForConsoleKey(event, &key)) {
@@ -305,6 +324,13 @@ bool consoleStart() {
     GetConsoleCursorInfo(console.originalOutput, &console.originalCursor);
     console.originalInputCodePage = GetConsoleCP();
     console.originalOutputCodePage = GetConsoleOutputCP();
+    // An empty title answers 0 with no error; a console without a title fails.
+    console.originalTitle.assign(TITLE_MAX, L'\0');
+    SetLastError(0);
+    const DWORD titleLength = GetConsoleTitleW(console.originalTitle.data(), TITLE_MAX);
+    console.titleKnown = titleLength > 0 || GetLastError() == 0;
+    console.originalTitle.resize(titleLength < TITLE_MAX ? titleLength : TITLE_MAX - 1);
+    console.titleChanged = false;
 
     // A screen buffer of the program's own, so that the console's own contents and
     // scrollback come back untouched at the end, as a terminal's alternate screen does.
@@ -352,12 +378,6 @@ void consoleStop() {
     writeScreenTextBehind();
 }
 
-void presentConsole() {
-    if (console.active) {
-        present();
-    }
-}
-
 bool readConsoleKeyEvent(ConsoleKeyEvent* event, int timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
@@ -397,5 +417,14 @@ bool readConsoleKeyEvent(ConsoleKeyEvent* event, int timeoutMs) {
         }
         copyKeyEvent(record.Event.KeyEvent, event);
         return true;
+    }
+}
+
+void consoleShowTitle(const wchar_t* title) {
+    if (!console.active || !console.titleKnown) {
+        return;
+    }
+    if (SetConsoleTitleW(title) != 0) {
+        console.titleChanged = true;
     }
 }

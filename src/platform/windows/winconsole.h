@@ -1,7 +1,7 @@
 // The Windows console: the screen model is written into a screen buffer of the
 // program's own with WriteConsoleOutputW, keys come from ReadConsoleInputW, and every
-// way out (the end of the run, the console window closed) gives the console back with
-// the modes, code pages, cursor and screen buffer it had.
+// way out (the end of the run, the console window closed, the console gone) gives the
+// console back with the modes, code pages, cursor, screen buffer and title it had.
 #pragma once
 
 #include "platform/windows/consolekeys.h"
@@ -12,9 +12,9 @@ bool consoleStart();
 // Gives the console back, then writes the text of the screen model into it so that the
 // run's console output stays visible. Safe to call more than once.
 void consoleStop();
-// Shows the screen model now (it is shown anyway whenever a key is awaited), or the
-// notice of a console window too small for it.
-void presentConsole();
+// Sets the console's title while the console is taken over; the title it had comes
+// back with the console, on every way out.
+void consoleShowTitle(const wchar_t* title);
 
 // Presents the screen and waits for the next key event, presses and releases alike;
 // a resize meanwhile redraws. While the window is too small for the screen, key events
