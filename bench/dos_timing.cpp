@@ -2,7 +2,7 @@
 // own COPY of the same file in the same session. It is built from the same objects as
 // PELNOCFG.COM (the configuration code, the start-up, heap, files and run time of the
 // DOS build); only the editor's screens and keys are left out, and this file takes the
-// place of runProgram.
+// place of main().
 //
 // usage: PELBENCH [ROUNDS]   in a directory holding PELNO.INI
 //
@@ -26,10 +26,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/program.h"
 #include "config/configuration.h"
 #include "config/reader.h"
 #include "config/writer.h"
+#include "platform/dos/allocator.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/dosheap.h"
 #include "platform/screen.h"
@@ -263,7 +263,7 @@ int parseRounds(int argc, char** argv) {
 
 }  // namespace
 
-int runProgram(int argc, char** argv) {
+int main(int argc, char** argv) {
     const int rounds = parseRounds(argc, argv);
     const uint16_t givenParagraphs = static_cast<uint16_t>(peekFarWord(dosPspSegment, PSP_MEMORY_TOP) - dosPspSegment);
     const char* failure = nullptr;
@@ -280,7 +280,7 @@ int runProgram(int argc, char** argv) {
     setTimerMode(PIT_CHANNEL0_RATE);
     for (int round = 0; round < rounds && failure == nullptr; ++round) {
         resetScreen();
-        const std::size_t visitedBefore = dosHeapFigures().visited;
+        const std::size_t visitedBefore = arenaVisits;
         uint32_t start = timerClocks();
         Configuration* configuration = loadConfiguration();
         timings.load[round] = timerClocks() - start;
@@ -290,7 +290,7 @@ int runProgram(int argc, char** argv) {
         }
         profiles = configuration->profileCount;
         loaded = dosHeapFigures();
-        visited = loaded.visited - visitedBefore;
+        visited = arenaVisits - visitedBefore;
         start = timerClocks();
         const int saved = saveConfiguration(configuration);
         timings.save[round] = timerClocks() - start;

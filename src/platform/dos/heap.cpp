@@ -18,7 +18,7 @@ void startDosHeap(void* memory, std::size_t size) { initArena(arena, memory, siz
 DosHeapFigures dosHeapFigures() {
     const ArenaFigures figures = arenaFigures(arena);
     return DosHeapFigures{static_cast<std::size_t>(arena.end - arena.begin), figures.freeBytes, arenaLargestFree(arena),
-                          figures.usedEnd, figures.visited};
+                          figures.usedEnd};
 }
 
 void* heapAllocate(std::size_t size) { return heapRequestFails() ? nullptr : arenaAllocate(arena, size); }
