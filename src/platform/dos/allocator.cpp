@@ -153,6 +153,18 @@ void* arenaResize(Arena& arena, void* pointer, std::size_t size) {
     return moved;
 }
 
+std::size_t arenaBlockBytes(std::size_t size) { return blockBytes(size); }
+
+std::size_t arenaBytesInUse(Arena& arena) {
+    std::size_t inUse = 0;
+    for (const uint8_t* block = arena.begin; block < arena.end; block += sizeOf(block)) {
+        if (isUsed(block)) {
+            inUse += sizeOf(block);
+        }
+    }
+    return inUse;
+}
+
 std::size_t arenaLargestFree(Arena& arena) {
     std::size_t largest = 0;
     for (uint8_t* block = arena.begin; block < arena.end; block += sizeOf(block)) {

@@ -35,6 +35,12 @@ void arenaFree(Arena& arena, void* block);
 // block kept) when there is no room. A null block is an empty one.
 void* arenaResize(Arena& arena, void* block, std::size_t size);
 
+// The bytes a request of size bytes takes in the arena, its header included; 0 when no
+// arena could hold it.
+std::size_t arenaBlockBytes(std::size_t size);
+// The bytes the blocks in use take, their headers included.
+std::size_t arenaBytesInUse(Arena& arena);
+
 // Bytes that can be handed out in the largest free block (for tests and the start-up).
 std::size_t arenaLargestFree(Arena& arena);
 

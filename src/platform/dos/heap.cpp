@@ -37,7 +37,15 @@ void* heapResize(void* block, std::size_t size) {
 
 void heapFree(void* block) { arenaFree(arena, block); }
 
+HeapUse heapUse() {
+    return HeapUse{heapSizeAnswered(static_cast<std::size_t>(arena.end - arena.begin)), arenaBytesInUse(arena)};
+}
+
+std::size_t heapBlockBytes(std::size_t size) { return arenaBlockBytes(size); }
+
 void failHeapRequestAt(unsigned n) { failNthHeapRequest(n); }
+
+void pretendHeapSize(std::size_t size) { heapfailure::pretendedSize = size; }
 
 const std::nothrow_t std::nothrow{};
 
