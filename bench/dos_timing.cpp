@@ -215,6 +215,7 @@ struct Timings {
     uint32_t load[MOST_ROUNDS];
     uint32_t save[MOST_ROUNDS];
     uint32_t lineCopy[MOST_ROUNDS];
+    uint32_t bound[MOST_ROUNDS];
     uint32_t copy[MOST_ROUNDS];
     uint32_t shell[MOST_ROUNDS];
 };
@@ -238,6 +239,32 @@ bool copyLines(const char* from, const char* to) {
     const bool read = !textFileError(in);
     closeTextFile(in);
     return closeTextFile(out) && read;
+}
+
+// The file's bytes read through DOS (its work is the emulator's host code) and moved once
+// out of the block they were read into (rep movsb): the least any load or save does with
+// them, the bound of the timings.
+bool moveBytesOnce(const char* path) {
+    constexpr uint16_t BLOCK = 2048;
+    auto* block = new char[2 * BLOCK];
+    DosRegisters open{0x3D00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(path)), 0, false};
+    callDos(open);
+    bool read = !open.carry && block != nullptr;
+    while (read) {
+        DosRegisters r{0x3F00, open.ax, BLOCK, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(block)), 0, false};
+        callDos(r);
+        read = !r.carry;
+        if (!read || r.ax == 0) {
+            break;
+        }
+        std::memcpy(block + BLOCK, block, r.ax);
+    }
+    if (!open.carry) {
+        DosRegisters close{0x3E00, open.ax, 0, 0, 0, false};
+        callDos(close);
+    }
+    delete[] block;
+    return read;
 }
 
 Timings timings;
@@ -307,6 +334,13 @@ int main(int argc, char** argv) {
             break;
         }
         start = timerClocks();
+        const bool moved = moveBytesOnce("PELNO.INI");
+        timings.bound[round] = timerClocks() - start;
+        if (!moved) {
+            failure = "bound";
+            break;
+        }
+        start = timerClocks();
         const bool copied = runShell(" /C COPY PELNO.INI COPY.INI");
         timings.copy[round] = timerClocks() - start;
         start = timerClocks();
@@ -330,6 +364,7 @@ int main(int argc, char** argv) {
     printList(out, "load", timings.load, rounds);
     printList(out, "save", timings.save, rounds);
     printList(out, "line_copy", timings.lineCopy, rounds);
+    printList(out, "bound", timings.bound, rounds);
     printList(out, "copy", timings.copy, rounds);
     printList(out, "shell", timings.shell, rounds);
     printText(out, "profiles %u\n", profiles);
