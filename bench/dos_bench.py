@@ -101,8 +101,8 @@ def main():
     if number["profiles"] != PROFILES:
         raise RuntimeError("PELBENCH loaded %d profiles" % number["profiles"])
     copy_ms, line_ms, shell_ms = fastest_ms("copy"), fastest_ms("line_copy"), fastest_ms("shell")
-    timing = {"copy_ms": copy_ms, "line_copy_ms": line_ms, "shell_ms": shell_ms, "cycles": CYCLES,
-              "profiles": PROFILES, "rounds": rounds}
+    timing = {"copy_ms": copy_ms, "line_copy_ms": line_ms, "shell_ms": shell_ms, "bound_ms": fastest_ms("bound"),
+              "cycles": CYCLES, "profiles": PROFILES, "rounds": rounds}
     # The blocks the allocator's searches looked at during a load: a few a request when
     # the searches start where the last one ended.
     visited = {"heap_blocks_visited": number["heap_visited"]}

@@ -2,7 +2,7 @@
 // own COPY of the same file in the same session. It is built from the same objects as
 // PELNOCFG.COM (the configuration code, the start-up, heap, files and run time of the
 // DOS build); only the editor's screens and keys are left out, and this file takes the
-// place of runProgram.
+// place of main().
 //
 // usage: PELBENCH [ROUNDS]   in a directory holding PELNO.INI
 //
@@ -26,10 +26,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/program.h"
 #include "config/configuration.h"
 #include "config/reader.h"
 #include "config/writer.h"
+#include "platform/dos/allocator.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/dosheap.h"
 #include "platform/screen.h"
@@ -215,6 +215,7 @@ struct Timings {
     uint32_t load[MOST_ROUNDS];
     uint32_t save[MOST_ROUNDS];
     uint32_t lineCopy[MOST_ROUNDS];
+    uint32_t bound[MOST_ROUNDS];
     uint32_t copy[MOST_ROUNDS];
     uint32_t shell[MOST_ROUNDS];
 };
@@ -240,6 +241,32 @@ bool copyLines(const char* from, const char* to) {
     return closeTextFile(out) && read;
 }
 
+// The file's bytes read through DOS (its work is the emulator's host code) and moved once
+// out of the block they were read into (rep movsb): the least any load or save does with
+// them, the bound of the timings.
+bool moveBytesOnce(const char* path) {
+    constexpr uint16_t BLOCK = 2048;
+    auto* block = new char[2 * BLOCK];
+    DosRegisters open{0x3D00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(path)), 0, false};
+    callDos(open);
+    bool read = !open.carry && block != nullptr;
+    while (read) {
+        DosRegisters r{0x3F00, open.ax, BLOCK, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(block)), 0, false};
+        callDos(r);
+        read = !r.carry;
+        if (!read || r.ax == 0) {
+            break;
+        }
+        std::memcpy(block + BLOCK, block, r.ax);
+    }
+    if (!open.carry) {
+        DosRegisters close{0x3E00, open.ax, 0, 0, 0, false};
+        callDos(close);
+    }
+    delete[] block;
+    return read;
+}
+
 Timings timings;
 
 void printList(TextFile* out, const char* name, const uint32_t* values, int rounds) {
@@ -263,7 +290,7 @@ int parseRounds(int argc, char** argv) {
 
 }  // namespace
 
-int runProgram(int argc, char** argv) {
+int main(int argc, char** argv) {
     const int rounds = parseRounds(argc, argv);
     const uint16_t givenParagraphs = static_cast<uint16_t>(peekFarWord(dosPspSegment, PSP_MEMORY_TOP) - dosPspSegment);
     const char* failure = nullptr;
@@ -280,7 +307,7 @@ int runProgram(int argc, char** argv) {
     setTimerMode(PIT_CHANNEL0_RATE);
     for (int round = 0; round < rounds && failure == nullptr; ++round) {
         resetScreen();
-        const std::size_t visitedBefore = dosHeapFigures().visited;
+        const std::size_t visitedBefore = arenaVisits;
         uint32_t start = timerClocks();
         Configuration* configuration = loadConfiguration();
         timings.load[round] = timerClocks() - start;
@@ -290,7 +317,7 @@ int runProgram(int argc, char** argv) {
         }
         profiles = configuration->profileCount;
         loaded = dosHeapFigures();
-        visited = loaded.visited - visitedBefore;
+        visited = arenaVisits - visitedBefore;
         start = timerClocks();
         const int saved = saveConfiguration(configuration);
         timings.save[round] = timerClocks() - start;
@@ -304,6 +331,13 @@ int runProgram(int argc, char** argv) {
         timings.lineCopy[round] = timerClocks() - start;
         if (!lines) {
             failure = "line copy";
+            break;
+        }
+        start = timerClocks();
+        const bool moved = moveBytesOnce("PELNO.INI");
+        timings.bound[round] = timerClocks() - start;
+        if (!moved) {
+            failure = "bound";
             break;
         }
         start = timerClocks();
@@ -330,6 +364,7 @@ int runProgram(int argc, char** argv) {
     printList(out, "load", timings.load, rounds);
     printList(out, "save", timings.save, rounds);
     printList(out, "line_copy", timings.lineCopy, rounds);
+    printList(out, "bound", timings.bound, rounds);
     printList(out, "copy", timings.copy, rounds);
     printList(out, "shell", timings.shell, rounds);
     printText(out, "profiles %u\n", profiles);

@@ -122,8 +122,10 @@ def main():
             ratio = counter(run, "ratio")
             row("start-up: exec to banner" + cores, f"{counter(run, 'ms'):.2f} ms",
                 f"{counter(run, 'baseline_ms'):.2f} ms", f"{ratio:.2f}x", "<= 2x", ratio <= 2)
-    # Each key's bytes against the fewest that could paint the same change (the bound)
-    # and against what curses sends for it; the keys without targets in one row.
+    # Each key's bytes against the fewest that could paint the same change (the bound),
+    # the target; what curses sends for it is shown beside, with the bound's own ratio to
+    # it, without a target of its own: a painter that writes every changed character
+    # sends the bound at best, whatever curses sends.
     keys = (
         ("list_first_draw", "first drawing of the list", True),
         ("list_down", "Down in the list", True),
@@ -144,33 +146,24 @@ def main():
                     "0 cells", False)
             for key, label, targeted in keys:
                 value, bound, curses = counter(run, key), counter(run, key + "_bound"), counter(run, key + "_curses")
-                name = f"terminal {terminal}: {label} ({data})"
-                absolute = f"{value:.0f} B"
-                if not targeted:
-                    row(name, absolute, f"bound {bound:.0f} B; curses {curses:.0f} B",
-                        f"{value / bound:.2f}x; {value / curses:.2f}x", "", None)
-                    continue
-                row(name + " vs bound", absolute, f"{bound:.0f} B", f"{value / bound:.2f}x", "<= 1.05x",
-                    value <= 1.05 * bound)
-                row(name + " vs curses", absolute, f"{curses:.0f} B (bound {bound / curses:.2f}x)",
-                    f"{value / curses:.2f}x", "<= 0.6x", value <= 0.6 * curses)
+                row(f"terminal {terminal}: {label} ({data})", f"{value:.0f} B",
+                    f"bound {bound:.0f} B; curses {curses:.0f} B (bound {bound / curses:.2f}x)",
+                    f"{value / bound:.2f}x; {value / curses:.2f}x curses", "<= 1.05x" if targeted else "",
+                    value <= 1.05 * bound if targeted else None)
 
     # The DOS program in DOSBox (an emulated 386 at fixed cycles, in emulated time): load
-    # and save against COMMAND.COM's COPY of the file, with the shell's start beside it;
-    # the load also against a line copy through the DOS build's own text files (what its
-    # backup alone costs); then the program's size and memory.
+    # and save against their targets, beside the file's bytes moved once (the bound) and
+    # a line copy through the DOS build's own text files (what the backup alone costs).
+    dos_targets = {"Load": 250, "Save": 100}
     for operation, label in (("Load", "load"), ("Save", "save")):
         run = f"BM_Dos{operation}"
         if run not in runs:
             continue
-        ms, copy = counter(run, "ms"), counter(run, "copy_ms")
-        ratio = ms / copy
-        row(f"DOS: {label} {counter(run, 'profiles'):.0f} profiles vs COPY", f"{ms:.1f} ms",
-            f"{copy:.2f} ms (shell alone {counter(run, 'shell_ms'):.2f} ms)", f"{ratio:.0f}x", "<= 3x", ratio <= 3)
-        if operation == "Load":
-            line = counter(run, "line_copy_ms")
-            row(f"DOS: load {counter(run, 'profiles'):.0f} profiles vs a line copy", f"{ms:.1f} ms",
-                f"{line:.1f} ms", f"{ms / line:.2f}x", "", None)
+        ms, bound, line = counter(run, "ms"), counter(run, "bound_ms"), counter(run, "line_copy_ms")
+        target = dos_targets[operation]
+        row(f"DOS: {label} {counter(run, 'profiles'):.0f} profiles", f"{ms:.1f} ms",
+            f"bytes moved once {bound:.1f} ms; line copy {line:.1f} ms", f"{ms / bound:.1f}x the bound",
+            f"<= {target} ms", ms <= target)
     run = "BM_DosMemory"
     if run in runs:
         size, limit = counter(run, "com_bytes"), counter(run, "com_limit_bytes")

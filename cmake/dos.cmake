@@ -5,7 +5,6 @@ set(CMAKE_CXX_LINK_EXECUTABLE
     "${PELNOCFG_DOS_LLD} --no-check-sections --gc-sections -T ${DOS_SCRIPT} <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 
 file(GLOB DOS_SOURCES CONFIGURE_DEPENDS src/app/*.cpp src/config/*.cpp src/ui/*.cpp src/platform/dos/*.cpp)
-list(REMOVE_ITEM DOS_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 list(APPEND DOS_SOURCES src/platform/screen.cpp src/platform/keyboard.cpp src/platform/lineinput.cpp
      src/platform/captureloop.cpp src/platform/scanring.cpp)
 
@@ -32,6 +31,8 @@ foreach(part allocator cardsearch editedfile errorreport format heap runtime sig
   list(APPEND DOS_TIMING_SOURCES src/platform/dos/${part}.cpp)
 endforeach()
 dos_program(PELBENCH ${DOS_TIMING_SOURCES})
+# The tool counts the blocks the allocator's searches look at; the program does not.
+target_compile_definitions(PELBENCH.elf PRIVATE PELNOCFG_COUNT_HEAP_VISITS)
 # The end-to-end tests learn the emulator's glyphs from this one.
 dos_program(GLYPHS tests/dos/glyphs.cpp)
 

@@ -116,6 +116,7 @@ TEST(DosAllocator, ALoadLooksAtFewBlocksAndRefillsTheTablesOldBlocks) {
     alignas(4) static uint8_t memory[65536];
     Arena arena;
     initArena(arena, memory, sizeof memory);
+    const std::size_t visitsBefore = arenaVisits;
     ASSERT_NE(arenaAllocate(arena, 2312), nullptr);
     ASSERT_NE(arenaAllocate(arena, 2312), nullptr);
     ASSERT_NE(arenaAllocate(arena, 96), nullptr);
@@ -133,7 +134,7 @@ TEST(DosAllocator, ALoadLooksAtFewBlocksAndRefillsTheTablesOldBlocks) {
         ++requests;
     }
     const ArenaFigures figures = arenaFigures(arena);
-    EXPECT_LE(figures.visited, 3 * requests);
+    EXPECT_LE(arenaVisits - visitsBefore, 3 * requests);
     const std::size_t freeOnTop = sizeof memory - figures.usedEnd - 4;
     EXPECT_LT(figures.freeBytes - freeOnTop, 48u) << "the table's old blocks were left empty";
 }

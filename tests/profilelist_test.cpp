@@ -65,6 +65,7 @@ protected:
     void TearDown() override {
         setTestRawByteSource({});
         failHeapRequestAt(0);
+        pretendHeapSize(0);
     }
 
     // Runs the screen over keys followed by Escape and "Don't Save"; one view per key
@@ -301,23 +302,36 @@ TEST_F(ProfileList, CreatingAddsTheProfileAndOpensTheEditorOnIt) {
 }
 
 TEST_F(ProfileList, CreatingRefusesBadAndTakenNames) {
+    enum Memory {
+        ENOUGH,
+        NO_BLOCK,           // the new profile's block cannot be had
+        TOO_LARGE_TO_LOAD,  // the heap holds it, but the file saved with it would not load
+        JUST_LOADS,         // the file saved with it needs the whole heap to load
+    };
     struct CreateCase {
         const char* name;
         std::vector<const char*> profiles;
         const char* typed;
         const char* message;  // nullptr: the profile is made
         std::vector<std::string> namesAfter;
-        bool outOfMemory;
+        Memory memory;
     };
     const char* const invalid = "Invalid Profile Name";
     const char* const taken = "Profile already exists";
     const CreateCase cases[] = {
-        {"Enter at once", {"default"}, "", invalid, {"default"}, false},
-        {"a blank", {"default"}, "my game", invalid, {"default"}, false},
-        {"default again", {"default"}, "default", taken, {"default"}, false},
-        {"in capitals, lowered first", {"default"}, "DEFAULT", taken, {"default"}, false},
-        {"game beside Game", {"default", "Game"}, "game", nullptr, {"default", "Game", "game"}, false},
-        {"no memory", {"default"}, "game", "Error: Out of Memory", {"default"}, true},
+        {"Enter at once", {"default"}, "", invalid, {"default"}, ENOUGH},
+        {"a blank", {"default"}, "my game", invalid, {"default"}, ENOUGH},
+        {"default again", {"default"}, "default", taken, {"default"}, ENOUGH},
+        {"in capitals, lowered first", {"default"}, "DEFAULT", taken, {"default"}, ENOUGH},
+        {"game beside Game", {"default", "Game"}, "game", nullptr, {"default", "Game", "game"}, ENOUGH},
+        {"no memory", {"default"}, "game", "Error: Out of Memory", {"default"}, NO_BLOCK},
+        {"no reload",
+         {"default", "a", "b", "c"},
+         "game",
+         "Error: Out of Memory",
+         {"default", "a", "b", "c"},
+         TOO_LARGE_TO_LOAD},
+        {"just reloads", {"default", "a", "b", "c"}, "game", nullptr, {"default", "a", "b", "c", "game"}, JUST_LOADS},
     };
     for (const CreateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,10 +340,14 @@ TEST_F(ProfileList, CreatingRefusesBadAndTakenNames) {
         for (const char* name : c.profiles) {
             config.add(name);
         }
+        // What a load of the file would hold beside the profiles: the record and a file.
+        config.get()->loadReserve = 4200;
+        const std::size_t loadPeak = loadPeakBytes(4200, uint32_t{config.get()->profileCount} + 1);
+        pretendHeapSize(c.memory == TOO_LARGE_TO_LOAD ? loadPeak - 1 : c.memory == JUST_LOADS ? loadPeak : 0);
         std::vector<ListView> views;
         ScriptedKeys watched([&] {
             // The first heap request after the name is typed is the new profile's.
-            if (c.outOfMemory && views.size() == 1) {
+            if (c.memory == NO_BLOCK && views.size() == 1) {
                 failHeapRequestAt(1);
             }
             views.push_back(lookAtList());
@@ -342,6 +360,7 @@ TEST_F(ProfileList, CreatingRefusesBadAndTakenNames) {
         }
         watched.press(LEAVE_WITHOUT_SAVING);
         EXPECT_EQ(runProfileList(config.get()), 0);
+        pretendHeapSize(0);
 
         const ListView& answered = views[std::strlen(c.typed) + 2];
         if (c.message != nullptr) {

@@ -20,6 +20,22 @@ NameTag* nameTags(const Configuration* configuration) {
     return reinterpret_cast<NameTag*>(configuration->profiles + configuration->storageSlots);
 }
 
+// The slots the table's storage grows to from oldSlots: by half again, at least by
+// PROFILE_GROWTH, a multiple of it, within what 16 bits count. Growing by half rather
+// than doubling keeps the storage a table has and does not use small, which is what
+// limits the profiles the DOS heap holds, while adding n profiles still costs O(n)
+// copies in all.
+uint32_t nextStorage(uint32_t oldSlots) {
+    uint32_t slots = oldSlots + oldSlots / 2;
+    slots = (slots + PROFILE_GROWTH - 1) / PROFILE_GROWTH * PROFILE_GROWTH;
+    if (slots < oldSlots + PROFILE_GROWTH) {
+        slots = oldSlots + PROFILE_GROWTH;
+    }
+    return slots > CAPACITY_LIMIT ? CAPACITY_LIMIT - CAPACITY_LIMIT % PROFILE_GROWTH : slots;
+}
+
+std::size_t tableBlockBytes(uint32_t slots) { return slots == 0 ? 0 : heapBlockBytes(SLOT_BYTES * slots); }
+
 // Makes room for one more slot. False when the capacity cannot grow (out of memory, or
 // past what 16 bits can count); the table and the capacity are then unchanged.
 bool growTable(Configuration* configuration) {
@@ -29,10 +45,7 @@ bool growTable(Configuration* configuration) {
     }
     if (newCapacity > configuration->storageSlots) {
         const uint32_t oldSlots = configuration->storageSlots;
-        uint32_t slots = oldSlots < PROFILE_GROWTH ? PROFILE_GROWTH : oldSlots * 2;
-        if (slots > CAPACITY_LIMIT) {
-            slots = CAPACITY_LIMIT - CAPACITY_LIMIT % PROFILE_GROWTH;
-        }
+        const uint32_t slots = nextStorage(oldSlots);
         void* grown = heapResize(configuration->profiles, SLOT_BYTES * slots);
         if (grown == nullptr) {
             return false;
@@ -133,4 +146,36 @@ void removeProfile(Configuration* configuration, int index) {
     std::memmove(tags + index, tags + index + 1, sizeof(NameTag) * static_cast<std::size_t>(last - index));
     configuration->profiles[last] = nullptr;
     configuration->profileCount = static_cast<uint16_t>(last);
+}
+
+// A load allocates the profiles one after the other, and the table's storage grows
+// whenever a profile finds it full: the grown table is allocated above everything, the
+// old one freed below, where the next profiles fill it, less what is too small for one
+// more. The peak is either at one of those moves (both tables held) or at the end.
+std::size_t loadPeakBytes(std::size_t reserve, uint32_t profileCount) {
+    const std::size_t profileBytes = heapBlockBytes(sizeof(Profile));
+    std::size_t leftOver = 0;  // what the old tables left that no profile fills
+    std::size_t peak = 0;
+    uint32_t slots = 0;
+    while (slots < profileCount) {
+        const uint32_t grown = nextStorage(slots);
+        const std::size_t moving =
+            reserve + profileBytes * slots + leftOver + tableBlockBytes(slots) + tableBlockBytes(grown);
+        peak = moving > peak ? moving : peak;
+        if (slots > 0) {
+            leftOver += tableBlockBytes(slots) % profileBytes;
+        }
+        slots = grown;
+    }
+    const std::size_t end = reserve + profileBytes * profileCount + leftOver + tableBlockBytes(slots);
+    // One profile's room more, for blocks the allocator rounds or splits otherwise.
+    return (end > peak ? end : peak) + profileBytes;
+}
+
+std::size_t profileHeapBytes(const Configuration* configuration) {
+    return heapBlockBytes(sizeof(Profile)) * configuration->profileCount + tableBlockBytes(configuration->storageSlots);
+}
+
+bool loadWouldFit(const Configuration* configuration, uint32_t profileCount) {
+    return loadPeakBytes(configuration->loadReserve, profileCount) <= heapUse().size;
 }

@@ -1,6 +1,7 @@
 // The loaded configuration: the main section's LogFile and a growable table of profiles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "config/vocabulary.h"
@@ -28,6 +29,9 @@ struct Configuration {
     // the capacity above, so that adding n profiles costs O(n) copies in all. The same
     // block holds, after the slots, one name tag per slot.
     uint32_t storageSlots;
+    // The heap the reader held beside the profiles and their table while it read this
+    // configuration's file (the record, the open files): 0 for one not read from a file.
+    uint32_t loadReserve;
 };
 
 // A new configuration with no profiles, or nullptr when memory is exhausted.
@@ -49,3 +53,15 @@ Profile* findProfile(const Configuration* configuration, const char* name);
 void setBinding(Profile& profile, int binding, uint16_t scanCode);
 // Removes and releases the profile in slot index; an index out of range does nothing.
 void removeProfile(Configuration* configuration, int index);
+
+// The most heap a load of a file of profileCount profiles takes at any moment: reserve
+// (what the reader holds beside the profiles and the table) and the profiles and the
+// table as they grow one after the other in one heap, with the old blocks the table
+// leaves behind when it moves.
+std::size_t loadPeakBytes(std::size_t reserve, uint32_t profileCount);
+// The heap the profiles and their table take.
+std::size_t profileHeapBytes(const Configuration* configuration);
+// Whether a file of this configuration with profileCount profiles would load again in
+// a heap of the size this one has: what the profile list asks before it makes a profile,
+// so that nothing it saves is too large for the next start.
+bool loadWouldFit(const Configuration* configuration, uint32_t profileCount);

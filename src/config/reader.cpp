@@ -9,6 +9,7 @@
 #include "platform/bytescan.h"
 #include "platform/cardsearch.h"
 #include "platform/errorreport.h"
+#include "platform/heap.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
 
@@ -489,6 +490,14 @@ bool finishReading(const Reading& reading, TextFile* iniFile, TextFile* backupFi
     return true;
 }
 
+// With both files still open: what the reading holds beside the profiles, which the
+// profile list keeps free so that the file it saves loads again.
+void noteLoadReserve(Configuration* configuration) {
+    const std::size_t held = heapUse().inUse;
+    const std::size_t profiles = profileHeapBytes(configuration);
+    configuration->loadReserve = static_cast<uint32_t>(held > profiles ? held - profiles : 0);
+}
+
 enum OpenOutcome { OPEN_NONE_FOUND, OPEN_TAKEN, OPEN_REFUSED, OPEN_IN_USE, OPEN_SEVERAL_CARDS };
 
 // Opens the file at one place and takes the editor's lock on it. A file that another
@@ -608,6 +617,7 @@ Configuration* loadConfiguration(bool* inUse) {
 
     bool loaded = false;
     if (readLines(reading, iniFile, backupFile)) {
+        noteLoadReserve(reading.configuration);
         loaded = finishReading(reading, iniFile, backupFile);
     } else {
         closeTextFile(backupFile);

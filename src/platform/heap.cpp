@@ -1,5 +1,6 @@
 #include "platform/heap.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/heapfailure.h"
@@ -27,4 +28,10 @@ void* heapResize(void* block, std::size_t size) {
 
 void heapFree(void* block) { std::free(block); }
 
+HeapUse heapUse() { return HeapUse{heapSizeAnswered(SIZE_MAX), 0}; }
+
+std::size_t heapBlockBytes(std::size_t size) { return size; }
+
 void failHeapRequestAt(unsigned n) { failNthHeapRequest(n); }
+
+void pretendHeapSize(std::size_t size) { heapfailure::pretendedSize = size; }

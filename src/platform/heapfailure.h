@@ -3,10 +3,13 @@
 // asks here whether it is that one.
 #pragma once
 
+#include <cstddef>
+
 namespace heapfailure {
 
 inline unsigned requestCount = 0;
-inline unsigned failingRequest = 0;  // absolute request number that fails, 0 = none
+inline unsigned failingRequest = 0;    // absolute request number that fails, 0 = none
+inline std::size_t pretendedSize = 0;  // the size heapUse answers, 0 = the heap's own
 
 }  // namespace heapfailure
 
@@ -18,6 +21,11 @@ inline bool heapRequestFails() {
         return true;
     }
     return false;
+}
+
+// The size a test asked heapUse to answer, or the heap's own.
+inline std::size_t heapSizeAnswered(std::size_t own) {
+    return heapfailure::pretendedSize != 0 ? heapfailure::pretendedSize : own;
 }
 
 // The n-th request from now (1 = the next) fails; 0 turns this off.

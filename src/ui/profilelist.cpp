@@ -116,7 +116,10 @@ void createProfile(ListState& state) {
         showMessage("Profile already exists");
         return;
     }
-    Profile* profile = addProfile(state.configuration);
+    // A profile the file could not hold at the next start is not made either.
+    Configuration* configuration = state.configuration;
+    Profile* profile =
+        loadWouldFit(configuration, uint32_t{configuration->profileCount} + 1) ? addProfile(configuration) : nullptr;
     if (profile == nullptr) {
         showMessage("Error: Out of Memory");
         return;

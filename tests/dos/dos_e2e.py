@@ -86,6 +86,8 @@ if exist PELNOCFG.TMP copy MARK.TXT K7.TXT >NUL
 copy HUGE.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L9.TXT >NUL
+copy LIMIT.INI PELNO.INI >NUL
+{limit_runs}copy PELNO.INI OUT_LIM.INI >NUL
 copy BIG.INI PELNO.INI >NUL
 mount -u c >NUL
 mount c {cd} -t cdrom >NUL
@@ -218,12 +220,13 @@ def capture_cases(box, cases):
 def flow_captures(box):
     fresh_banner(box)
     to_list(box)
-    # Under Xvfb a right-hand modifier arrives with its left-hand twin pressed first (right
-    # Ctrl as 1D E0 1D ...), so right Ctrl is captured as the left one's 1D; the keypad's
-    # Enter is the extended key that shows the E0 prefix with a modifier-free key.
+    # Each key is one X event, so a right-hand modifier comes alone: right Ctrl and right
+    # Alt are extended keys (E0 1D, E0 38), right Shift is the plain 36. The keypad's Enter
+    # is the extended key without a modifier; Pause begins with E1, which is dropped.
     capture_cases(box, [("a", "Up   :   1E"), ("Up", "Up   : E048"), ("F12", "Up   :   58"),
-                        ("Escape", "Up   :   01"), ("Control_R", "Up   :   1D"), ("KP_Enter", "Up   : E01C"),
-                        ("Pause", "Up   :   1D"), ("x", "Up   :   2D")])
+                        ("Escape", "Up   :   01"), ("Control_R", "Up   : E01D"), ("Alt_R", "Up   : E038"),
+                        ("Shift_R", "Up   :   36"), ("Control_L", "Up   :   1D"), ("Alt_L", "Up   :   38"),
+                        ("KP_Enter", "Up   : E01C"), ("Pause", "Up   :   1D"), ("x", "Up   :   2D")])
 
 
 def flow_captures_win32(box):
@@ -261,6 +264,46 @@ def flow_out_of_memory(box):
     check(screen.find("Parsing File...") is not None and screen.find("Error: Out of Memory!") is not None,
           "a file too large for the heap is refused", screen)
     box.keys("Return")
+
+
+# Runs on a file close to what the heap holds: each makes one profile with <New> and
+# saves, until <New> refuses; the runs after that load the saved file again.
+LIMIT_PROFILES = 760
+LIMIT_RUNS = 12
+
+
+def flow_limit(box):
+    made, refused_at = 0, None
+    for run in range(LIMIT_RUNS):
+        fresh_banner(box)
+        box.keys("Return")
+        screen = box.wait_for(lambda s: s.find(CREATE_HELP) is not None or s.find(PRESS_ANY) is not None, 120)
+        if screen.find(PRESS_ANY) is not None:
+            check(False, "run %d: the file saved by the run before does not load" % (run + 1), screen)
+            box.keys("Return")
+            continue
+        if refused_at is not None:
+            leave(box, ["Right", "Return"])
+            continue
+        box.keys("Return")
+        box.wait_text("Profile Name:")
+        box.type("n%d" % run)
+        box.keys("Return")
+        screen = box.wait_for(lambda s: s.find(NAME_HELP) is not None or s.find("Error: Out of Memory") is not None)
+        if screen.find(NAME_HELP) is not None:
+            made += 1
+            box.keys("Escape")
+            box.wait_text(LIST_HELP)
+        else:
+            refused_at = run
+            box.keys("Return")
+            box.wait_text(CREATE_HELP)
+        screen = leave(box, ["Return"])
+        check(screen.find("Saving configuration...OK!") is not None, "run %d saves" % (run + 1), screen)
+    check(made > 0 and refused_at is not None and refused_at < LIMIT_RUNS - 1,
+          "<New> makes profiles up to a refusal, and a run after it loads the file (made %d, refused in run %s)"
+          % (made, refused_at if refused_at is None else refused_at + 1))
+    return made
 
 
 def flow_read_only(box):
@@ -336,17 +379,20 @@ def main():
     card = os.path.join(work, "card.img")
     fat_image(card, os.path.join(build, "PELNOCFG.COM"), os.path.join(work, "FAT.INI"))
     with open(os.path.join(d, "RUN.BAT"), "wb") as f:
-        f.write(crlf(BATCH.format(cd=cd, card=card)))
+        f.write(crlf(BATCH.format(cd=cd, card=card, limit_runs="PELNOCFG\n" * LIMIT_RUNS)))
+    with open(os.path.join(d, "LIMIT.INI"), "wb") as f:
+        f.write(big_ini(LIMIT_PROFILES))
     log = open(os.path.join(work, "dosbox.log"), "w")
     box = DosBox(work, ["mount d %s" % d, "mount c %s" % c, "d:"], "RUN.BAT", log)
     try:
         box.wait_for(lambda s: True)
         box.wait_for(lambda s: len(box.glyphs) == 0 and _learned(box))
         box.keys("space")
+        made = 0
         for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32,
-                     flow_load_error, flow_big, flow_out_of_memory, flow_read_only, flow_command_line,
+                     flow_load_error, flow_big, flow_out_of_memory, flow_limit, flow_read_only, flow_command_line,
                      flow_fat_card):
-            flow(box)
+            made = flow(box) or made
         box.finish(60)
     except Exception:
         failures.append(traceback.format_exc())
@@ -364,6 +410,9 @@ def main():
         first7 = b"".join(line.rstrip(b"\r\n") + b"\r\n" for line in f.read().splitlines(True)[:7])
     check(read("OUT_ERR.TMP") == first7, "the failed load leaves the lines read in the backup")
     check(read("OUT_BIG.INI") == big, "500 profiles load and save byte for byte")
+    saved = read("OUT_LIM.INI") or b""
+    check(saved.count(b"\r\n[") == LIMIT_PROFILES + made, "the file at the limit holds the %d profiles made" % made)
+    print("profiles at the limit: %d loaded, %d made with <New>, then refused" % (LIMIT_PROFILES, made))
     check(read("OUT_CD.TMP") == CD_INI, "the kept backup holds the file from C:")
     check((read("HELP.TXT") or b"").startswith(USAGE.encode() + b"\r\n"), "the usage goes to a redirected file")
     check(read("VERSION.TXT") == b"pelnocfg %s\r\n" % version.encode(),

@@ -1,8 +1,9 @@
-"""DOSBox under Xvfb for the end-to-end tests: keys typed with xdotool reach the
+"""DOSBox under Xvfb for the end-to-end tests: keys typed as XTest events reach the
 emulated keyboard controller; the screen is read from the DOSBox window itself (an xwd
 screenshot of 640x400 pixels, 80x25 cells of 8x16) by matching each cell against the
 glyphs DOSBox draws, learned once per run from GLYPHS.COM."""
 
+import ctypes
 import os
 import random
 import struct
@@ -76,6 +77,57 @@ class Screen:
         return fg, bg
 
 
+class XTest:
+    """Keys as single XTest events, each by the keycode the X server gives its keysym: one
+    event a key going down or up, so that a right-hand modifier is that key alone (xdotool
+    presses a right-hand modifier's left twin first)."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError("cannot open the X display " + display)
+
+    def keycode(self, name):
+        keysym = self.x11.XStringToKeysym(name.encode())
+        code = self.x11.XKeysymToKeycode(self.display, keysym) if keysym else 0
+        if code == 0:
+            raise RuntimeError("no keycode for the key " + name)
+        return code
+
+    def event(self, code, down, pause):
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
+        self.x11.XFlush(self.display)
+        time.sleep(pause)
+
+    def chord(self, names, pause):
+        """Presses the keys in order and lets them go in reverse: "ctrl+c" is ["Control_L", "c"]."""
+        codes = [self.keycode(n) for n in names]
+        for code in codes:
+            self.event(code, True, pause)
+        for code in reversed(codes):
+            self.event(code, False, pause)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+# The short names the flows use for modifiers in a chord, and the keysyms of the
+# characters typed that are not their own keysym's name.
+CHORD_NAMES = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L"}
+CHARACTER_KEYS = {" ": "space", "_": "underscore", "-": "minus", ".": "period"}
+
+
 class DosBox:
     def __init__(self, work, mounts, batch, log):
         self.work = work
@@ -99,6 +151,7 @@ class DosBox:
                                     cwd=work)
         self.window = None
         self._wait_for(self._find_window, 20)
+        self.xtest = XTest(self.display)
         time.sleep(1.5)  # DOSBox's own start
         self.xdotool("mousemove", "--window", self.window, "100", "100", "click", "1")
 
@@ -123,10 +176,14 @@ class DosBox:
         subprocess.run(["xdotool", *args], env=self.env, check=True, stdout=self.log, stderr=self.log)
 
     def keys(self, *names):
-        self.xdotool("key", "--delay", "20", *names)
+        """Each name a keysym ("Return", "Control_R") or a chord of them ("ctrl+Pause")."""
+        for name in names:
+            self.xtest.chord([CHORD_NAMES.get(part, part) for part in name.split("+")], 0.01)
 
     def type(self, text):
-        self.xdotool("type", "--delay", "20", text)
+        for c in text:
+            key = CHARACTER_KEYS.get(c, c.lower())
+            self.xtest.chord(["Shift_L", key] if c.isupper() else [key], 0.01)
 
     def pixels(self):
         data = subprocess.run(["xwd", "-id", self.window, "-silent"], env=self.env, capture_output=True,
@@ -210,6 +267,7 @@ class DosBox:
         finally:
             if self.box.poll() is None:
                 self.box.kill()
+            self.xtest.close()
             self.xvfb.kill()
             self.xvfb.wait()
 

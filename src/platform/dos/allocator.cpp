@@ -61,7 +61,6 @@ void initArena(Arena& arena, void* memory, std::size_t size) {
     arena.begin = static_cast<uint8_t*>(memory);
     arena.end = arena.begin + (size & ~(GRAIN - 1));
     arena.rover = arena.begin;
-    arena.visited = 0;
     if (arena.end > arena.begin) {
         setHeader(arena.begin, static_cast<uint32_t>(arena.end - arena.begin), false);
     }
@@ -73,7 +72,9 @@ namespace {
 // can take bytes: taken, and the rover left behind it.
 void* takeFirstFit(Arena& arena, uint8_t* from, const uint8_t* limit, std::size_t bytes) {
     for (uint8_t* block = from; block < limit; block += sizeOf(block)) {
-        ++arena.visited;
+#ifdef PELNOCFG_COUNT_HEAP_VISITS
+        ++arenaVisits;
+#endif
         if (isUsed(block)) {
             continue;
         }
@@ -152,6 +153,18 @@ void* arenaResize(Arena& arena, void* pointer, std::size_t size) {
     return moved;
 }
 
+std::size_t arenaBlockBytes(std::size_t size) { return blockBytes(size); }
+
+std::size_t arenaBytesInUse(Arena& arena) {
+    std::size_t inUse = 0;
+    for (const uint8_t* block = arena.begin; block < arena.end; block += sizeOf(block)) {
+        if (isUsed(block)) {
+            inUse += sizeOf(block);
+        }
+    }
+    return inUse;
+}
+
 std::size_t arenaLargestFree(Arena& arena) {
     std::size_t largest = 0;
     for (uint8_t* block = arena.begin; block < arena.end; block += sizeOf(block)) {
@@ -166,7 +179,7 @@ std::size_t arenaLargestFree(Arena& arena) {
 }
 
 ArenaFigures arenaFigures(Arena& arena) {
-    ArenaFigures figures{0, 0, arena.visited};
+    ArenaFigures figures{0, 0};
     for (uint8_t* block = arena.begin; block < arena.end; block += sizeOf(block)) {
         if (isUsed(block)) {
             figures.usedEnd = static_cast<std::size_t>(block + sizeOf(block) - arena.begin);

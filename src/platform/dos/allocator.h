@@ -15,9 +15,14 @@
 struct Arena {
     uint8_t* begin;
     uint8_t* end;
-    uint8_t* rover;       // the block the next search starts at (end: from the start)
-    std::size_t visited;  // blocks the searches have looked at, for the benchmarks
+    uint8_t* rover;  // the block the next search starts at (end: from the start)
 };
+
+#ifdef PELNOCFG_COUNT_HEAP_VISITS
+// The blocks the searches of every arena have looked at: counted only where the build asks
+// for it (the benchmark tool and the tests), never in the program itself.
+inline std::size_t arenaVisits = 0;
+#endif
 
 // Takes [memory, memory + size) as the arena; memory must be 4-byte aligned.
 void initArena(Arena& arena, void* memory, std::size_t size);
@@ -30,16 +35,20 @@ void arenaFree(Arena& arena, void* block);
 // block kept) when there is no room. A null block is an empty one.
 void* arenaResize(Arena& arena, void* block, std::size_t size);
 
+// The bytes a request of size bytes takes in the arena, its header included; 0 when no
+// arena could hold it.
+std::size_t arenaBlockBytes(std::size_t size);
+// The bytes the blocks in use take, their headers included.
+std::size_t arenaBytesInUse(Arena& arena);
+
 // Bytes that can be handed out in the largest free block (for tests and the start-up).
 std::size_t arenaLargestFree(Arena& arena);
 
 // How the arena is used: the bytes that could be handed out if every free block were
 // taken whole (each less its header), and where the last block in use ends, from the
-// arena's start (0 when none is), and the blocks the searches have looked at since the
-// arena was set up. For the memory figures of the benchmarks.
+// arena's start (0 when none is). For the memory figures of the benchmarks.
 struct ArenaFigures {
     std::size_t freeBytes;
     std::size_t usedEnd;
-    std::size_t visited;
 };
 ArenaFigures arenaFigures(Arena& arena);

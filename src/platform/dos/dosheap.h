@@ -7,13 +7,12 @@
 
 void startDosHeap(void* memory, std::size_t size);
 
-// The heap's size, what is free in it, where its last block in use ends and the blocks
-// the allocator's searches have looked at (see arenaFigures): for the benchmarks.
+// The heap's size, what is free in it and where its last block in use ends (see
+// arenaFigures): for the benchmarks.
 struct DosHeapFigures {
     std::size_t size;
     std::size_t freeBytes;
     std::size_t largestFree;
     std::size_t usedEnd;
-    std::size_t visited;
 };
 DosHeapFigures dosHeapFigures();

@@ -1,5 +1,6 @@
 #include "platform/dos/format.h"
 
+#include <cstdarg>
 #include <cstdint>
 
 namespace {
@@ -62,33 +63,56 @@ void putField(Output& o, const Directive& directive, const char* prefix, const c
     }
 }
 
-void putNumber(Output& o, Directive directive, uint32_t value, bool negative, unsigned base, bool upper, bool isSigned,
-               bool pointer) {
-    char digits[12];
-    int count = 0;
-    const char* const table = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    // Digits are made in reverse, then turned round.
+// A number to write: its magnitude and how it is to be shown.
+enum NumberForm {
+    NUMBER_SIGNED,    // d, i: a sign when negative, or by the flags + and blank
+    NUMBER_UNSIGNED,  // u, x, X, o: the alternate form's prefix by the flag #
+    NUMBER_POINTER,   // p: always 0x
+};
+
+struct Number {
+    uint32_t magnitude;
+    bool negative;
+    unsigned base;
+    bool upper;  // X: capital digits and prefix
+    NumberForm form;
+};
+
+// The digits of the magnitude, most significant first; none for a zero of precision 0.
+int numberDigits(const Number& number, int precision, char* digits) {
+    const char* const table = number.upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char reversed[12];
-    const bool zero = value == 0;
-    while (value != 0) {
-        reversed[count++] = table[value % base];
-        value /= base;
+    int count = 0;
+    for (uint32_t value = number.magnitude; value != 0; value /= number.base) {
+        reversed[count++] = table[value % number.base];
     }
-    if (count == 0 && directive.precision != 0) {
+    if (count == 0 && precision != 0) {
         reversed[count++] = '0';
     }
     for (int i = 0; i < count; ++i) {
         digits[i] = reversed[count - 1 - i];
     }
-    const char* prefix = "";
-    if (isSigned) {
-        prefix = negative ? "-" : directive.plus ? "+" : directive.space ? " " : "";
-    } else if (pointer || (directive.alternate && base == 16 && !zero)) {
-        prefix = upper ? "0X" : "0x";
-    } else if (directive.alternate && base == 8 && directive.precision <= count && (count == 0 || digits[0] != '0')) {
-        prefix = "0";  // the alternate form of octal starts with a 0
+    return count;
+}
+
+// The sign or prefix that stands before the digits.
+const char* numberPrefix(const Number& number, const Directive& directive, const char* digits, int count) {
+    if (number.form == NUMBER_SIGNED) {
+        return number.negative ? "-" : directive.plus ? "+" : directive.space ? " " : "";
     }
-    putField(o, directive, prefix, digits, count);
+    if (number.form == NUMBER_POINTER || (directive.alternate && number.base == 16 && number.magnitude != 0)) {
+        return number.upper ? "0X" : "0x";
+    }
+    if (directive.alternate && number.base == 8 && directive.precision <= count && (count == 0 || digits[0] != '0')) {
+        return "0";  // the alternate form of octal starts with a 0
+    }
+    return "";
+}
+
+void putNumber(Output& o, const Directive& directive, const Number& number) {
+    char digits[12];
+    const int count = numberDigits(number, directive.precision, digits);
+    putField(o, directive, numberPrefix(number, directive, digits, count), digits, count);
 }
 
 int readNumber(const char*& p) {
@@ -100,10 +124,166 @@ int readNumber(const char*& p) {
     return value;
 }
 
+// The arguments, passed on by reference (a va_list itself may be an array).
+struct Arguments {
+    va_list list;
+};
+
+// The length modifier: how many h, or an l or z.
+struct Length {
+    int shortness;  // 1: h, 2: hh
+    bool wide;      // l or z: a long or a size_t
+};
+
+void readFlags(const char*& p, Directive& directive) {
+    for (;; ++p) {
+        switch (*p) {
+            case '-':
+                directive.left = true;
+                break;
+            case '0':
+                directive.zero = true;
+                break;
+            case '+':
+                directive.plus = true;
+                break;
+            case ' ':
+                directive.space = true;
+                break;
+            case '#':
+                directive.alternate = true;
+                break;
+            default:
+                return;
+        }
+    }
+}
+
+// Width and precision, each written out or "*" for an argument. A negative width from an
+// argument is the flag - and its magnitude; a negative precision is none.
+void readWidthAndPrecision(const char*& p, Directive& directive, Arguments& args) {
+    if (*p == '*') {
+        directive.width = va_arg(args.list, int);
+        if (directive.width < 0) {
+            directive.left = true;
+            directive.width = -directive.width;
+        }
+        ++p;
+    } else {
+        directive.width = readNumber(p);
+    }
+    if (*p != '.') {
+        return;
+    }
+    ++p;
+    if (*p == '*') {
+        directive.precision = va_arg(args.list, int);
+        if (directive.precision < 0) {
+            directive.precision = -1;
+        }
+        ++p;
+    } else {
+        directive.precision = readNumber(p);
+    }
+}
+
+Length readLength(const char*& p) {
+    Length length{0, false};
+    for (;; ++p) {
+        if (*p == 'h') {
+            ++length.shortness;
+        } else if (*p == 'l' || *p == 'z') {
+            length.wide = true;
+        } else {
+            return length;
+        }
+    }
+}
+
+Number signedNumber(Arguments& args, Length length) {
+    long value = length.wide ? va_arg(args.list, long) : va_arg(args.list, int);
+    if (length.shortness == 1) {
+        value = static_cast<short>(value);
+    } else if (length.shortness >= 2) {
+        // %hhd: the value as the signed char it was passed as.
+        value = static_cast<signed char>(value);  // NOLINT(bugprone-signed-char-misuse)
+    }
+    const bool negative = value < 0;
+    const uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    return Number{magnitude, negative, 10, false, NUMBER_SIGNED};
+}
+
+Number unsignedNumber(Arguments& args, Length length, char conversion) {
+    unsigned long value = length.wide ? va_arg(args.list, unsigned long) : va_arg(args.list, unsigned);
+    if (length.shortness == 1) {
+        value = static_cast<unsigned short>(value);
+    } else if (length.shortness >= 2) {
+        value = static_cast<unsigned char>(value);
+    }
+    const unsigned base = conversion == 'u' ? 10 : conversion == 'o' ? 8 : 16;
+    return Number{static_cast<uint32_t>(value), false, base, conversion == 'X', NUMBER_UNSIGNED};
+}
+
+void putString(Output& o, Directive directive, const char* text) {
+    if (text == nullptr) {
+        text = "(null)";
+    }
+    int length = 0;
+    while (text[length] != '\0' && (directive.precision < 0 || length < directive.precision)) {
+        ++length;
+    }
+    directive.precision = -1;
+    directive.zero = false;
+    putField(o, directive, "", text, length);
+}
+
+// Writes one conversion. False when the format ended instead (a '%' at its end).
+bool putConversion(Output& o, Directive directive, Length length, char conversion, Arguments& args) {
+    switch (conversion) {
+        case 'd':
+        case 'i':
+            putNumber(o, directive, signedNumber(args, length));
+            return true;
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
+            putNumber(o, directive, unsignedNumber(args, length, conversion));
+            return true;
+        case 'p': {
+            const auto value = reinterpret_cast<uintptr_t>(va_arg(args.list, void*));
+            directive.precision = -1;
+            putNumber(o, directive, Number{static_cast<uint32_t>(value), false, 16, false, NUMBER_POINTER});
+            return true;
+        }
+        case 'c': {
+            const char c = static_cast<char>(va_arg(args.list, int));
+            directive.precision = -1;
+            putField(o, directive, "", &c, 1);
+            return true;
+        }
+        case 's':
+            putString(o, directive, va_arg(args.list, const char*));
+            return true;
+        case '%':
+            put(o, '%');
+            return true;
+        case '\0':
+            return false;
+        default:
+            // An unknown conversion is shown as written.
+            put(o, '%');
+            put(o, conversion);
+            return true;
+    }
+}
+
 }  // namespace
 
-int formatText(char* out, std::size_t size, const char* format, va_list args) {
+int formatText(char* out, std::size_t size, const char* format, va_list list) {
     Output o{out, size == 0 ? 0 : size - 1, 0};
+    Arguments args;
+    va_copy(args.list, list);
     for (const char* p = format; *p != '\0'; ++p) {
         if (*p != '%') {
             put(o, *p);
@@ -111,124 +291,14 @@ int formatText(char* out, std::size_t size, const char* format, va_list args) {
         }
         ++p;
         Directive directive{false, false, false, false, false, 0, -1};
-        for (;; ++p) {
-            if (*p == '-') {
-                directive.left = true;
-            } else if (*p == '0') {
-                directive.zero = true;
-            } else if (*p == '+') {
-                directive.plus = true;
-            } else if (*p == ' ') {
-                directive.space = true;
-            } else if (*p == '#') {
-                directive.alternate = true;
-            } else {
-                break;
-            }
-        }
-        if (*p == '*') {
-            directive.width = va_arg(args, int);
-            if (directive.width < 0) {
-                directive.left = true;
-                directive.width = -directive.width;
-            }
-            ++p;
-        } else {
-            directive.width = readNumber(p);
-        }
-        if (*p == '.') {
-            ++p;
-            if (*p == '*') {
-                directive.precision = va_arg(args, int);
-                if (directive.precision < 0) {
-                    directive.precision = -1;
-                }
-                ++p;
-            } else {
-                directive.precision = readNumber(p);
-            }
-        }
-        int shortness = 0;  // 1: h, 2: hh
-        bool wide = false;  // l or z: a long or a size_t
-        for (;; ++p) {
-            if (*p == 'h') {
-                ++shortness;
-            } else if (*p == 'l' || *p == 'z') {
-                wide = true;
-            } else {
-                break;
-            }
-        }
-        const char conversion = *p;
-        switch (conversion) {
-            case 'd':
-            case 'i': {
-                long value = wide ? va_arg(args, long) : va_arg(args, int);
-                if (shortness == 1) {
-                    value = static_cast<short>(value);
-                } else if (shortness >= 2) {
-                    // %hhd: the value as the signed char it was passed as.
-                    value = static_cast<signed char>(value);  // NOLINT(bugprone-signed-char-misuse)
-                }
-                const bool negative = value < 0;
-                const uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-                putNumber(o, directive, magnitude, negative, 10, false, true, false);
-                break;
-            }
-            case 'u':
-            case 'x':
-            case 'X':
-            case 'o': {
-                unsigned long value = wide ? va_arg(args, unsigned long) : va_arg(args, unsigned);
-                if (shortness == 1) {
-                    value = static_cast<unsigned short>(value);
-                } else if (shortness >= 2) {
-                    value = static_cast<unsigned char>(value);
-                }
-                const unsigned base = conversion == 'u' ? 10 : conversion == 'o' ? 8 : 16;
-                putNumber(o, directive, static_cast<uint32_t>(value), false, base, conversion == 'X', false, false);
-                break;
-            }
-            case 'p': {
-                const auto value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-                directive.precision = -1;
-                putNumber(o, directive, static_cast<uint32_t>(value), false, 16, false, false, true);
-                break;
-            }
-            case 'c': {
-                const char c = static_cast<char>(va_arg(args, int));
-                directive.precision = -1;
-                putField(o, directive, "", &c, 1);
-                break;
-            }
-            case 's': {
-                const char* text = va_arg(args, const char*);
-                if (text == nullptr) {
-                    text = "(null)";
-                }
-                int length = 0;
-                while (text[length] != '\0' && (directive.precision < 0 || length < directive.precision)) {
-                    ++length;
-                }
-                directive.precision = -1;
-                directive.zero = false;
-                putField(o, directive, "", text, length);
-                break;
-            }
-            case '%':
-                put(o, '%');
-                break;
-            default:
-                // An unknown conversion is shown as written; the end of the text ends it.
-                if (conversion == '\0') {
-                    --p;
-                } else {
-                    put(o, '%');
-                    put(o, conversion);
-                }
-                break;
+        readFlags(p, directive);
+        readWidthAndPrecision(p, directive, args);
+        const Length length = readLength(p);
+        if (!putConversion(o, directive, length, *p, args)) {
+            break;  // the end of the text ends the directive
         }
     }
+    va_end(args.list);
     if (size != 0) {
         out[o.length < o.room ? o.length : o.room] = '\0';
     }

@@ -18,7 +18,7 @@ void startDosHeap(void* memory, std::size_t size) { initArena(arena, memory, siz
 DosHeapFigures dosHeapFigures() {
     const ArenaFigures figures = arenaFigures(arena);
     return DosHeapFigures{static_cast<std::size_t>(arena.end - arena.begin), figures.freeBytes, arenaLargestFree(arena),
-                          figures.usedEnd, figures.visited};
+                          figures.usedEnd};
 }
 
 void* heapAllocate(std::size_t size) { return heapRequestFails() ? nullptr : arenaAllocate(arena, size); }
@@ -37,7 +37,15 @@ void* heapResize(void* block, std::size_t size) {
 
 void heapFree(void* block) { arenaFree(arena, block); }
 
+HeapUse heapUse() {
+    return HeapUse{heapSizeAnswered(static_cast<std::size_t>(arena.end - arena.begin)), arenaBytesInUse(arena)};
+}
+
+std::size_t heapBlockBytes(std::size_t size) { return arenaBlockBytes(size); }
+
 void failHeapRequestAt(unsigned n) { failNthHeapRequest(n); }
+
+void pretendHeapSize(std::size_t size) { heapfailure::pretendedSize = size; }
 
 const std::nothrow_t std::nothrow{};
 

@@ -6,7 +6,6 @@
 // function 4Ch.
 #include <cstdint>
 
-#include "app/program.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/dosheap.h"
 
@@ -23,13 +22,52 @@ uint16_t dosStackTop;
 [[noreturn]] void dosStart();
 }
 
-// The entry point, the first bytes of the file. Not enough memory for the data segment
-// (less than the image, the .bss and 8 KB for heap and stack) ends the program at once.
+// The program's main() (src/app/main.cpp), the entry of every build; a freestanding build
+// gives it no special meaning, so it is called like any function.
+int main(int argc, char** argv);
+
+// The entry point, the first bytes of the file. The program is built for a 386 (32-bit
+// registers behind operand-size prefixes), so the first thing it does, in instructions an
+// 8086 has, is find out whether it runs on one: bits 12 to 15 of FLAGS cannot be cleared
+// on an 8086 or 80186, and cannot be set on a 286 in real mode. Any other CPU is told so
+// in one line and the program ends. Everything up to dosCpuChecked is held to the 8086's
+// instructions (a test of the built program disassembles it).
+// Then: not enough memory for the data segment (less than the image, the .bss and 8 KB for
+// heap and stack) ends the program at once.
 asm(R"(
     .section .text.start,"ax",@progbits
     .code16
     .globl _start
 _start:
+    pushf
+    popw %cx
+    movw %cx, %ax
+    andw $0x0FFF, %ax
+    pushw %ax
+    popf
+    pushf
+    popw %ax
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je 7f
+    movw %cx, %ax
+    orw $0xF000, %ax
+    pushw %ax
+    popf
+    pushf
+    popw %ax
+    testw $0xF000, %ax
+    jz 7f
+    pushw %cx
+    popf
+    jmp dosCpuChecked
+7:  movw $cpuTooOldText, %dx
+    movb $9, %ah
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+    .globl dosCpuChecked
+dosCpuChecked:
     movw %cs, %ax
     addw $__data_paragraph, %ax
     movw %ax, %cs:dosInterruptDataSegment
@@ -67,6 +105,8 @@ _start:
     int $0x21
 noMemoryText:
     .ascii "Error: Out of Memory!\r\n$"
+cpuTooOldText:
+    .ascii "Error: pelnocfg needs a 386 or later!\r\n$"
     .globl dosInterruptDataSegment
 dosInterruptDataSegment:
     .word 0
@@ -121,5 +161,5 @@ extern "C" [[noreturn]] void dosStart() {
         (*constructor)();
     }
     const int count = takeArguments();
-    exitToDos(static_cast<uint8_t>(runProgram(count, arguments)));
+    exitToDos(static_cast<uint8_t>(main(count, arguments)));
 }
