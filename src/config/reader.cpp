@@ -412,26 +412,27 @@ bool judgeLine(Reading& reading, const Line& line) {
     return judgeKeyLine(reading, line);
 }
 
-// Reads, copies and judges every line. False after a printed error.
+// Reads, copies and judges every line. False after a printed error. A line is judged
+// where the read left it, in the file's own block.
 bool readLines(Reading& reading, TextFile* iniFile, TextFile* backupFile) {
-    char buffer[LINE_BUFFER_BYTES];
     for (;;) {
-        const int length = readTextChars(iniFile, buffer, LINE_BUFFER_BYTES);
+        const char* bytes = nullptr;
+        const int length = readTextLine(iniFile, &bytes, LINE_BUFFER_BYTES - 1);
         if (length == 0) {
             return true;
         }
         ++reading.lineNumber;
         // Text mode has already dropped every carriage return, and a read stops after a
         // line feed, so a line feed can only be the last character read.
-        const bool lineFeed = buffer[length - 1] == '\n';
+        const bool lineFeed = bytes[length - 1] == '\n';
         if (!lineFeed && length == LINE_BUFFER_BYTES - 1) {
             consolePrint("%sInput Line too Long!", READ_ERROR_HEAD);
             return false;
         }
         const int end = lineFeed ? length - 1 : length;
-        const Line line = splitLine(buffer, end);
+        const Line line = splitLine(bytes, end);
         // Write errors are looked at once, when the backup is closed.
-        writeTextChars(backupFile, buffer, static_cast<std::size_t>(length));
+        writeTextChars(backupFile, bytes, static_cast<std::size_t>(length));
         if (!judgeLine(reading, line)) {
             return false;
         }

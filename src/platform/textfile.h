@@ -4,8 +4,13 @@
 
 #include <cstddef>
 
-// Bytes a file takes from or hands to the system at a time on a hosted system.
+// Bytes a file takes from or hands to the system at a time on a hosted system (the DOS
+// build has its own, smaller blocks).
 inline constexpr std::size_t TEXT_READ_BLOCK = 16384;
+inline constexpr std::size_t TEXT_WRITE_BLOCK = 16384;
+
+// The most characters readTextLine hands out at a time.
+inline constexpr int TEXT_LINE_MOST = 255;
 
 // An open file; what it holds is the platform's.
 struct TextFile;
@@ -23,6 +28,11 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular = nu
 // terminator. Answers the number of characters stored (0 at the end of the file or on a
 // read error), so that a line holding NUL bytes can be measured.
 int readTextChars(TextFile* file, char* buffer, int size);
+
+// Hands out what readTextChars would read with a buffer of most + 1 bytes (most at most
+// TEXT_LINE_MOST), without copying it: *line points at the characters (no terminator
+// follows them), which stay valid until the next read of the file.
+int readTextLine(TextFile* file, const char** line, int most);
 
 // Writes a string. True when it is written (or buffered to be), false on failure.
 bool writeText(TextFile* file, const char* text);
