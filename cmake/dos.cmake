@@ -13,7 +13,9 @@ list(APPEND DOS_SOURCES src/platform/screen.cpp src/platform/keyboard.cpp src/pl
 function(dos_program name)
   add_executable(${name}.elf ${ARGN})
   target_include_directories(${name}.elf PRIVATE src)
-  target_compile_options(${name}.elf PRIVATE -Os -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion $<$<BOOL:${PELNOCFG_WERROR}>:-Werror>)
+  # Arguments in registers: a call costs a third of the instructions it costs on the stack,
+  # and the hot paths of the load and the save are made of small calls.
+  target_compile_options(${name}.elf PRIVATE -Os -mregparm=3 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion $<$<BOOL:${PELNOCFG_WERROR}>:-Werror>)
   set_target_properties(${name}.elf PROPERTIES LINK_DEPENDS ${DOS_SCRIPT})
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/${name}.COM

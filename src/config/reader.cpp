@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "config/textcompare.h"
-#include "platform/bytescan.h"
 #include "platform/errorreport.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
@@ -368,30 +367,14 @@ void markByte(Line& line, int i) {
     }
 }
 
-// Finds the marks of a line whose line end is at end, in one pass: eight bytes at a time,
-// the rest one by one.
+// Finds the marks of a line whose line end is at end, in one pass. Every byte the
+// grammar marks is at most '=', so one comparison passes over the letters.
 Line splitLine(const char* bytes, int end) {
     Line line{bytes, end, end, 0, -1, false};
-    constexpr int WORD = sizeof(uint64_t);
-    int i = 0;
-    for (; i + WORD <= end; i += WORD) {
-        const uint64_t word = loadWord(bytes + i);
-        const uint64_t semicolons = bytesEqual(word, ';');
-        if (semicolons != 0) {
-            line.contentEnd = i + lastMarked(semicolons);
+    for (int i = 0; i < end; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) <= '=') {
+            markByte(line, i);
         }
-        if (line.equals < 0) {
-            const uint64_t equalSigns = bytesEqual(word, '=');
-            if (equalSigns != 0) {
-                line.equals = i + firstMarked(equalSigns);
-            }
-        }
-        if (bytesEqual(word, '\0') != 0) {
-            line.holdsNul = true;
-        }
-    }
-    for (; i < end; ++i) {
-        markByte(line, i);
     }
     while (line.contentEnd > 0 && (bytes[line.contentEnd - 1] == ' ' || bytes[line.contentEnd - 1] == '\t')) {
         --line.contentEnd;
@@ -432,7 +415,11 @@ bool readLines(Reading& reading, TextFile* iniFile, TextFile* backupFile) {
         const int end = lineFeed ? length - 1 : length;
         const Line line = splitLine(bytes, end);
         // Write errors are looked at once, when the backup is closed.
-        writeTextChars(backupFile, bytes, static_cast<std::size_t>(length));
+        if (lineFeed) {
+            writeTextLine(backupFile, bytes, static_cast<std::size_t>(end));
+        } else {
+            writeTextChars(backupFile, bytes, static_cast<std::size_t>(length));
+        }
         if (!judgeLine(reading, line)) {
             return false;
         }

@@ -1,6 +1,9 @@
 #include "config/writer.h"
 
+#include <array>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 
 #include "platform/errorreport.h"
 #include "platform/screen.h"
@@ -43,17 +46,16 @@ constexpr TouchPadLine touchPadLines[] = {
 // is short and there are many of them: composing them here costs a fraction of what
 // a printf-style format costs per line, and needs no heap.
 struct Line {
-    char text[48];  // the longest is "TPMRight=KEY_SELECT"
-    std::size_t length;
+    char text[48];           // the longest is "TPMRight=KEY_SELECT"; no line feed
+    std::size_t length = 0;  // the text is not cleared: only its first length bytes count
 };
 
 // Appends at most maximum characters of part, and never more than the line holds.
 void append(Line& line, const char* part, std::size_t maximum) {
-    const std::size_t room = sizeof line.text - 1 - line.length;  // the "\n" stays free
-    const std::size_t limit = maximum < room ? maximum : room;
-    for (std::size_t i = 0; i < limit && part[i] != '\0'; ++i) {
-        line.text[line.length++] = part[i];
-    }
+    const std::size_t room = sizeof line.text - line.length;
+    const std::size_t length = strnlen(part, maximum < room ? maximum : room);
+    std::memcpy(line.text + line.length, part, length);
+    line.length += length;
 }
 
 void append(Line& line, const char* part) { append(line, part, sizeof line.text); }
@@ -61,29 +63,65 @@ void append(Line& line, const char* part) { append(line, part, sizeof line.text)
 // Two upper-case hexadecimal digits.
 void appendHex(Line& line, uint8_t byte) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    const char pair[3] = {digits[byte >> 4], digits[byte & 0x0F], '\0'};
-    append(line, pair);
+    if (line.length + 2 <= sizeof line.text) {
+        line.text[line.length++] = digits[byte >> 4];
+        line.text[line.length++] = digits[byte & 0x0F];
+    }
 }
 
-// Ends the line and writes it: false when the write fails.
-bool writeLine(TextFile* file, Line& line) {
-    line.text[line.length++] = '\n';
-    return writeTextChars(file, line.text, line.length);
+// Writes the line and its line end: false when the write fails.
+bool writeLine(TextFile* file, const Line& line) { return writeTextLine(file, line.text, line.length); }
+
+// A key and its '=', ready to start a line with one copy: the key lines are many.
+struct KeyPrefix {
+    char text[16];
+    std::size_t length;
+};
+
+KeyPrefix prefixOf(const char* key) {
+    KeyPrefix prefix{};
+    prefix.length = strnlen(key, sizeof prefix.text - 2);
+    std::memcpy(prefix.text, key, prefix.length);
+    prefix.text[prefix.length++] = '=';
+    return prefix;
 }
 
-bool writeKeyValue(TextFile* file, const char* key, const char* value) {
-    Line line{};
-    append(line, key);
-    append(line, "=");
+template <std::size_t N, typename Table>
+std::array<KeyPrefix, N> prefixesOf(const Table& lines) {
+    std::array<KeyPrefix, N> prefixes{};
+    for (std::size_t i = 0; i < N; ++i) {
+        prefixes[i] = prefixOf(lines[i].key);
+    }
+    return prefixes;
+}
+
+const std::array<KeyPrefix, std::size(modeLines)> modePrefixes = prefixesOf<std::size(modeLines)>(modeLines);
+const std::array<KeyPrefix, std::size(touchPadLines)> touchPadPrefixes =
+    prefixesOf<std::size(touchPadLines)>(touchPadLines);
+const std::array<KeyPrefix, BINDING_COUNT> bindingPrefixes = [] {
+    std::array<KeyPrefix, BINDING_COUNT> prefixes{};
+    for (int binding = 0; binding < BINDING_COUNT; ++binding) {
+        prefixes[static_cast<std::size_t>(binding)] = prefixOf(bindingKeyNames[binding]);
+    }
+    return prefixes;
+}();
+
+void appendPrefix(Line& line, const KeyPrefix& prefix) {
+    std::memcpy(line.text, prefix.text, prefix.length);
+    line.length = prefix.length;
+}
+
+bool writeKeyValue(TextFile* file, const KeyPrefix& key, const char* value) {
+    Line line;
+    appendPrefix(line, key);
     append(line, value);
     return writeLine(file, line);
 }
 
 // Scan codes of ordinary keys take two digits, extended ones four, high byte first.
 bool writeBinding(TextFile* file, const Profile& profile, int binding) {
-    Line line{};
-    append(line, bindingKeyNames[binding]);
-    append(line, "=");
+    Line line;
+    appendPrefix(line, bindingPrefixes[static_cast<std::size_t>(binding)]);
     if (profile.scanHigh[binding] != 0) {
         appendHex(line, profile.scanHigh[binding]);
     }
@@ -93,16 +131,17 @@ bool writeBinding(TextFile* file, const Profile& profile, int binding) {
 
 // One write per line; false at the first one that fails.
 bool writeProfile(TextFile* file, const Profile& profile) {
-    Line header{};
+    Line header;
     append(header, "[");
     append(header, profile.name, sizeof profile.name);
     append(header, "]");
     if (!writeLine(file, header)) {
         return false;
     }
-    for (const ModeLine& line : modeLines) {
+    for (std::size_t i = 0; i < std::size(modeLines); ++i) {
+        const ModeLine& line = modeLines[i];
         const uint8_t mode = profile.*line.field;
-        if (mode != 0 && !writeKeyValue(file, line.key, line.words[mode])) {
+        if (mode != 0 && !writeKeyValue(file, modePrefixes[i], line.words[mode])) {
             return false;
         }
     }
@@ -111,12 +150,14 @@ bool writeProfile(TextFile* file, const Profile& profile) {
             return false;
         }
     }
-    for (const TouchPadLine& line : touchPadLines) {
-        if ((profile.tpmMask & line.bit) != 0 && !writeKeyValue(file, line.key, line.words[profile.*line.field])) {
+    for (std::size_t i = 0; i < std::size(touchPadLines); ++i) {
+        const TouchPadLine& line = touchPadLines[i];
+        if ((profile.tpmMask & line.bit) != 0 &&
+            !writeKeyValue(file, touchPadPrefixes[i], line.words[profile.*line.field])) {
             return false;
         }
     }
-    return writeText(file, "\n");
+    return writeTextLine(file, "", 0);
 }
 
 bool writeSections(TextFile* file, const Configuration& configuration) {

@@ -38,6 +38,9 @@ int readTextLine(TextFile* file, const char** line, int most);
 bool writeText(TextFile* file, const char* text);
 // Writes length characters, NUL bytes included. Answers as writeText does.
 bool writeTextChars(TextFile* file, const char* text, std::size_t length);
+// Writes one line: length characters, no line feed among them, then the line end.
+// Answers as writeText does.
+bool writeTextLine(TextFile* file, const char* text, std::size_t length);
 // Formatted write. Answers as writeText does.
 bool printText(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -176,6 +176,18 @@ bool writeText(TextFile* file, const char* text) { return putTranslated(file, te
 
 bool writeTextChars(TextFile* file, const char* text, std::size_t length) { return putTranslated(file, text, length); }
 
+bool writeTextLine(TextFile* file, const char* text, std::size_t length) {
+    TextBlock& block = textBlockOf(file);
+    if (block.size - block.filled < length + 2) {
+        return putTranslated(file, text, length) && putTranslated(file, "\n", 1);
+    }
+    std::memcpy(block.bytes + block.filled, text, length);
+    block.filled += length;
+    block.bytes[block.filled++] = '\r';
+    block.bytes[block.filled++] = '\n';
+    return !block.failed;
+}
+
 bool printText(TextFile* file, const char* format, ...) {
     char small[256];
     va_list args;

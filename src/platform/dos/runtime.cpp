@@ -66,20 +66,17 @@ void* memchr(const void* s, int c, std::size_t n) {
     return p[-1] == static_cast<unsigned char>(c) ? const_cast<unsigned char*>(p - 1) : nullptr;
 }
 
+// The terminator found with one string instruction, as memchr does.
 std::size_t strlen(const char* s) {
-    std::size_t n = 0;
-    while (s[n] != '\0') {
-        ++n;
-    }
-    return n;
+    const char* p = s;
+    uint32_t count = 0xFFFF;
+    asm volatile("cld\n\trepne scasb" : "+D"(p), "+c"(count) : "a"(0) : "cc", "memory");
+    return static_cast<std::size_t>(p - s - 1);
 }
 
 std::size_t strnlen(const char* s, std::size_t most) {
-    std::size_t n = 0;
-    while (n < most && s[n] != '\0') {
-        ++n;
-    }
-    return n;
+    const void* end = memchr(s, 0, most);
+    return end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - s) : most;
 }
 
 int strcmp(const char* a, const char* b) {
