@@ -8,6 +8,7 @@ usage: dos_e2e.py DOS_BUILD_DIR FIXTURE_DIR"""
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import traceback
@@ -85,6 +86,16 @@ if exist PELNOCFG.TMP copy MARK.TXT K7.TXT >NUL
 copy HUGE.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L9.TXT >NUL
+imgmount e {floppy} -t floppy >NUL
+e:
+D:\PELNOCFG
+if errorlevel 1 copy D:\MARK.TXT D:\L10.TXT >NUL
+if exist PELNOCFG.TMP copy D:\MARK.TXT D:\K10.TXT >NUL
+copy D:\MARK.TXT FULL.TXT >NUL
+D:\PELNOCFG
+if errorlevel 1 copy D:\MARK.TXT D:\L11.TXT >NUL
+copy PELNO.INI D:\OUT_FULL.INI >NUL
+d:
 copy BIG.INI PELNO.INI >NUL
 mount -u c >NUL
 mount c {cd} -t cdrom >NUL
@@ -245,6 +256,39 @@ def flow_out_of_memory(box):
     box.keys("Return")
 
 
+def flow_one_free_entry(box):
+    # E: is a floppy whose root directory has one free entry: the backup takes it.
+    fresh_banner(box)
+    to_list(box)
+    screen = leave(box, ["Right", "Return"])
+    check(screen.find("Parsing File...OK!") is not None, "a directory with one free entry loads", screen)
+
+
+def flow_directory_full(box):
+    # No free entry left: the backup cannot be created, and the report says why.
+    fresh_banner(box)
+    box.keys("Return")
+    screen = box.wait_text(PRESS_ANY)
+    check(screen.find("Error creating Temp File:") is not None
+          and screen.find(": Directory full, no room for another file") is not None,
+          "a full directory is named as the reason", screen)
+    box.keys("Return")
+
+
+def one_free_entry_floppy(path, ini):
+    """A 1.44 MB FAT12 image whose root directory of 16 entries holds PELNO.INI and 14
+    other files: one entry is left."""
+    env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+    subprocess.run(["mkfs.vfat", "-C", "-r", "16", path, "1440"], check=True, stdout=subprocess.DEVNULL)
+    files = [("PELNO.INI", ini)] + [("FILL%02d.TXT" % i, b"fill\r\n") for i in range(14)]
+    for name, data in files:
+        source = path + ".part"
+        with open(source, "wb") as f:
+            f.write(data)
+        subprocess.run(["mcopy", "-i", path, source, "::" + name], check=True, env=env)
+        os.remove(source)
+
+
 def flow_read_only(box):
     # C: is now a CD-ROM holding \DATA\PELNO\PELNO.INI: it is found before D:\PELNO.INI,
     # and saving it fails, which keeps the backup.
@@ -280,8 +324,11 @@ def main():
         f.write(CD_INI)
     with open(os.path.join(d, "MARK.TXT"), "wb") as f:
         f.write(b"mark\r\n")
+    floppy = os.path.join(work, "floppy.img")
+    with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
+        one_free_entry_floppy(floppy, f.read())
     with open(os.path.join(d, "RUN.BAT"), "wb") as f:
-        f.write(crlf(BATCH.format(cd=cd)))
+        f.write(crlf(BATCH.format(cd=cd, floppy=floppy)))
     log = open(os.path.join(work, "dosbox.log"), "w")
     box = DosBox(work, ["mount d %s" % d, "mount c %s" % c, "d:"], "RUN.BAT", log)
     try:
@@ -289,7 +336,8 @@ def main():
         box.wait_for(lambda s: len(box.glyphs) == 0 and _learned(box))
         box.keys("space")
         for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32,
-                     flow_load_error, flow_big, flow_out_of_memory, flow_read_only):
+                     flow_load_error, flow_big, flow_out_of_memory, flow_one_free_entry, flow_directory_full,
+                     flow_read_only):
             flow(box)
         box.finish(60)
     except Exception:
@@ -309,6 +357,8 @@ def main():
     check(read("OUT_ERR.TMP") == first7, "the failed load leaves the lines read in the backup")
     check(read("OUT_BIG.INI") == big, "500 profiles load and save byte for byte")
     check(read("OUT_CD.TMP") == CD_INI, "the kept backup holds the file from C:")
+    with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
+        check(read("OUT_FULL.INI") == f.read(), "the file in the full directory is as it was")
     # The batch leaves a mark for a backup left behind (Kn) or an ERRORLEVEL other than 0 (Ln).
     # (DOSBox's shell creates the target of a redirection even when the IF is false,
     # hence copies rather than echoes.)

@@ -55,11 +55,12 @@ bool deletePath(const char* path) {
     return !failed(r);
 }
 
-// A create that DOS refused with "access denied" or "no more files" for a file that is
-// not there: what stops it is the directory, which has no free entry left.
+// A create refused for a file that is not there, in a directory that is: what stops it
+// is the directory, which has no free entry left. DOS says "access denied" then, others
+// "no more files", and DOSBox "file not found".
 void explainCreateFailure(const char* path) {
     const int refusal = errno;
-    if (refusal != DOS_ACCESS_DENIED && refusal != DOS_NO_MORE_FILES) {
+    if (refusal != DOS_ACCESS_DENIED && refusal != DOS_NO_MORE_FILES && refusal != DOS_FILE_NOT_FOUND) {
         return;
     }
     uint16_t attributes = 0;
