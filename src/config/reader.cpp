@@ -125,10 +125,12 @@ constexpr std::size_t WORD_BYTES = 16;
 struct Word {
     char lower[WORD_BYTES];
     std::size_t length;
+    const char* text;  // as the tables spell it, which is how the writer writes it
 };
 
 Word prepareWord(const char* text) {
     Word word{};
+    word.text = text;
     word.length = std::strlen(text);
     for (std::size_t i = 0; i < word.length && i < WORD_BYTES - 1; ++i) {
         word.lower[i] = lowerAscii(text[i]);
@@ -143,7 +145,8 @@ inline bool equalsWord(const Word& word, const char* text, std::size_t length) {
     if (word.length != length) {
         return false;
     }
-    if (length == 0) {
+    // A file the editor wrote spells every word as the tables do.
+    if (std::memcmp(text, word.text, length) == 0) {
         return true;
     }
     if (lowerAscii(text[length - 1]) != word.lower[length - 1]) {
@@ -252,6 +255,14 @@ bool storeBinding(const Reading& reading, int binding, const KeyValue& line) {
 
 bool storeWord(Reading& reading, const ProfileKey& key, const KeyValue& line) {
     const WordKey& wordKey = *key.wordKey;
+    // A binding's name is found as the binding keys are, in the hash.
+    if (wordKey.words == bindingKeyNames) {
+        const ProfileKey* binding = findProfileKey(line.value, line.valueLength);
+        if (binding != nullptr && binding->binding >= 0) {
+            wordKey.store(currentProfile(reading), binding->binding);
+            return true;
+        }
+    }
     for (int word = wordKey.firstWord; word <= wordKey.lastWord; ++word) {
         if (equalsWord(key.values[word], line.value, line.valueLength)) {
             wordKey.store(currentProfile(reading), word);
@@ -349,31 +360,23 @@ bool judgeSectionHeader(Reading& reading, const Line& line) {
     return true;
 }
 
-void markByte(Line& line, int i) {
-    switch (line.bytes[i]) {
-        case ';':
-            line.contentEnd = i;  // the last one counts
-            break;
-        case '=':
-            if (line.equals < 0) {
-                line.equals = i;
-            }
-            break;
-        case '\0':
-            line.holdsNul = true;
-            break;
-        default:
-            break;
-    }
-}
-
 // Finds the marks of a line whose line end is at end, in one pass. Every byte the
 // grammar marks is at most '=', so one comparison passes over the letters.
 Line splitLine(const char* bytes, int end) {
     Line line{bytes, end, end, 0, -1, false};
     for (int i = 0; i < end; ++i) {
-        if (static_cast<unsigned char>(bytes[i]) <= '=') {
-            markByte(line, i);
+        const char c = bytes[i];
+        if (static_cast<unsigned char>(c) > '=') {
+            continue;
+        }
+        if (c == '=') {
+            if (line.equals < 0) {
+                line.equals = i;
+            }
+        } else if (c == ';') {
+            line.contentEnd = i;  // the last one counts
+        } else if (c == '\0') {
+            line.holdsNul = true;
         }
     }
     while (line.contentEnd > 0 && (bytes[line.contentEnd - 1] == ' ' || bytes[line.contentEnd - 1] == '\t')) {

@@ -95,12 +95,13 @@ bool flushTextBlock(TextFile* file) {
     return length == 0 || writeFileBlock(file, block.bytes, length) || fail(block);
 }
 
+namespace {
+
 // The line's characters gather at its start: [start, out). Where a carriage return was
 // dropped, the bytes behind it move up; the common CR LF costs one byte's move. When the
 // bytes read run out within a line, the line so far moves to the start of the block and
 // the next block is read behind it.
-int readTextLine(TextFile* file, const char** line, int most) {
-    TextBlock& block = textBlockOf(file);
+int readLineSlowly(TextFile* file, TextBlock& block, const char** line, int most) {
     std::size_t start = block.next;
     std::size_t out = start;   // the end of the characters handed out
     std::size_t scan = start;  // the first byte not looked at
@@ -149,6 +150,34 @@ int readTextLine(TextFile* file, const char** line, int most) {
     block.next = scan;
     *line = block.bytes + start;
     return static_cast<int>(out - start);
+}
+
+}  // namespace
+
+// Nearly every line stands whole in the block and ends in CR LF or LF alone, with no
+// other CR: it is handed out where it stands, after two scans.
+int readTextLine(TextFile* file, const char** line, int most) {
+    TextBlock& block = textBlockOf(file);
+    char* const from = block.bytes + block.next;
+    const std::size_t left = block.filled - block.next;
+    const auto wanted = static_cast<std::size_t>(most);
+    const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', left < wanted ? left : wanted));
+    if (lineFeed != nullptr) {
+        const auto length = static_cast<std::size_t>(lineFeed - from);
+        auto* carriageReturn = static_cast<char*>(std::memchr(from, '\r', length));
+        if (carriageReturn == nullptr) {
+            block.next += length + 1;
+            *line = from;
+            return static_cast<int>(length + 1);
+        }
+        if (carriageReturn + 1 == lineFeed) {
+            *carriageReturn = '\n';
+            block.next += length + 1;
+            *line = from;
+            return static_cast<int>(length);
+        }
+    }
+    return readLineSlowly(file, block, line, most);
 }
 
 int readTextChars(TextFile* file, char* buffer, int size) {

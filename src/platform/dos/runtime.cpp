@@ -43,15 +43,17 @@ void* memset(void* to, int value, std::size_t n) {
     return to;
 }
 
+// One string instruction compares the bytes; it stops just past the first pair that
+// differs, or past the last.
 int memcmp(const void* a, const void* b, std::size_t n) {
+    if (n == 0) {
+        return 0;
+    }
     const auto* x = static_cast<const unsigned char*>(a);
     const auto* y = static_cast<const unsigned char*>(b);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (x[i] != y[i]) {
-            return x[i] < y[i] ? -1 : 1;
-        }
-    }
-    return 0;
+    uint32_t count = static_cast<uint32_t>(n);
+    asm volatile("cld\n\trepe cmpsb" : "+S"(x), "+D"(y), "+c"(count) : : "cc", "memory");
+    return static_cast<int>(x[-1]) - static_cast<int>(y[-1]);
 }
 
 // One string instruction looks at every byte: it stops just past the first one equal
