@@ -125,12 +125,10 @@ constexpr std::size_t WORD_BYTES = 16;
 struct Word {
     char lower[WORD_BYTES];
     std::size_t length;
-    const char* text;  // as the tables spell it, which is how the writer writes it
 };
 
 Word prepareWord(const char* text) {
     Word word{};
-    word.text = text;
     word.length = std::strlen(text);
     for (std::size_t i = 0; i < word.length && i < WORD_BYTES - 1; ++i) {
         word.lower[i] = lowerAscii(text[i]);
@@ -141,12 +139,13 @@ Word prepareWord(const char* text) {
 // Whether text, of length characters and no terminator among them, equals word without
 // regard to the case of letters. The last character is looked at first: the words of a
 // table differ there more often than at the start ("KEY_A", "KEY_B", ...).
-inline bool equalsWord(const Word& word, const char* text, std::size_t length) {
+// spelled is the word as the tables spell it, which is how the editor writes it: a text
+// spelled so is taken with one comparison of its bytes.
+inline bool equalsWord(const Word& word, const char* spelled, const char* text, std::size_t length) {
     if (word.length != length) {
         return false;
     }
-    // A file the editor wrote spells every word as the tables do.
-    if (std::memcmp(text, word.text, length) == 0) {
+    if (std::memcmp(text, spelled, length) == 0) {
         return true;
     }
     if (lowerAscii(text[length - 1]) != word.lower[length - 1]) {
@@ -228,7 +227,9 @@ const ProfileKey* findProfileKey(const char* key, std::size_t length) {
     for (int8_t candidate = keyIndex.first[keyBucket(key, length)]; candidate != NO_KEY;
          candidate = keyIndex.next[static_cast<uint8_t>(candidate)]) {
         const ProfileKey& profileKey = profileKeys[static_cast<uint8_t>(candidate)];
-        if (equalsWord(profileKey.name, key, length)) {
+        const char* spelled =
+            profileKey.wordKey != nullptr ? profileKey.wordKey->key : bindingKeyNames[profileKey.binding];
+        if (equalsWord(profileKey.name, spelled, key, length)) {
             return &profileKey;
         }
     }
@@ -264,7 +265,7 @@ bool storeWord(Reading& reading, const ProfileKey& key, const KeyValue& line) {
         }
     }
     for (int word = wordKey.firstWord; word <= wordKey.lastWord; ++word) {
-        if (equalsWord(key.values[word], line.value, line.valueLength)) {
+        if (equalsWord(key.values[word], wordKey.words[word], line.value, line.valueLength)) {
             wordKey.store(currentProfile(reading), word);
             return true;
         }

@@ -1,6 +1,5 @@
 #include "config/writer.h"
 
-#include <array>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -72,48 +71,37 @@ void appendHex(Line& line, uint8_t byte) {
 // Writes the line and its line end: false when the write fails.
 bool writeLine(TextFile* file, const Line& line) { return writeTextLine(file, line.text, line.length); }
 
-// A key and its '=', ready to start a line with one copy: the key lines are many.
-struct KeyPrefix {
-    char text[16];
-    std::size_t length;
+// A key line starts with its key and '='. The keys' lengths are counted once: the key
+// lines are many.
+struct KeyLengths {
+    uint8_t modes[std::size(modeLines)];
+    uint8_t touchPad[std::size(touchPadLines)];
+    uint8_t bindings[BINDING_COUNT];
 };
 
-KeyPrefix prefixOf(const char* key) {
-    KeyPrefix prefix{};
-    prefix.length = strnlen(key, sizeof prefix.text - 2);
-    std::memcpy(prefix.text, key, prefix.length);
-    prefix.text[prefix.length++] = '=';
-    return prefix;
-}
-
-template <std::size_t N, typename Table>
-std::array<KeyPrefix, N> prefixesOf(const Table& lines) {
-    std::array<KeyPrefix, N> prefixes{};
-    for (std::size_t i = 0; i < N; ++i) {
-        prefixes[i] = prefixOf(lines[i].key);
+const KeyLengths keyLengths = [] {
+    KeyLengths lengths{};
+    for (std::size_t i = 0; i < std::size(modeLines); ++i) {
+        lengths.modes[i] = static_cast<uint8_t>(std::strlen(modeLines[i].key));
     }
-    return prefixes;
-}
-
-const std::array<KeyPrefix, std::size(modeLines)> modePrefixes = prefixesOf<std::size(modeLines)>(modeLines);
-const std::array<KeyPrefix, std::size(touchPadLines)> touchPadPrefixes =
-    prefixesOf<std::size(touchPadLines)>(touchPadLines);
-const std::array<KeyPrefix, BINDING_COUNT> bindingPrefixes = [] {
-    std::array<KeyPrefix, BINDING_COUNT> prefixes{};
-    for (int binding = 0; binding < BINDING_COUNT; ++binding) {
-        prefixes[static_cast<std::size_t>(binding)] = prefixOf(bindingKeyNames[binding]);
+    for (std::size_t i = 0; i < std::size(touchPadLines); ++i) {
+        lengths.touchPad[i] = static_cast<uint8_t>(std::strlen(touchPadLines[i].key));
     }
-    return prefixes;
+    for (std::size_t i = 0; i < BINDING_COUNT; ++i) {
+        lengths.bindings[i] = static_cast<uint8_t>(std::strlen(bindingKeyNames[i]));
+    }
+    return lengths;
 }();
 
-void appendPrefix(Line& line, const KeyPrefix& prefix) {
-    std::memcpy(line.text, prefix.text, prefix.length);
-    line.length = prefix.length;
+void appendKey(Line& line, const char* key, std::size_t length) {
+    std::memcpy(line.text, key, length);
+    line.text[length] = '=';
+    line.length = length + 1;
 }
 
-bool writeKeyValue(TextFile* file, const KeyPrefix& key, const char* value) {
+bool writeKeyValue(TextFile* file, const char* key, std::size_t keyLength, const char* value) {
     Line line;
-    appendPrefix(line, key);
+    appendKey(line, key, keyLength);
     append(line, value);
     return writeLine(file, line);
 }
@@ -121,7 +109,7 @@ bool writeKeyValue(TextFile* file, const KeyPrefix& key, const char* value) {
 // Scan codes of ordinary keys take two digits, extended ones four, high byte first.
 bool writeBinding(TextFile* file, const Profile& profile, int binding) {
     Line line;
-    appendPrefix(line, bindingPrefixes[static_cast<std::size_t>(binding)]);
+    appendKey(line, bindingKeyNames[binding], keyLengths.bindings[binding]);
     if (profile.scanHigh[binding] != 0) {
         appendHex(line, profile.scanHigh[binding]);
     }
@@ -141,7 +129,7 @@ bool writeProfile(TextFile* file, const Profile& profile) {
     for (std::size_t i = 0; i < std::size(modeLines); ++i) {
         const ModeLine& line = modeLines[i];
         const uint8_t mode = profile.*line.field;
-        if (mode != 0 && !writeKeyValue(file, modePrefixes[i], line.words[mode])) {
+        if (mode != 0 && !writeKeyValue(file, line.key, keyLengths.modes[i], line.words[mode])) {
             return false;
         }
     }
@@ -153,7 +141,7 @@ bool writeProfile(TextFile* file, const Profile& profile) {
     for (std::size_t i = 0; i < std::size(touchPadLines); ++i) {
         const TouchPadLine& line = touchPadLines[i];
         if ((profile.tpmMask & line.bit) != 0 &&
-            !writeKeyValue(file, touchPadPrefixes[i], line.words[profile.*line.field])) {
+            !writeKeyValue(file, line.key, keyLengths.touchPad[i], line.words[profile.*line.field])) {
             return false;
         }
     }
