@@ -41,35 +41,44 @@ constexpr TouchPadLine touchPadLines[] = {
     {TPM_LEFT, "TPMLeft", &Profile::tpmLeft, bindingKeyNames},
 };
 
-// One line of a profile, composed in place and written with one write. A profile line
-// is short and there are many of them: composing them here costs a fraction of what
-// a printf-style format costs per line, and needs no heap.
+// One line of a profile, composed where the file's block will write it out. A profile
+// line is short and there are many of them: composing them so costs a fraction of what
+// a printf-style format costs per line, and needs neither the heap nor a copy.
+constexpr std::size_t LINE_MOST = 48;  // the longest is "TPMRight=KEY_SELECT"; no line feed
+
 struct Line {
-    char text[48];           // the longest is "TPMRight=KEY_SELECT"; no line feed
-    std::size_t length = 0;  // the text is not cleared: only its first length bytes count
+    char* text;
+    std::size_t length;
 };
+
+// Room for a line in the file; false when the file cannot give it (a write failed).
+bool startLine(TextFile* file, Line& line) {
+    line.text = lineRoom(file, LINE_MOST);
+    line.length = 0;
+    return line.text != nullptr;
+}
 
 // Appends at most maximum characters of part, and never more than the line holds.
 void append(Line& line, const char* part, std::size_t maximum) {
-    const std::size_t room = sizeof line.text - line.length;
+    const std::size_t room = LINE_MOST - line.length;
     const std::size_t length = strnlen(part, maximum < room ? maximum : room);
     std::memcpy(line.text + line.length, part, length);
     line.length += length;
 }
 
-void append(Line& line, const char* part) { append(line, part, sizeof line.text); }
+void append(Line& line, const char* part) { append(line, part, LINE_MOST); }
 
 // Two upper-case hexadecimal digits.
 void appendHex(Line& line, uint8_t byte) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    if (line.length + 2 <= sizeof line.text) {
+    if (line.length + 2 <= LINE_MOST) {
         line.text[line.length++] = digits[byte >> 4];
         line.text[line.length++] = digits[byte & 0x0F];
     }
 }
 
-// Writes the line and its line end: false when the write fails.
-bool writeLine(TextFile* file, const Line& line) { return writeTextLine(file, line.text, line.length); }
+// Ends the line: false when a write failed.
+bool writeLine(TextFile* file, const Line& line) { return endLine(file, line.length); }
 
 // A key line starts with its key and '='. The keys' lengths are counted once: the key
 // lines are many.
@@ -100,7 +109,10 @@ void appendKey(Line& line, const char* key, std::size_t length) {
 }
 
 bool writeKeyValue(TextFile* file, const char* key, std::size_t keyLength, const char* value) {
-    Line line;
+    Line line{};
+    if (!startLine(file, line)) {
+        return false;
+    }
     appendKey(line, key, keyLength);
     append(line, value);
     return writeLine(file, line);
@@ -108,7 +120,10 @@ bool writeKeyValue(TextFile* file, const char* key, std::size_t keyLength, const
 
 // Scan codes of ordinary keys take two digits, extended ones four, high byte first.
 bool writeBinding(TextFile* file, const Profile& profile, int binding) {
-    Line line;
+    Line line{};
+    if (!startLine(file, line)) {
+        return false;
+    }
     appendKey(line, bindingKeyNames[binding], keyLengths.bindings[binding]);
     if (profile.scanHigh[binding] != 0) {
         appendHex(line, profile.scanHigh[binding]);
@@ -119,7 +134,10 @@ bool writeBinding(TextFile* file, const Profile& profile, int binding) {
 
 // One write per line; false at the first one that fails.
 bool writeProfile(TextFile* file, const Profile& profile) {
-    Line header;
+    Line header{};
+    if (!startLine(file, header)) {
+        return false;
+    }
     append(header, "[");
     append(header, profile.name, sizeof profile.name);
     append(header, "]");

@@ -41,6 +41,12 @@ bool writeTextChars(TextFile* file, const char* text, std::size_t length);
 // Writes one line: length characters, no line feed among them, then the line end.
 // Answers as writeText does.
 bool writeTextLine(TextFile* file, const char* text, std::size_t length);
+// A line written in place: lineRoom answers room for at most most characters (most at
+// most TEXT_LINE_MOST) in the file's own block, or nullptr when the block cannot be
+// written out to make it; endLine ends the line after its first length characters (no
+// line feed among them) and answers as writeText does.
+char* lineRoom(TextFile* file, std::size_t most);
+bool endLine(TextFile* file, std::size_t length);
 // Formatted write. Answers as writeText does.
 bool printText(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -217,6 +217,22 @@ bool writeTextLine(TextFile* file, const char* text, std::size_t length) {
     return !block.failed;
 }
 
+char* lineRoom(TextFile* file, std::size_t most) {
+    TextBlock& block = textBlockOf(file);
+    if (block.size - block.filled < most + 2 && !flushTextBlock(file)) {
+        return nullptr;
+    }
+    return block.bytes + block.filled;
+}
+
+bool endLine(TextFile* file, std::size_t length) {
+    TextBlock& block = textBlockOf(file);
+    block.filled += length;
+    block.bytes[block.filled++] = '\r';
+    block.bytes[block.filled++] = '\n';
+    return !block.failed;
+}
+
 bool printText(TextFile* file, const char* format, ...) {
     char small[256];
     va_list args;
