@@ -62,6 +62,80 @@ TEST(TextFile, ReadsLinesAcrossReadBlocks) {
     EXPECT_EQ(readAll("f", 80), expected);
 }
 
+// What the text mode makes of bytes, read with a buffer of size bytes: every CR dropped,
+// the end at the first 0x1A, reads of at most size - 1 characters, each ending after
+// its line feed.
+std::vector<std::string> modelReads(const std::string& bytes, int size) {
+    std::vector<std::string> reads;
+    std::string read;
+    for (const char c : bytes.substr(0, bytes.find('\x1A'))) {
+        if (c == '\r') {
+            continue;
+        }
+        read += c;
+        if (c == '\n' || read.size() == static_cast<std::size_t>(size - 1)) {
+            reads.push_back(read);
+            read.clear();
+        }
+    }
+    if (!read.empty()) {
+        reads.push_back(read);
+    }
+    return reads;
+}
+
+// Files whose special bytes stand where one read block ends and the next begins, read
+// with buffers short and long, shorter and longer than a block.
+TEST(TextFile, ReadsSpecialBytesAtBlockBoundaries) {
+    const std::size_t block = TEXT_READ_BLOCK;
+    const auto upTo = [](std::size_t length, const std::string& tail) {
+        std::string text;
+        for (int i = 0; text.size() < length; ++i) {
+            text += std::string(static_cast<std::size_t>(i % 90), static_cast<char>('a' + i % 26)) + "\r\n";
+        }
+        text.resize(length);
+        return text + tail;
+    };
+    const std::string files[] = {
+        upTo(block - 1, "\r\nnext\r\n"),                     // CR last in a block, its LF first in the next
+        upTo(block - 1, "\rx\r\n"),                          // a lone CR last in a block
+        upTo(block - 40, std::string(100, 'y') + "\r\r\n"),  // a line across the boundary
+        upTo(block,
+             "\x1A"
+             "after\r\n"),                 // the end mark first in a block
+        upTo(block - 2, "\0\0\0\0\r\n"s),  // NUL bytes across the boundary
+        [] {                               // one line of three blocks, with a CR now and then
+            std::string text;
+            while (text.size() < 3 * TEXT_READ_BLOCK) {
+                text += std::string(999, 'z') + "\r";
+            }
+            return text + "\n";
+        }(),
+    };
+    for (const std::string& bytes : files) {
+        for (const int size : {80, TEXT_LINE_MOST + 1, 300, static_cast<int>(3 * block + 10)}) {
+            TempDir dir;
+            dir.write("f", bytes);
+            EXPECT_EQ(readAll("f", size), modelReads(bytes, size)) << bytes.size() << " bytes, buffer " << size;
+        }
+        // The same lines handed out in place.
+        for (const int most : {79, TEXT_LINE_MOST}) {
+            TempDir dir;
+            dir.write("f", bytes);
+            TextFile* file = openTextFile("f", "r");
+            ASSERT_NE(file, nullptr);
+            std::vector<std::string> lines;
+            const char* line = nullptr;
+            for (int count = 0; (count = readTextLine(file, &line, most)) > 0;) {
+                lines.emplace_back(line, static_cast<std::size_t>(count));
+            }
+            EXPECT_FALSE(textFileError(file));
+            closeTextFile(file);
+            EXPECT_EQ(lines, modelReads(bytes, most + 1)) << bytes.size() << " bytes, at most " << most;
+        }
+    }
+}
+
 TEST(TextFile, WritesLineFeedsAsCarriageReturnLineFeed) {
     const std::string texts[] = {
         "",

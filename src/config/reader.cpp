@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "config/textcompare.h"
-#include "platform/bytescan.h"
 #include "platform/cardsearch.h"
 #include "platform/errorreport.h"
 #include "platform/heap.h"
@@ -142,11 +141,13 @@ Word prepareWord(const char* text) {
 // Whether text, of length characters and no terminator among them, equals word without
 // regard to the case of letters. The last character is looked at first: the words of a
 // table differ there more often than at the start ("KEY_A", "KEY_B", ...).
-inline bool equalsWord(const Word& word, const char* text, std::size_t length) {
+// spelled is the word as the tables spell it, which is how the editor writes it: a text
+// spelled so is taken with one comparison of its bytes.
+inline bool equalsWord(const Word& word, const char* spelled, const char* text, std::size_t length) {
     if (word.length != length) {
         return false;
     }
-    if (length == 0) {
+    if (std::memcmp(text, spelled, length) == 0) {
         return true;
     }
     if (lowerAscii(text[length - 1]) != word.lower[length - 1]) {
@@ -228,7 +229,9 @@ const ProfileKey* findProfileKey(const char* key, std::size_t length) {
     for (int8_t candidate = keyIndex.first[keyBucket(key, length)]; candidate != NO_KEY;
          candidate = keyIndex.next[static_cast<uint8_t>(candidate)]) {
         const ProfileKey& profileKey = profileKeys[static_cast<uint8_t>(candidate)];
-        if (equalsWord(profileKey.name, key, length)) {
+        const char* spelled =
+            profileKey.wordKey != nullptr ? profileKey.wordKey->key : bindingKeyNames[profileKey.binding];
+        if (equalsWord(profileKey.name, spelled, key, length)) {
             return &profileKey;
         }
     }
@@ -255,8 +258,16 @@ bool storeBinding(const Reading& reading, int binding, const KeyValue& line) {
 
 bool storeWord(Reading& reading, const ProfileKey& key, const KeyValue& line) {
     const WordKey& wordKey = *key.wordKey;
+    // A binding's name is found as the binding keys are, in the hash.
+    if (wordKey.words == bindingKeyNames) {
+        const ProfileKey* binding = findProfileKey(line.value, line.valueLength);
+        if (binding != nullptr && binding->binding >= 0) {
+            wordKey.store(currentProfile(reading), binding->binding);
+            return true;
+        }
+    }
     for (int word = wordKey.firstWord; word <= wordKey.lastWord; ++word) {
-        if (equalsWord(key.values[word], line.value, line.valueLength)) {
+        if (equalsWord(key.values[word], wordKey.words[word], line.value, line.valueLength)) {
             wordKey.store(currentProfile(reading), word);
             return true;
         }
@@ -352,48 +363,24 @@ bool judgeSectionHeader(Reading& reading, const Line& line) {
     return true;
 }
 
-void markByte(Line& line, int i) {
-    switch (line.bytes[i]) {
-        case ';':
-            line.contentEnd = i;  // the last one counts
-            break;
-        case '=':
+// Finds the marks of a line whose line end is at end, in one pass. Every byte the
+// grammar marks is at most '=', so one comparison passes over the letters.
+Line splitLine(const char* bytes, int end) {
+    Line line{bytes, end, end, 0, -1, false};
+    for (int i = 0; i < end; ++i) {
+        const char c = bytes[i];
+        if (static_cast<unsigned char>(c) > '=') {
+            continue;
+        }
+        if (c == '=') {
             if (line.equals < 0) {
                 line.equals = i;
             }
-            break;
-        case '\0':
-            line.holdsNul = true;
-            break;
-        default:
-            break;
-    }
-}
-
-// Finds the marks of a line whose line end is at end, in one pass: eight bytes at a time,
-// the rest one by one.
-Line splitLine(const char* bytes, int end) {
-    Line line{bytes, end, end, 0, -1, false};
-    constexpr int WORD = sizeof(uint64_t);
-    int i = 0;
-    for (; i + WORD <= end; i += WORD) {
-        const uint64_t word = loadWord(bytes + i);
-        const uint64_t semicolons = bytesEqual(word, ';');
-        if (semicolons != 0) {
-            line.contentEnd = i + lastMarked(semicolons);
-        }
-        if (line.equals < 0) {
-            const uint64_t equalSigns = bytesEqual(word, '=');
-            if (equalSigns != 0) {
-                line.equals = i + firstMarked(equalSigns);
-            }
-        }
-        if (bytesEqual(word, '\0') != 0) {
+        } else if (c == ';') {
+            line.contentEnd = i;  // the last one counts
+        } else if (c == '\0') {
             line.holdsNul = true;
         }
-    }
-    for (; i < end; ++i) {
-        markByte(line, i);
     }
     while (line.contentEnd > 0 && (bytes[line.contentEnd - 1] == ' ' || bytes[line.contentEnd - 1] == '\t')) {
         --line.contentEnd;
@@ -414,26 +401,31 @@ bool judgeLine(Reading& reading, const Line& line) {
     return judgeKeyLine(reading, line);
 }
 
-// Reads, copies and judges every line. False after a printed error.
+// Reads, copies and judges every line. False after a printed error. A line is judged
+// where the read left it, in the file's own block.
 bool readLines(Reading& reading, TextFile* iniFile, TextFile* backupFile) {
-    char buffer[LINE_BUFFER_BYTES];
     for (;;) {
-        const int length = readTextChars(iniFile, buffer, LINE_BUFFER_BYTES);
+        const char* bytes = nullptr;
+        const int length = readTextLine(iniFile, &bytes, LINE_BUFFER_BYTES - 1);
         if (length == 0) {
             return true;
         }
         ++reading.lineNumber;
         // Text mode has already dropped every carriage return, and a read stops after a
         // line feed, so a line feed can only be the last character read.
-        const bool lineFeed = buffer[length - 1] == '\n';
+        const bool lineFeed = bytes[length - 1] == '\n';
         if (!lineFeed && length == LINE_BUFFER_BYTES - 1) {
             consolePrint("%sInput Line too Long!", READ_ERROR_HEAD);
             return false;
         }
         const int end = lineFeed ? length - 1 : length;
-        const Line line = splitLine(buffer, end);
+        const Line line = splitLine(bytes, end);
         // Write errors are looked at once, when the backup is closed.
-        writeTextChars(backupFile, buffer, static_cast<std::size_t>(length));
+        if (lineFeed) {
+            writeTextLine(backupFile, bytes, static_cast<std::size_t>(end));
+        } else {
+            writeTextChars(backupFile, bytes, static_cast<std::size_t>(length));
+        }
         if (!judgeLine(reading, line)) {
             return false;
         }

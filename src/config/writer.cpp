@@ -1,6 +1,8 @@
 #include "config/writer.h"
 
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 
 #include "platform/errorreport.h"
 #include "platform/screen.h"
@@ -39,42 +41,79 @@ constexpr TouchPadLine touchPadLines[] = {
     {TPM_LEFT, "TPMLeft", &Profile::tpmLeft, bindingKeyNames},
 };
 
-// One line of a profile, composed in place and written with one write. A profile line
-// is short and there are many of them: composing them here costs a fraction of what
-// a printf-style format costs per line, and needs no heap.
+// One line of a profile, composed where the file's block will write it out. A profile
+// line is short and there are many of them: composing them so costs a fraction of what
+// a printf-style format costs per line, and needs neither the heap nor a copy.
+constexpr std::size_t LINE_MOST = 48;  // the longest is "TPMRight=KEY_SELECT"; no line feed
+
 struct Line {
-    char text[48];  // the longest is "TPMRight=KEY_SELECT"
+    char* text;
     std::size_t length;
 };
 
-// Appends at most maximum characters of part, and never more than the line holds.
-void append(Line& line, const char* part, std::size_t maximum) {
-    const std::size_t room = sizeof line.text - 1 - line.length;  // the "\n" stays free
-    const std::size_t limit = maximum < room ? maximum : room;
-    for (std::size_t i = 0; i < limit && part[i] != '\0'; ++i) {
-        line.text[line.length++] = part[i];
-    }
+// Room for a line in the file; false when the file cannot give it (a write failed).
+bool startLine(TextFile* file, Line& line) {
+    line.text = lineRoom(file, LINE_MOST);
+    line.length = 0;
+    return line.text != nullptr;
 }
 
-void append(Line& line, const char* part) { append(line, part, sizeof line.text); }
+// Appends at most maximum characters of part, and never more than the line holds.
+void append(Line& line, const char* part, std::size_t maximum) {
+    const std::size_t room = LINE_MOST - line.length;
+    const std::size_t length = strnlen(part, maximum < room ? maximum : room);
+    std::memcpy(line.text + line.length, part, length);
+    line.length += length;
+}
+
+void append(Line& line, const char* part) { append(line, part, LINE_MOST); }
 
 // Two upper-case hexadecimal digits.
 void appendHex(Line& line, uint8_t byte) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    const char pair[3] = {digits[byte >> 4], digits[byte & 0x0F], '\0'};
-    append(line, pair);
+    if (line.length + 2 <= LINE_MOST) {
+        line.text[line.length++] = digits[byte >> 4];
+        line.text[line.length++] = digits[byte & 0x0F];
+    }
 }
 
-// Ends the line and writes it: false when the write fails.
-bool writeLine(TextFile* file, Line& line) {
-    line.text[line.length++] = '\n';
-    return writeTextChars(file, line.text, line.length);
+// Ends the line: false when a write failed.
+bool writeLine(TextFile* file, const Line& line) { return endLine(file, line.length); }
+
+// A key line starts with its key and '='. The keys' lengths are counted once: the key
+// lines are many.
+struct KeyLengths {
+    uint8_t modes[std::size(modeLines)];
+    uint8_t touchPad[std::size(touchPadLines)];
+    uint8_t bindings[BINDING_COUNT];
+};
+
+const KeyLengths keyLengths = [] {
+    KeyLengths lengths{};
+    for (std::size_t i = 0; i < std::size(modeLines); ++i) {
+        lengths.modes[i] = static_cast<uint8_t>(std::strlen(modeLines[i].key));
+    }
+    for (std::size_t i = 0; i < std::size(touchPadLines); ++i) {
+        lengths.touchPad[i] = static_cast<uint8_t>(std::strlen(touchPadLines[i].key));
+    }
+    for (std::size_t i = 0; i < BINDING_COUNT; ++i) {
+        lengths.bindings[i] = static_cast<uint8_t>(std::strlen(bindingKeyNames[i]));
+    }
+    return lengths;
+}();
+
+void appendKey(Line& line, const char* key, std::size_t length) {
+    std::memcpy(line.text, key, length);
+    line.text[length] = '=';
+    line.length = length + 1;
 }
 
-bool writeKeyValue(TextFile* file, const char* key, const char* value) {
+bool writeKeyValue(TextFile* file, const char* key, std::size_t keyLength, const char* value) {
     Line line{};
-    append(line, key);
-    append(line, "=");
+    if (!startLine(file, line)) {
+        return false;
+    }
+    appendKey(line, key, keyLength);
     append(line, value);
     return writeLine(file, line);
 }
@@ -82,8 +121,10 @@ bool writeKeyValue(TextFile* file, const char* key, const char* value) {
 // Scan codes of ordinary keys take two digits, extended ones four, high byte first.
 bool writeBinding(TextFile* file, const Profile& profile, int binding) {
     Line line{};
-    append(line, bindingKeyNames[binding]);
-    append(line, "=");
+    if (!startLine(file, line)) {
+        return false;
+    }
+    appendKey(line, bindingKeyNames[binding], keyLengths.bindings[binding]);
     if (profile.scanHigh[binding] != 0) {
         appendHex(line, profile.scanHigh[binding]);
     }
@@ -94,15 +135,19 @@ bool writeBinding(TextFile* file, const Profile& profile, int binding) {
 // One write per line; false at the first one that fails.
 bool writeProfile(TextFile* file, const Profile& profile) {
     Line header{};
+    if (!startLine(file, header)) {
+        return false;
+    }
     append(header, "[");
     append(header, profile.name, sizeof profile.name);
     append(header, "]");
     if (!writeLine(file, header)) {
         return false;
     }
-    for (const ModeLine& line : modeLines) {
+    for (std::size_t i = 0; i < std::size(modeLines); ++i) {
+        const ModeLine& line = modeLines[i];
         const uint8_t mode = profile.*line.field;
-        if (mode != 0 && !writeKeyValue(file, line.key, line.words[mode])) {
+        if (mode != 0 && !writeKeyValue(file, line.key, keyLengths.modes[i], line.words[mode])) {
             return false;
         }
     }
@@ -111,12 +156,14 @@ bool writeProfile(TextFile* file, const Profile& profile) {
             return false;
         }
     }
-    for (const TouchPadLine& line : touchPadLines) {
-        if ((profile.tpmMask & line.bit) != 0 && !writeKeyValue(file, line.key, line.words[profile.*line.field])) {
+    for (std::size_t i = 0; i < std::size(touchPadLines); ++i) {
+        const TouchPadLine& line = touchPadLines[i];
+        if ((profile.tpmMask & line.bit) != 0 &&
+            !writeKeyValue(file, line.key, keyLengths.touchPad[i], line.words[profile.*line.field])) {
             return false;
         }
     }
-    return writeText(file, "\n");
+    return writeTextLine(file, "", 0);
 }
 
 bool writeSections(TextFile* file, const Configuration& configuration) {

@@ -4,8 +4,13 @@
 
 #include <cstddef>
 
-// Bytes a file takes from or hands to the system at a time on a hosted system.
+// Bytes a file takes from or hands to the system at a time on a hosted system (the DOS
+// build has its own, smaller blocks).
 inline constexpr std::size_t TEXT_READ_BLOCK = 16384;
+inline constexpr std::size_t TEXT_WRITE_BLOCK = 16384;
+
+// The most characters readTextLine hands out at a time.
+inline constexpr int TEXT_LINE_MOST = 255;
 
 // An open file; what it holds is the platform's.
 struct TextFile;
@@ -24,10 +29,24 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular = nu
 // read error), so that a line holding NUL bytes can be measured.
 int readTextChars(TextFile* file, char* buffer, int size);
 
+// Hands out what readTextChars would read with a buffer of most + 1 bytes (most at most
+// TEXT_LINE_MOST), without copying it: *line points at the characters (no terminator
+// follows them), which stay valid until the next read of the file.
+int readTextLine(TextFile* file, const char** line, int most);
+
 // Writes a string. True when it is written (or buffered to be), false on failure.
 bool writeText(TextFile* file, const char* text);
 // Writes length characters, NUL bytes included. Answers as writeText does.
 bool writeTextChars(TextFile* file, const char* text, std::size_t length);
+// Writes one line: length characters, no line feed among them, then the line end.
+// Answers as writeText does.
+bool writeTextLine(TextFile* file, const char* text, std::size_t length);
+// A line written in place: lineRoom answers room for at most most characters (most at
+// most TEXT_LINE_MOST) in the file's own block, or nullptr when the block cannot be
+// written out to make it; endLine ends the line after its first length characters (no
+// line feed among them) and answers as writeText does.
+char* lineRoom(TextFile* file, std::size_t most);
+bool endLine(TextFile* file, std::size_t length);
 // Formatted write. Answers as writeText does.
 bool printText(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

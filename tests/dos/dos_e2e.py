@@ -88,6 +88,16 @@ PELNOCFG
 if errorlevel 1 copy MARK.TXT L9.TXT >NUL
 copy LIMIT.INI PELNO.INI >NUL
 {limit_runs}copy PELNO.INI OUT_LIM.INI >NUL
+imgmount f {floppy} -t floppy >NUL
+f:
+D:\PELNOCFG
+if errorlevel 1 copy D:\MARK.TXT D:\L13.TXT >NUL
+if exist PELNOCFG.TMP copy D:\MARK.TXT D:\K14.TXT >NUL
+copy D:\MARK.TXT FULL.TXT >NUL
+D:\PELNOCFG
+if errorlevel 1 copy D:\MARK.TXT D:\L14.TXT >NUL
+copy PELNO.INI D:\OUT_FULL.INI >NUL
+d:
 copy BIG.INI PELNO.INI >NUL
 mount -u c >NUL
 mount c {cd} -t cdrom >NUL
@@ -268,8 +278,8 @@ def flow_out_of_memory(box):
 
 # Runs on a file close to what the heap holds: each makes one profile with <New> and
 # saves, until <New> refuses; the runs after that load the saved file again.
-LIMIT_PROFILES = 760
-LIMIT_RUNS = 12
+LIMIT_PROFILES = 745
+LIMIT_RUNS = 30
 
 
 def flow_limit(box):
@@ -304,6 +314,39 @@ def flow_limit(box):
           "<New> makes profiles up to a refusal, and a run after it loads the file (made %d, refused in run %s)"
           % (made, refused_at if refused_at is None else refused_at + 1))
     return made
+
+
+def flow_one_free_entry(box):
+    # E: is a floppy whose root directory has one free entry: the backup takes it.
+    fresh_banner(box)
+    to_list(box)
+    screen = leave(box, ["Right", "Return"])
+    check(screen.find("Parsing File...OK!") is not None, "a directory with one free entry loads", screen)
+
+
+def flow_directory_full(box):
+    # No free entry left: the backup cannot be created, and the report says why.
+    fresh_banner(box)
+    box.keys("Return")
+    screen = box.wait_text(PRESS_ANY)
+    check(screen.find("Error creating Temp File:") is not None
+          and screen.find(": Directory full, no room for another file") is not None,
+          "a full directory is named as the reason", screen)
+    box.keys("Return")
+
+
+def one_free_entry_floppy(path, ini):
+    """A 1.44 MB FAT12 image whose root directory of 16 entries holds PELNO.INI and 14
+    other files: one entry is left."""
+    env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+    subprocess.run(["mkfs.vfat", "-C", "-r", "16", path, "1440"], check=True, stdout=subprocess.DEVNULL)
+    files = [("PELNO.INI", ini)] + [("FILL%02d.TXT" % i, b"fill\r\n") for i in range(14)]
+    for name, data in files:
+        source = path + ".part"
+        with open(source, "wb") as f:
+            f.write(data)
+        subprocess.run(["mcopy", "-i", path, source, "::" + name], check=True, env=env)
+        os.remove(source)
 
 
 def flow_read_only(box):
@@ -374,12 +417,15 @@ def main():
         f.write(CD_INI)
     with open(os.path.join(d, "MARK.TXT"), "wb") as f:
         f.write(b"mark\r\n")
+    floppy = os.path.join(work, "floppy.img")
+    with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
+        one_free_entry_floppy(floppy, f.read())
     with open(os.path.join(work, "FAT.INI"), "wb") as f:
         f.write(FAT_INI)
     card = os.path.join(work, "card.img")
     fat_image(card, os.path.join(build, "PELNOCFG.COM"), os.path.join(work, "FAT.INI"))
     with open(os.path.join(d, "RUN.BAT"), "wb") as f:
-        f.write(crlf(BATCH.format(cd=cd, card=card, limit_runs="PELNOCFG\n" * LIMIT_RUNS)))
+        f.write(crlf(BATCH.format(cd=cd, card=card, floppy=floppy, limit_runs="PELNOCFG\n" * LIMIT_RUNS)))
     with open(os.path.join(d, "LIMIT.INI"), "wb") as f:
         f.write(big_ini(LIMIT_PROFILES))
     log = open(os.path.join(work, "dosbox.log"), "w")
@@ -390,7 +436,7 @@ def main():
         box.keys("space")
         made = 0
         for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32,
-                     flow_load_error, flow_big, flow_out_of_memory, flow_limit, flow_read_only, flow_command_line,
+                     flow_load_error, flow_big, flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_read_only, flow_command_line,
                      flow_fat_card):
             made = flow(box) or made
         box.finish(60)
@@ -418,6 +464,8 @@ def main():
     check(read("VERSION.TXT") == b"pelnocfg %s\r\n" % version.encode(),
           "the version goes to a redirected file: %r" % read("VERSION.TXT"))
     check(read("OUT_FAT.INI") == FAT_SAVED, "the file on FAT is saved: %r" % read("OUT_FAT.INI"))
+    with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
+        check(read("OUT_FULL.INI") == f.read(), "the file in the full directory is as it was")
     # The batch leaves a mark for a backup left behind (Kn) or an ERRORLEVEL other than 0 (Ln).
     # (DOSBox's shell creates the target of a redirection even when the IF is false,
     # hence copies rather than echoes.)

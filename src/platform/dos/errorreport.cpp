@@ -43,6 +43,7 @@ constexpr ErrorText errorTexts[] = {
     {0x50, "File exists"},
     {0x52, "Cannot make directory entry"},
     {0x53, "Fail on INT 24"},
+    {DOS_ERROR_DIRECTORY_FULL, "Directory full, no room for another file"},
 };
 
 }  // namespace

@@ -43,15 +43,17 @@ void* memset(void* to, int value, std::size_t n) {
     return to;
 }
 
+// One string instruction compares the bytes; it stops just past the first pair that
+// differs, or past the last.
 int memcmp(const void* a, const void* b, std::size_t n) {
+    if (n == 0) {
+        return 0;
+    }
     const auto* x = static_cast<const unsigned char*>(a);
     const auto* y = static_cast<const unsigned char*>(b);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (x[i] != y[i]) {
-            return x[i] < y[i] ? -1 : 1;
-        }
-    }
-    return 0;
+    uint32_t count = static_cast<uint32_t>(n);
+    asm volatile("cld\n\trepe cmpsb" : "+S"(x), "+D"(y), "+c"(count) : : "cc", "memory");
+    return static_cast<int>(x[-1]) - static_cast<int>(y[-1]);
 }
 
 // One string instruction looks at every byte: it stops just past the first one equal
@@ -66,20 +68,17 @@ void* memchr(const void* s, int c, std::size_t n) {
     return p[-1] == static_cast<unsigned char>(c) ? const_cast<unsigned char*>(p - 1) : nullptr;
 }
 
+// The terminator found with one string instruction, as memchr does.
 std::size_t strlen(const char* s) {
-    std::size_t n = 0;
-    while (s[n] != '\0') {
-        ++n;
-    }
-    return n;
+    const char* p = s;
+    uint32_t count = 0xFFFF;
+    asm volatile("cld\n\trepne scasb" : "+D"(p), "+c"(count) : "a"(0) : "cc", "memory");
+    return static_cast<std::size_t>(p - s - 1);
 }
 
 std::size_t strnlen(const char* s, std::size_t most) {
-    std::size_t n = 0;
-    while (n < most && s[n] != '\0') {
-        ++n;
-    }
-    return n;
+    const void* end = memchr(s, 0, most);
+    return end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - s) : most;
 }
 
 int strcmp(const char* a, const char* b) {

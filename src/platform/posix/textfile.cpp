@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +15,7 @@
 #include <new>
 #include <string>
 
-#include "platform/bytescan.h"
-#include "platform/formatted.h"
+#include "platform/common/textblock.h"
 
 namespace {
 
@@ -40,141 +38,26 @@ struct Replacement {
 
 struct TextFile {
     std::FILE* stream;  // unbuffered: the block below is the file's only buffer
-    bool writing;
-    bool ended;  // a 0x1A byte was read: the file ends there
-    // Lines go through this block rather than through the stream one at a time, which
-    // keeps a large file's lines cheap. Reading: the bytes from next to filled are not
-    // handed out yet. Writing: the first filled bytes wait to be written.
-    std::size_t next;
-    std::size_t filled;
+    TextBlock text;
     Replacement* replacement;  // a new file that is to take another's place, or nullptr
-    char block[TEXT_READ_BLOCK];
+    // Lines go through this block rather than through the stream one at a time, which
+    // keeps a large file's lines cheap.
+    char block[std::max(TEXT_READ_BLOCK, TEXT_WRITE_BLOCK)];
 };
 
-namespace {
+TextBlock& textBlockOf(TextFile* file) { return file->text; }
+const TextBlock& textBlockOf(const TextFile* file) { return file->text; }
 
-constexpr char END_OF_FILE_MARK = 0x1A;
+const int TEXT_OUT_OF_MEMORY = ENOMEM;
 
-// Hands the block to the system. False when that fails (errno and the stream's error
-// flag tell why); the bytes are dropped either way.
-bool flushBlock(TextFile* file) {
-    const std::size_t length = file->filled;
-    file->filled = 0;
-    return length == 0 || std::fwrite(file->block, 1, length, file->stream) == length;
+long readFileBlock(TextFile* file, char* bytes, std::size_t size) {
+    const std::size_t got = std::fread(bytes, 1, size, file->stream);
+    return got == 0 && std::ferror(file->stream) != 0 ? -1 : static_cast<long>(got);
 }
 
-// Copies length bytes into the block, handing it on whenever it is full.
-bool putBytes(TextFile* file, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        if (file->filled == TEXT_READ_BLOCK && !flushBlock(file)) {
-            return false;
-        }
-        const std::size_t room = TEXT_READ_BLOCK - file->filled;
-        const std::size_t part = length < room ? length : room;
-        std::memcpy(file->block + file->filled, bytes, part);
-        file->filled += part;
-        bytes += part;
-        length -= part;
-    }
-    return true;
+bool writeFileBlock(TextFile* file, const char* bytes, std::size_t length) {
+    return std::fwrite(bytes, 1, length, file->stream) == length;
 }
-
-// Writes text with every "\n" turned into CR LF. Answers false on a failed write.
-bool putTranslated(TextFile* file, const char* text, std::size_t length) {
-    // A line, short and with its line feed at the end, is translated straight into the
-    // block when it surely fits: cheaper than looking for the line feed with a call.
-    if (TEXT_READ_BLOCK - file->filled >= 2 * length) {
-        char* out = file->block + file->filled;
-        const char* const end = text + length;
-        // Eight bytes at a time up to the next line feed; whole words are stored, what
-        // lies past the line feed is written over next.
-        while (end - text >= static_cast<std::ptrdiff_t>(sizeof(uint64_t))) {
-            const uint64_t word = loadWord(text);
-            std::memcpy(out, &word, sizeof word);
-            const uint64_t lineFeeds = bytesEqual(word, '\n');
-            if (lineFeeds == 0) {
-                text += sizeof word;
-                out += sizeof word;
-                continue;
-            }
-            const int before = firstMarked(lineFeeds);
-            text += before + 1;
-            out += before;
-            *out++ = '\r';
-            *out++ = '\n';
-        }
-        for (; text < end; ++text) {
-            if (*text == '\n') {
-                *out++ = '\r';
-            }
-            *out++ = *text;
-        }
-        file->filled = static_cast<std::size_t>(out - file->block);
-        return true;
-    }
-    const char* const end = text + length;
-    while (text < end) {
-        const void* found = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
-        const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
-        if (!putBytes(file, text, static_cast<std::size_t>(stop - text))) {
-            return false;
-        }
-        if (found == nullptr) {
-            break;
-        }
-        if (TEXT_READ_BLOCK - file->filled < 2 && !flushBlock(file)) {
-            return false;
-        }
-        file->block[file->filled++] = '\r';
-        file->block[file->filled++] = '\n';
-        text = stop + 1;
-    }
-    return true;
-}
-
-bool refillBlock(TextFile* file) {
-    file->next = 0;
-    file->filled = std::fread(file->block, 1, TEXT_READ_BLOCK, file->stream);
-    return file->filled > 0;
-}
-
-// Line feed, carriage return and the end mark are the bytes a read stops at; all of
-// them are below 0x1B, so one comparison passes over every other byte.
-constexpr unsigned char LOWEST_ORDINARY_BYTE = 0x1B;
-
-bool isSpecialByte(char c) {
-    return static_cast<unsigned char>(c) < LOWEST_ORDINARY_BYTE && (c == '\n' || c == '\r' || c == END_OF_FILE_MARK);
-}
-
-// Copies the bytes from p up to limit that need no look to out, eight at a time while
-// eight are there, and stops at the first byte that does (or at limit). Whole words are
-// stored even when a special byte stands in them: the caller's buffer has room for
-// everything up to limit, and what follows the stop is written over or cut off.
-void copyOrdinary(const char*& p, const char* limit, char*& out) {
-    while (limit - p >= static_cast<std::ptrdiff_t>(sizeof(uint64_t))) {
-        const uint64_t word = loadWord(p);
-        std::memcpy(out, &word, sizeof word);
-        const uint64_t marks = bytesBelow(word, LOWEST_ORDINARY_BYTE);
-        if (marks == 0) {
-            p += sizeof word;
-            out += sizeof word;
-            continue;
-        }
-        const int ordinary = firstMarked(marks);
-        p += ordinary;
-        out += ordinary;
-        if (isSpecialByte(*p)) {
-            return;
-        }
-        ++p;  // a tab or another control character: an ordinary byte
-        ++out;
-    }
-    while (p < limit && !isSpecialByte(*p)) {
-        *out++ = *p++;
-    }
-}
-
-}  // namespace
 
 // ---- Opening ----
 
@@ -247,10 +130,7 @@ TextFile* wrapDescriptor(int fd, bool writing) {
     }
     std::setvbuf(stream, nullptr, _IONBF, 0);
     file->stream = stream;
-    file->writing = writing;
-    file->ended = false;
-    file->next = 0;
-    file->filled = 0;
+    startTextBlock(file->text, file->block, writing ? TEXT_WRITE_BLOCK : TEXT_READ_BLOCK, writing);
     file->replacement = nullptr;
     return file;
 }
@@ -269,71 +149,15 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
     return wrapDescriptor(fd, writing);
 }
 
-int readTextChars(TextFile* file, char* buffer, int size) {
-    if (size < 2) {
-        return 0;
-    }
-    const auto room = static_cast<std::size_t>(size - 1);
-    std::size_t count = 0;
-    while (!file->ended && count < room) {
-        if (file->next == file->filled && !refillBlock(file)) {
-            break;
-        }
-        const char* p = file->block + file->next;
-        const char* const filled = file->block + file->filled;
-        const char* const limit = p + std::min(static_cast<std::size_t>(filled - p), room - count);
-        char* out = buffer + count;
-        copyOrdinary(p, limit, out);
-        count = static_cast<std::size_t>(out - buffer);
-        if (p == limit) {
-            file->next = static_cast<std::size_t>(p - file->block);
-            continue;
-        }
-        const char c = *p++;
-        // The common CR LF is taken in one go: the carriage return is dropped.
-        const bool carriageReturnLineFeed = c == '\r' && p < filled && *p == '\n' && count < room;
-        if (carriageReturnLineFeed) {
-            ++p;
-        }
-        file->next = static_cast<std::size_t>(p - file->block);
-        if (c == END_OF_FILE_MARK) {
-            file->ended = true;
-            break;
-        }
-        if (c == '\n' || carriageReturnLineFeed) {
-            buffer[count++] = '\n';
-            break;
-        }
-        // Any other carriage return is dropped.
-    }
-    buffer[count] = '\0';
-    return static_cast<int>(count);
-}
-
-bool writeText(TextFile* file, const char* text) { return writeTextChars(file, text, std::strlen(text)); }
-
-bool writeTextChars(TextFile* file, const char* text, std::size_t length) { return putTranslated(file, text, length); }
-
-bool printText(TextFile* file, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const bool written = deliverFormatted<512>(
-        false, [file](std::string_view text) { return putTranslated(file, text.data(), text.size()); }, format, args);
-    va_end(args);
-    return written;
-}
-
-bool textFileError(const TextFile* file) { return std::ferror(file->stream) != 0; }
-
 bool syncTextFile(TextFile* file) {
-    if (file->writing && !flushBlock(file)) {
+    if (file->text.writing && !flushTextBlock(file)) {
         return false;
     }
     return std::fflush(file->stream) == 0 && fsync(fileno(file->stream)) == 0;
 }
 
 bool closeTextFile(TextFile* file) {
-    const bool flushed = !file->writing || flushBlock(file);
+    const bool flushed = !file->text.writing || flushTextBlock(file);
     int savedErrno = errno;
     const int result = std::fclose(file->stream);
     if (flushed) {
@@ -682,7 +506,7 @@ bool commitReplacement(TextFile* file, ReplaceFailure* failure) {
     Replacement* replacement = file->replacement;
     file->replacement = nullptr;
     const int fd = fileno(file->stream);
-    bool written = flushBlock(file) && std::fflush(file->stream) == 0 && fsync(fd) == 0;
+    bool written = flushTextBlock(file) && std::fflush(file->stream) == 0 && fsync(fd) == 0;
     int failureErrno = errno;
     struct stat made {};
     if (written && fstat(fd, &made) != 0) {

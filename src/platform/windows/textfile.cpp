@@ -10,35 +10,34 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "platform/formatted.h"
+#include "platform/common/textblock.h"
 #include "platform/windows/filelock.h"
 #include "platform/windows/filereplace.h"
 #include "platform/windows/widepath.h"
 
 struct TextFile {
     std::FILE* stream;  // unbuffered: the block below is the file's only buffer
-    bool writing;
-    bool ended;  // a 0x1A byte was read: the file ends there
-    // Reading: the bytes from next to filled are not handed out yet. Writing: the first
-    // filled bytes wait to be written.
-    std::size_t next;
-    std::size_t filled;
+    TextBlock text;
     // A new file that is to take the place of target once complete; empty otherwise.
     std::string target;
     std::string temporary;
-    char block[TEXT_READ_BLOCK];
+    char block[(std::max)(TEXT_READ_BLOCK, TEXT_WRITE_BLOCK)];
 };
 
-namespace {
+TextBlock& textBlockOf(TextFile* file) { return file->text; }
+const TextBlock& textBlockOf(const TextFile* file) { return file->text; }
 
-constexpr char END_OF_FILE_MARK = 0x1A;
+const int TEXT_OUT_OF_MEMORY = ERROR_NOT_ENOUGH_MEMORY;
+
+namespace {
 
 // Makes the Windows error of the call that just failed the last error. The C runtime
 // keeps the system's code of its own failures in _doserrno.
@@ -54,45 +53,6 @@ void keepSystemError() {
 void clearSystemError() {
     _doserrno = 0;
     SetLastError(0);
-}
-
-// Hands the block to the system. False when that fails; the bytes are dropped either way.
-bool flushBlock(TextFile* file) {
-    const std::size_t length = file->filled;
-    file->filled = 0;
-    if (length == 0) {
-        return true;
-    }
-    clearSystemError();
-    if (std::fwrite(file->block, 1, length, file->stream) != length) {
-        keepSystemError();
-        return false;
-    }
-    return true;
-}
-
-// Writes text with every "\n" turned into CR LF. Answers false on a failed write.
-bool putTranslated(TextFile* file, const char* text, std::size_t length) {
-    for (const char* const end = text + length; text < end; ++text) {
-        if (TEXT_READ_BLOCK - file->filled < 2 && !flushBlock(file)) {
-            return false;
-        }
-        if (*text == '\n') {
-            file->block[file->filled++] = '\r';
-        }
-        file->block[file->filled++] = *text;
-    }
-    return true;
-}
-
-bool refillBlock(TextFile* file) {
-    file->next = 0;
-    clearSystemError();
-    file->filled = std::fread(file->block, 1, TEXT_READ_BLOCK, file->stream);
-    if (file->filled == 0 && std::ferror(file->stream) != 0) {
-        keepSystemError();
-    }
-    return file->filled > 0;
 }
 
 // Deletes a file named in UTF-8; the last error is left as it was.
@@ -113,14 +73,30 @@ TextFile* textFileOver(std::FILE* stream, bool writing) {
     }
     std::setvbuf(stream, nullptr, _IONBF, 0);
     file->stream = stream;
-    file->writing = writing;
-    file->ended = false;
-    file->next = 0;
-    file->filled = 0;
+    startTextBlock(file->text, file->block, writing ? TEXT_WRITE_BLOCK : TEXT_READ_BLOCK, writing);
     return file;
 }
 
 }  // namespace
+
+long readFileBlock(TextFile* file, char* bytes, std::size_t size) {
+    clearSystemError();
+    const std::size_t got = std::fread(bytes, 1, size, file->stream);
+    if (got == 0 && std::ferror(file->stream) != 0) {
+        keepSystemError();
+        return -1;
+    }
+    return static_cast<long>(got);
+}
+
+bool writeFileBlock(TextFile* file, const char* bytes, std::size_t length) {
+    clearSystemError();
+    if (std::fwrite(bytes, 1, length, file->stream) != length) {
+        keepSystemError();
+        return false;
+    }
+    return true;
+}
 
 // A named pipe or a device cannot stand at a file's path on Windows, so every file
 // opened here is a regular one.
@@ -142,50 +118,8 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
     return textFileOver(stream, writing);
 }
 
-int readTextChars(TextFile* file, char* buffer, int size) {
-    if (size < 2) {
-        return 0;
-    }
-    const auto room = static_cast<std::size_t>(size - 1);
-    std::size_t count = 0;
-    while (!file->ended && count < room) {
-        if (file->next == file->filled && !refillBlock(file)) {
-            break;
-        }
-        const char c = file->block[file->next++];
-        if (c == END_OF_FILE_MARK) {
-            file->ended = true;
-            break;
-        }
-        if (c == '\r') {
-            continue;  // every carriage return is dropped
-        }
-        buffer[count++] = c;
-        if (c == '\n') {
-            break;
-        }
-    }
-    buffer[count] = '\0';
-    return static_cast<int>(count);
-}
-
-bool writeText(TextFile* file, const char* text) { return writeTextChars(file, text, std::strlen(text)); }
-
-bool writeTextChars(TextFile* file, const char* text, std::size_t length) { return putTranslated(file, text, length); }
-
-bool printText(TextFile* file, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const bool written = deliverFormatted<512>(
-        false, [file](std::string_view text) { return putTranslated(file, text.data(), text.size()); }, format, args);
-    va_end(args);
-    return written;
-}
-
-bool textFileError(const TextFile* file) { return std::ferror(file->stream) != 0; }
-
 bool syncTextFile(TextFile* file) {
-    if (file->writing && !flushBlock(file)) {
+    if (file->text.writing && !flushTextBlock(file)) {
         return false;
     }
     clearSystemError();
@@ -202,7 +136,7 @@ bool syncTextFile(TextFile* file) {
 }
 
 bool closeTextFile(TextFile* file) {
-    const bool flushed = !file->writing || flushBlock(file);
+    const bool flushed = !file->text.writing || flushTextBlock(file);
     int savedError = errno;
     clearSystemError();
     const int result = std::fclose(file->stream);

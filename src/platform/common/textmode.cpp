@@ -1,0 +1,264 @@
+// The text mode of every build: "\n" is written as CR LF; reading drops every CR and
+// ends at the first 0x1A. Lines are found with memchr and moved with memcpy, which are
+// string instructions on DOS and vector code on the hosted builds, so no byte costs a
+// turn of a loop of our own.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/common/textblock.h"
+#include "platform/textfile.h"
+
+namespace {
+
+constexpr char END_OF_FILE_MARK = 0x1A;
+
+bool fail(TextBlock& block) {
+    if (!block.failed) {
+        block.failed = true;
+        block.error = errno;
+    }
+    return false;
+}
+
+// Reads more bytes behind the filled ones, up to the first 0x1A: the file ends there,
+// so whatever follows it is never handed out. False when no byte was added.
+bool readMore(TextFile* file, TextBlock& block) {
+    if (block.lastRead) {
+        return false;
+    }
+    const std::size_t before = block.filled;
+    const long got = readFileBlock(file, block.bytes + before, block.size - before);
+    if (got <= 0) {
+        block.lastRead = true;
+        if (got < 0) {
+            fail(block);
+        }
+        return false;
+    }
+    const auto count = static_cast<std::size_t>(got);
+    const void* mark = std::memchr(block.bytes + before, END_OF_FILE_MARK, count);
+    if (mark != nullptr) {
+        block.filled = static_cast<std::size_t>(static_cast<const char*>(mark) - block.bytes);
+        block.lastRead = true;
+    } else {
+        block.filled = before + count;
+    }
+    return block.filled > before;
+}
+
+// Puts text into the block with every "\n" turned into CR LF: the run up to each line
+// feed as one copy, then the pair; the block is written out whenever it has no room for
+// a character and a line end.
+bool putTranslated(TextFile* file, const char* text, std::size_t length) {
+    TextBlock& block = textBlockOf(file);
+    while (length > 0) {
+        if (block.size - block.filled < 2 && !flushTextBlock(file)) {
+            return false;
+        }
+        // Room for the run, and for CR LF in place of a line feed that ends it.
+        const std::size_t most = block.size - 1 - block.filled;
+        const std::size_t span = length < most ? length : most;
+        const auto* lineFeed = static_cast<const char*>(std::memchr(text, '\n', span));
+        const std::size_t run = lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - text) : span;
+        std::memcpy(block.bytes + block.filled, text, run);
+        block.filled += run;
+        std::size_t taken = run;
+        if (lineFeed != nullptr) {
+            block.bytes[block.filled++] = '\r';
+            block.bytes[block.filled++] = '\n';
+            ++taken;
+        }
+        text += taken;
+        length -= taken;
+    }
+    return !block.failed;
+}
+
+}  // namespace
+
+void startTextBlock(TextBlock& block, char* bytes, std::size_t size, bool writing) {
+    block = TextBlock{bytes, size, 0, 0, writing, false, false, 0};
+}
+
+bool flushTextBlock(TextFile* file) {
+    TextBlock& block = textBlockOf(file);
+    const std::size_t length = block.filled;
+    block.filled = 0;
+    if (block.failed) {
+        errno = block.error;
+        return false;
+    }
+    return length == 0 || writeFileBlock(file, block.bytes, length) || fail(block);
+}
+
+namespace {
+
+// The line's characters gather at its start: [start, out). Where a carriage return was
+// dropped, the bytes behind it move up; the common CR LF costs one byte's move. When the
+// bytes read run out within a line, the line so far moves to the start of the block and
+// the next block is read behind it.
+int readLineSlowly(TextFile* file, TextBlock& block, const char** line, int most) {
+    std::size_t start = block.next;
+    std::size_t out = start;   // the end of the characters handed out
+    std::size_t scan = start;  // the first byte not looked at
+    const auto wanted = static_cast<std::size_t>(most);
+    for (;;) {
+        const std::size_t room = wanted - (out - start);
+        if (room == 0) {
+            break;
+        }
+        if (scan == block.filled) {
+            std::memmove(block.bytes, block.bytes + start, out - start);
+            out -= start;
+            start = 0;
+            block.filled = out;
+            scan = out;
+            if (!readMore(file, block)) {
+                break;
+            }
+            continue;
+        }
+        char* const from = block.bytes + scan;
+        const std::size_t left = block.filled - scan;
+        const std::size_t span = left < room ? left : room;
+        const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', span));
+        const std::size_t upTo = lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - from) + 1 : span;
+        const auto* carriageReturn = static_cast<const char*>(std::memchr(from, '\r', upTo));
+        const std::size_t take = carriageReturn != nullptr ? static_cast<std::size_t>(carriageReturn - from) : upTo;
+        if (out != scan) {
+            std::memmove(block.bytes + out, from, take);
+        }
+        out += take;
+        scan += take;
+        if (carriageReturn == nullptr) {
+            if (lineFeed != nullptr) {
+                break;
+            }
+            continue;
+        }
+        ++scan;  // the carriage return is dropped
+        if (carriageReturn + 1 == lineFeed) {
+            block.bytes[out++] = '\n';
+            ++scan;
+            break;
+        }
+    }
+    block.next = scan;
+    *line = block.bytes + start;
+    return static_cast<int>(out - start);
+}
+
+}  // namespace
+
+// Nearly every line stands whole in the block and ends in CR LF or LF alone, with no
+// other CR: it is handed out where it stands, after two scans.
+int readTextLine(TextFile* file, const char** line, int most) {
+    TextBlock& block = textBlockOf(file);
+    char* const from = block.bytes + block.next;
+    const std::size_t left = block.filled - block.next;
+    const auto wanted = static_cast<std::size_t>(most);
+    const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', left < wanted ? left : wanted));
+    if (lineFeed != nullptr) {
+        const auto length = static_cast<std::size_t>(lineFeed - from);
+        auto* carriageReturn = static_cast<char*>(std::memchr(from, '\r', length));
+        if (carriageReturn == nullptr) {
+            block.next += length + 1;
+            *line = from;
+            return static_cast<int>(length + 1);
+        }
+        if (carriageReturn + 1 == lineFeed) {
+            *carriageReturn = '\n';
+            block.next += length + 1;
+            *line = from;
+            return static_cast<int>(length);
+        }
+    }
+    return readLineSlowly(file, block, line, most);
+}
+
+int readTextChars(TextFile* file, char* buffer, int size) {
+    if (size < 2) {
+        return 0;
+    }
+    const int room = size - 1;
+    int count = 0;
+    while (count < room) {
+        const int most = room - count < TEXT_LINE_MOST ? room - count : TEXT_LINE_MOST;
+        const char* part = nullptr;
+        const int got = readTextLine(file, &part, most);
+        std::memcpy(buffer + count, part, static_cast<std::size_t>(got));
+        count += got;
+        // Fewer characters than asked for, and no line feed: the end of the file.
+        if (got < most || part[got - 1] == '\n') {
+            break;
+        }
+    }
+    buffer[count] = '\0';
+    return count;
+}
+
+bool writeText(TextFile* file, const char* text) { return putTranslated(file, text, std::strlen(text)); }
+
+bool writeTextChars(TextFile* file, const char* text, std::size_t length) { return putTranslated(file, text, length); }
+
+bool writeTextLine(TextFile* file, const char* text, std::size_t length) {
+    TextBlock& block = textBlockOf(file);
+    if (block.size - block.filled < length + 2) {
+        return putTranslated(file, text, length) && putTranslated(file, "\n", 1);
+    }
+    std::memcpy(block.bytes + block.filled, text, length);
+    block.filled += length;
+    block.bytes[block.filled++] = '\r';
+    block.bytes[block.filled++] = '\n';
+    return !block.failed;
+}
+
+char* lineRoom(TextFile* file, std::size_t most) {
+    TextBlock& block = textBlockOf(file);
+    if (block.size - block.filled < most + 2 && !flushTextBlock(file)) {
+        return nullptr;
+    }
+    return block.bytes + block.filled;
+}
+
+bool endLine(TextFile* file, std::size_t length) {
+    TextBlock& block = textBlockOf(file);
+    block.filled += length;
+    block.bytes[block.filled++] = '\r';
+    block.bytes[block.filled++] = '\n';
+    return !block.failed;
+}
+
+bool printText(TextFile* file, const char* format, ...) {
+    char small[256];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    bool written = false;
+    if (length < 0) {
+        fail(textBlockOf(file));
+    } else if (static_cast<std::size_t>(length) < sizeof small) {
+        written = putTranslated(file, small, static_cast<std::size_t>(length));
+    } else {
+        const auto size = static_cast<std::size_t>(length) + 1;
+        const std::unique_ptr<char[]> large(new (std::nothrow) char[size]);
+        if (large) {
+            std::vsnprintf(large.get(), size, format, again);
+            written = putTranslated(file, large.get(), size - 1);
+        } else {
+            errno = TEXT_OUT_OF_MEMORY;
+            fail(textBlockOf(file));
+        }
+    }
+    va_end(again);
+    return written;
+}
+
+bool textFileError(const TextFile* file) { return textBlockOf(file).failed; }
