@@ -278,7 +278,7 @@ def flow_out_of_memory(box):
 
 # Runs on a file close to what the heap holds: each makes one profile with <New> and
 # saves, until <New> refuses; the runs after that load the saved file again.
-LIMIT_PROFILES = 745
+LIMIT_PROFILES = 725
 LIMIT_RUNS = 30
 
 
