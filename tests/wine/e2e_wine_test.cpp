@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "support/tmux_session.h"
+#include "posix/tmux_session.h"
 
 namespace {
 

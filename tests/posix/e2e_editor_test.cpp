@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "support/e2e.h"
+#include "posix/e2e.h"
 
 namespace {
 

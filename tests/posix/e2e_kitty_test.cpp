@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/posix/kittyprobe.h"
-#include "support/e2e.h"
-#include "support/kitty_session.h"
+#include "posix/e2e.h"
+#include "posix/kitty_session.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "support/e2e.h"
+#include "posix/e2e.h"
 
 namespace {
 

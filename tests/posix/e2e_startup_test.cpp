@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "support/e2e.h"
+#include "posix/e2e.h"
 
 namespace {
 
