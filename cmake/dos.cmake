@@ -4,10 +4,9 @@ set(DOS_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${PELNOCFG_DOS_LLD} --no-check-sections --gc-sections -T ${DOS_SCRIPT} <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 
-file(GLOB DOS_SOURCES CONFIGURE_DEPENDS src/app/*.cpp src/config/*.cpp src/ui/*.cpp src/platform/dos/*.cpp)
+file(GLOB DOS_SOURCES CONFIGURE_DEPENDS src/app/*.cpp src/config/*.cpp src/ui/*.cpp src/platform/common/*.cpp
+     src/platform/dos/*.cpp)
 list(REMOVE_ITEM DOS_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
-list(APPEND DOS_SOURCES src/platform/screen.cpp src/platform/keyboard.cpp src/platform/lineinput.cpp
-     src/platform/captureloop.cpp src/platform/scanring.cpp)
 
 function(dos_program name)
   add_executable(${name}.elf ${ARGN})
@@ -27,7 +26,7 @@ dos_program(PELNOCFG ${DOS_SOURCES})
 # The timing tool of the benchmarks: the configuration code and the DOS build's start-up,
 # heap, files and run time, as in PELNOCFG.COM, driven by bench/dos_timing.cpp.
 file(GLOB DOS_CONFIG_SOURCES CONFIGURE_DEPENDS src/config/*.cpp)
-set(DOS_TIMING_SOURCES bench/dos_timing.cpp ${DOS_CONFIG_SOURCES} src/platform/screen.cpp)
+set(DOS_TIMING_SOURCES bench/dos_timing.cpp ${DOS_CONFIG_SOURCES} src/platform/common/screen.cpp)
 foreach(part allocator cardsearch editedfile errorreport format heap runtime signalhold start textfile)
   list(APPEND DOS_TIMING_SOURCES src/platform/dos/${part}.cpp)
 endforeach()

@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "config/textcompare.h"
-#include "platform/bytescan.h"
 #include "platform/cardsearch.h"
+#include "platform/common/bytescan.h"
 #include "platform/errorreport.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"

@@ -16,8 +16,8 @@
 #include <new>
 #include <string>
 
-#include "platform/bytescan.h"
-#include "platform/formatted.h"
+#include "platform/common/bytescan.h"
+#include "platform/common/formatted.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <new>
 #include <string>
 
-#include "platform/formatted.h"
+#include "platform/common/formatted.h"
 #include "platform/windows/filelock.h"
 #include "platform/windows/filereplace.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/heapfailure.h"
+#include "platform/common/heapfailure.h"
 
 void* heapAllocate(std::size_t size) {
     if (heapRequestFails()) {
