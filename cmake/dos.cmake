@@ -6,8 +6,6 @@ set(CMAKE_CXX_LINK_EXECUTABLE
 
 file(GLOB DOS_SOURCES CONFIGURE_DEPENDS src/app/*.cpp src/config/*.cpp src/ui/*.cpp src/platform/common/*.cpp
      src/platform/dos/*.cpp)
-list(APPEND DOS_SOURCES src/platform/screen.cpp src/platform/keyboard.cpp src/platform/lineinput.cpp
-     src/platform/captureloop.cpp src/platform/scanring.cpp)
 
 function(dos_program name)
   add_executable(${name}.elf ${ARGN})
@@ -26,14 +24,11 @@ function(dos_program name)
 endfunction()
 
 dos_program(PELNOCFG ${DOS_SOURCES})
-# The timing tool of the benchmarks: the configuration code and the DOS build's start-up,
-# heap, files and run time, as in PELNOCFG.COM, driven by bench/dos_timing.cpp.
-file(GLOB DOS_CONFIG_SOURCES CONFIGURE_DEPENDS src/config/*.cpp)
-set(DOS_TIMING_SOURCES bench/dos_timing.cpp ${DOS_CONFIG_SOURCES} src/platform/screen.cpp
-    src/platform/common/textmode.cpp)
-foreach(part allocator cardsearch editedfile errorreport format heap runtime signalhold start textfile)
-  list(APPEND DOS_TIMING_SOURCES src/platform/dos/${part}.cpp)
-endforeach()
+# The timing tool of the benchmarks: the configuration code and the platform's common and
+# DOS parts, as in PELNOCFG.COM, driven by bench/dos_timing.cpp in place of the program's
+# run (the linker drops the screens and keys it does not reach).
+file(GLOB DOS_TIMING_SOURCES CONFIGURE_DEPENDS src/config/*.cpp src/platform/common/*.cpp src/platform/dos/*.cpp)
+list(APPEND DOS_TIMING_SOURCES bench/dos_timing.cpp)
 dos_program(PELBENCH ${DOS_TIMING_SOURCES})
 # The tool counts the blocks the allocator's searches look at; the program does not.
 target_compile_definitions(PELBENCH.elf PRIVATE PELNOCFG_COUNT_HEAP_VISITS)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/editor_frame.h"
+#include "support/expected.h"
 #include "support/screen_probe.h"
 #include "support/scripted_keys.h"
 #include "support/test_sources.h"
@@ -84,7 +85,7 @@ TEST_F(Dialogs, ItemsStandRightAlignedWithTheFirstSelected) {
     const BarLayout bars[] = {
         {"exit question",
          [] { return runChoiceBar(exitChoiceBar); },
-         "Exit PelnoCfg:",
+         expectedText("exit_question"),
          {{"Save", 18, 21}, {"Don't Save", 23, 32}, {"Cancel", 34, 39}}},
         {"message", [] { return showMessage("Profile already exists"); }, "Profile already exists", {{"OK", 38, 39}}},
         {"yes/no question",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected.h"
 #include "support/screen_probe.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST(EditorFrame, DrawsTitleFrameAndThePagesPanelCellForCell) {
         resetScreen();
         drawMainFrame(page);
 
-        EXPECT_EQ(screenRowText(1), std::string(5, ' ') + "Pelno Configuration Utility 1.05" + std::string(43, ' '));
+        EXPECT_EQ(screenRowText(1), std::string(5, ' ') + expectedText("title") + std::string(43, ' '));
         EXPECT_TRUE(spanHasAttribute(6, 1, 32, NORMAL_LOOK));
         EXPECT_TRUE(spanHasAttribute(1, 1, 5, RESET_LOOK));
         for (int row = 2; row <= 24; ++row) {

@@ -9,6 +9,7 @@
 
 #include "platform/capture.h"
 #include "support/editor_frame.h"
+#include "support/expected.h"
 #include "support/screen_probe.h"
 #include "support/scripted_keys.h"
 #include "support/test_configuration.h"
@@ -242,9 +243,9 @@ TEST_F(ProfileEditor, HelpRowsFollowTheFocus) {
         const char* upper;
         const char* lower;
     };
-    const char* const nameHelp = "UP/DOWN Select ENTER Edit ESC Back";
-    const char* const valueHelp = "UP/DOWN Select LEFT/RIGHT Change";
-    const char* const keyHelp = "ARROWS Select ENTER Set DEL Remove";
+    const char* const nameHelp = expectedText("name_help");
+    const char* const valueHelp = expectedText("value_help");
+    const char* const keyHelp = expectedText("key_help");
     // "Switch" stands under "Select": column 12, and column 11 on the key fields.
     const char* const tabHelp = "TAB     Switch Options";
     const char* const keyTabHelp = "TAB    Switch Options";
@@ -329,13 +330,13 @@ TEST_F(ProfileEditor, EnterOnAKeyFieldCapturesTheNextKeyPress) {
         keys.push_back(KEY_ENTER_KEY);
         const std::vector<EditorView> views = edit(game, config.get(), keys);
 
-        EXPECT_EQ(promptUpper, padded("Press Key"));
+        EXPECT_EQ(promptUpper, padded(expectedText("press_key")));
         EXPECT_TRUE(promptHighlighted);
         EXPECT_EQ(promptLower, std::string(37, ' '));
         EXPECT_TRUE(lowerNormal);
         EXPECT_EQ(views.back().fields[7], c.shown);
         EXPECT_EQ(views.back().highlighted, 7);
-        EXPECT_EQ(views.back().upper, padded("ARROWS Select ENTER Set DEL Remove"));
+        EXPECT_EQ(views.back().upper, padded(expectedText("key_help")));
         EXPECT_EQ(game.keyMask, 1u << 4);
         EXPECT_EQ(game.scanLow[4], c.low);
         EXPECT_EQ(game.scanHigh[4], c.high);
@@ -448,7 +449,7 @@ TEST_F(ProfileEditor, RenameRefusesProtectedInvalidAndTakenNames) {
         // A name the profile took is found under it.
         EXPECT_EQ(findProfile(profiles.get(), c.nameAfter), &edited);
         EXPECT_EQ(views.back().fields[0], c.nameAfter);
-        EXPECT_EQ(views.back().upper, padded("UP/DOWN Select ENTER Edit ESC Back"));
+        EXPECT_EQ(views.back().upper, padded(expectedText("name_help")));
         EXPECT_EQ(views.back().lower, padded("TAB     Switch Options"));
     }
 }
@@ -479,7 +480,7 @@ TEST_F(ProfileEditor, EscapeLeavesTheKeyPanelAndTheLastHelpRows) {
             }
         }
     }
-    EXPECT_EQ(after.upper, padded("UP/DOWN Select LEFT/RIGHT Change"));
+    EXPECT_EQ(after.upper, padded(expectedText("value_help")));
     EXPECT_EQ(after.lower, padded("TAB     Switch Options"));
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/capture.h"
 #include "platform/heap.h"
+#include "support/expected.h"
 #include "support/screen_probe.h"
 #include "support/scripted_keys.h"
 #include "support/test_configuration.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-const char* const PROFILE_HELP = "UP/DOWN Select ENTER Edit DEL Delete";
-const char* const NEW_ENTRY_HELP = "UP/DOWN Select ENTER Create New";
-const char* const EDITOR_NAME_HELP = "UP/DOWN Select ENTER Edit ESC Back";
+const char* const PROFILE_HELP = expectedText("list_help");
+const char* const NEW_ENTRY_HELP = expectedText("create_help");
+const char* const EDITOR_NAME_HELP = expectedText("name_help");
 const char* const EDITOR_TAB_HELP = "TAB     Switch Options";
 
 // The list screen as the user sees it while it (or a dialog, or the editor) waits.

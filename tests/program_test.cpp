@@ -14,6 +14,7 @@
 #include "platform/commandline.h"
 #include "platform/screen.h"
 #include "platform/win32mode.h"
+#include "support/expected.h"
 #include "support/scripted_keys.h"
 #include "support/system_text.h"
 #include "support/temp_dir.h"
@@ -39,19 +40,7 @@ std::string screenText() {
     return text;
 }
 
-const std::string bannerText =
-    "Pelno Configuration Utility 1.05\n"
-    "(c) 2026 the pelnocfg authors\n"
-    "\n"
-    "WARNING:\n"
-    "This Program is still in beta\n"
-    "state and may contain errors.\n"
-    "It is recommended to backup\n"
-    "your files before using this\n"
-    "program.\n"
-    "\n"
-    "[ENTER ] Run PelnoCfg\n"
-    "[ESCAPE] Exit\n";
+const std::string bannerText = expectedFile("banner.txt");
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -107,10 +96,10 @@ TEST_F(ProgramTest, Win32ModeAddsItsLineToTheBanner) {
     win32Mode = true;
     ScriptedKeys keys{KEY_ESCAPE_KEY};
     showBanner();
+    // The line goes into the blank row after the copyright, followed by a blank row.
+    const std::size_t warning = bannerText.find("\nWARNING");
     EXPECT_EQ(screenText(),
-              "Pelno Configuration Utility 1.05\n(c) 2026 the pelnocfg authors\n\n"
-              "Win32 Compatibility Mode enabled.\n" +
-                  bannerText.substr(bannerText.find("\nWARNING")));
+              bannerText.substr(0, warning + 1) + expectedText("win32_enabled") + "\n" + bannerText.substr(warning));
 }
 
 TEST_F(ProgramTest, EscapeAtTheBannerTouchesNoFileAndWaitsForOneKey) {
@@ -121,7 +110,7 @@ TEST_F(ProgramTest, EscapeAtTheBannerTouchesNoFileAndWaitsForOneKey) {
     ScriptedKeys keys{KEY_ESCAPE_KEY, keyExtended(SCAN_F1)};
     runSession();
     EXPECT_EQ(keys.remaining(), 0U);
-    EXPECT_EQ(screenText(), bannerText + "\n\nPress any key to continue...\n");
+    EXPECT_EQ(screenText(), bannerText + "\n\n" + expectedText("press_any_key") + "\n");
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
     EXPECT_EQ(dir.read("pelno.ini"), "[Pelno]\r\n[default]\r\n");
     EXPECT_EQ(readCursorShape(), 0x0E0F);
@@ -180,7 +169,8 @@ TEST_F(ProgramTest, ASuccessfulSaveRewritesTheFileAndDeletesTheBackup) {
     ScriptedKeys keys(nothing);
     keys.press(saveRun);
     const std::string transcript = runWithTranscript();
-    EXPECT_NE(screenText().find("Running Editor...\n\nSaving configuration...OK!\n\n\nPress any key"),
+    EXPECT_NE(screenText().find("Running Editor...\n\n" + std::string(expectedText("saved")) + "\n\n\n" +
+                                expectedText("press_any_key")),
               std::string::npos)
         << screenText();
     EXPECT_EQ(dir.read("pelno.ini"), "[Pelno]\r\nLogFile=\r\n\r\n[default]\r\nScreenScale=Zoom\r\n\r\n");

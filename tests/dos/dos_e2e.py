@@ -17,17 +17,36 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DosBox  # noqa: E402
 
-TITLE = "Pelno Configuration Utility 1.05"
-LIST_HELP = "UP/DOWN Select ENTER Edit DEL Delete"
-CREATE_HELP = "UP/DOWN Select ENTER Create New"
-NAME_HELP = "UP/DOWN Select ENTER Edit ESC Back"
-KEY_HELP = "ARROWS Select ENTER Set DEL Remove"
-PRESS_ANY = "Press any key to continue..."
-BANNER = [
-    TITLE, None, "", "WARNING:", "This Program is still in beta", "state and may contain errors.",
-    "It is recommended to backup", "your files before using this", "program.", "", "[ENTER ] Run PelnoCfg",
-    "[ESCAPE] Exit",
-]
+# The one set of expected texts and screens, which the C++ harnesses read too.
+EXPECTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "expected")
+
+
+def expected_file(name):
+    with open(os.path.join(EXPECTED, name), encoding="utf-8") as f:
+        return f.read()
+
+
+def expected_texts():
+    """texts.txt: a name, spaces, then the text to the end of the line."""
+    texts = {}
+    for line in expected_file("texts.txt").splitlines():
+        if line and not line.startswith("#"):
+            name, text = line.split(" ", 1)
+            texts[name] = text.lstrip(" ")
+    return texts
+
+
+TEXTS = expected_texts()
+TITLE = TEXTS["title"]
+LIST_HELP = TEXTS["list_help"]
+CREATE_HELP = TEXTS["create_help"]
+NAME_HELP = TEXTS["name_help"]
+KEY_HELP = TEXTS["key_help"]
+PRESS_ANY = TEXTS["press_any_key"]
+BANNER_EXIT = TEXTS["banner_exit"]
+# The banner's rows; the second is not compared.
+BANNER = expected_file("banner.txt").splitlines()
+BANNER[1] = None
 
 failures = []
 
@@ -128,9 +147,9 @@ exit
 
 def fresh_banner(box, win32=False):
     """Waits for a new run's banner (the last run's "Press any key" gone)."""
-    screen = box.wait_for(lambda s: s.row(1).startswith(TITLE) and s.find("[ESCAPE] Exit") is not None
+    screen = box.wait_for(lambda s: s.row(1).startswith(TITLE) and s.find(BANNER_EXIT) is not None
                           and s.find(PRESS_ANY) is None)
-    check((screen.find("Win32 Compatibility Mode enabled.") is not None) == win32, "the banner's win32 line",
+    check((screen.find(TEXTS["win32_enabled"]) is not None) == win32, "the banner's win32 line",
           screen)
     return screen
 
@@ -142,7 +161,7 @@ def to_list(box):
 
 def leave(box, answer):
     box.keys("Escape")
-    box.wait_text("Exit PelnoCfg:")
+    box.wait_text(TEXTS["exit_question"])
     box.keys(*answer)
     screen = box.wait_text(PRESS_ANY, 60)
     box.keys("Return")
@@ -158,7 +177,7 @@ def flow_banner_and_escape(box):
     box.keys("a", "Tab", "Up")  # ignored
     box.keys("Escape")
     screen = box.wait_text(PRESS_ANY)
-    check(screen.row(12).rstrip() == "[ESCAPE] Exit" and screen.row(15).rstrip() == PRESS_ANY,
+    check(screen.row(12).rstrip() == BANNER_EXIT and screen.row(15).rstrip() == PRESS_ANY,
           "Escape at the banner ends the run", screen)
     box.keys("Return")
 
@@ -169,7 +188,7 @@ def flow_typical(box):
     box.keys("Down", "Return")
     box.wait_text(NAME_HELP)
     box.keys("Down", "Down", "Down", "Right", "Return")
-    box.wait_text("Press Key")
+    box.wait_text(TEXTS["press_key"])
     box.keys("a")
     screen = box.wait_text(KEY_HELP)
     row = screen.find("Up   :")
@@ -182,7 +201,7 @@ def flow_typical(box):
     # Ctrl-Break and Ctrl-C do not end the program: Ctrl-C is the character 3, which moves
     # the choice left like the Left arrow, and Ctrl-Break is an extended key of no use.
     screen = leave(box, ["Right", "ctrl+Pause", "ctrl+c", "Return"])
-    check(screen.find("Saving configuration...OK!") is not None, "the save says OK", screen)
+    check(screen.find(TEXTS["saved"]) is not None, "the save says OK", screen)
 
 
 def flow_dont_save(box):
@@ -191,14 +210,14 @@ def flow_dont_save(box):
     box.keys("Down", "Return")
     box.wait_text(NAME_HELP)
     box.keys("Down", "Down", "Down", "Right", "Return")
-    box.wait_text("Press Key")
+    box.wait_text(TEXTS["press_key"])
     box.keys("b")
     box.wait_text("A:   30")
     box.keys("Escape")
     box.wait_text(LIST_HELP)
     # A new profile: its name typed at the prompt, stored in small letters.
     box.keys("Up", "Return")
-    box.wait_text("Profile Name:")
+    box.wait_text(TEXTS["profile_name"])
     box.type("Game1")
     box.wait_text("Game1")
     box.keys("BackSpace", "BackSpace", "x", "Return")
@@ -215,10 +234,10 @@ def capture_cases(box, cases):
     box.wait_text(KEY_HELP)
     for key, shown in cases:
         box.keys("Return")
-        box.wait_text("Press Key")
+        box.wait_text(TEXTS["press_key"])
         box.keys(key)
         screen = box.wait_for(lambda s: s.find(shown) is not None and s.find(KEY_HELP) is not None)
-        check(screen.find("Press Key") is None, "after %s the prompt is gone" % key, screen)
+        check(screen.find(TEXTS["press_key"]) is None, "after %s the prompt is gone" % key, screen)
     # The next key after a capture is an edit key again: Delete removes the binding.
     box.keys("Delete")
     box.wait_text("Up   : ----")
@@ -263,7 +282,7 @@ def flow_big(box):
     screen = box.wait_text(CREATE_HELP, 120)
     check(screen.find("p001") is not None, "the 500 profiles are listed", screen)
     screen = leave(box, ["Return"])
-    check(screen.find("Saving configuration...OK!") is not None, "the 500 profiles are saved", screen)
+    check(screen.find(TEXTS["saved"]) is not None, "the 500 profiles are saved", screen)
 
 
 def flow_out_of_memory(box):
@@ -367,7 +386,7 @@ def flow_read_only(box):
 
 FAT_INI = b"[pelno]\r\nlogfile=fat.log\r\n[default]\r\nkey_a=1e\r\n"
 FAT_SAVED = b"[Pelno]\r\nLogFile=fat.log\r\n\r\n[default]\r\nKEY_A=1E\r\n\r\n"
-USAGE = "Usage: pelnocfg [-win32] [FILE]"
+USAGE = TEXTS["usage"]
 
 
 def fat_image(path, program, ini):
@@ -383,7 +402,7 @@ def flow_command_line(box):
     # "/?" and a wrong word answer on the screen without the banner; then the pause.
     screen = box.wait_text("unknown option")
     check(screen.find(USAGE) is not None, "PELNOCFG /? shows the usage", screen)
-    check(screen.find("pelnocfg: unknown option '/x'; see 'pelnocfg --help'") is not None,
+    check(screen.find(TEXTS["unknown_option"].replace("{}", "/x")) is not None,
           "a wrong word is named", screen)
     check(screen.find(TITLE) is None, "no banner for the command line's answers", screen)
     box.keys("space")
@@ -395,7 +414,7 @@ def flow_fat_card(box):
     screen = to_list(box)
     screen = leave(box, ["Return"])
     check(screen.find("Trying PELNO.INI...OK!") is not None, "the FILE named is the one place tried", screen)
-    check(screen.find("Saving configuration...OK!") is not None, "the save on FAT says OK", screen)
+    check(screen.find(TEXTS["saved"]) is not None, "the save on FAT says OK", screen)
 
 
 def main():

@@ -18,16 +18,17 @@
 
 #include "app/program.h"
 #include "platform/screen.h"
+#include "support/expected.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 #include "vm/console_vm.h"
 
 namespace {
 
-constexpr const char* LIST_NEW_HELP = "UP/DOWN Select ENTER Create New";
-constexpr const char* LIST_HELP = "UP/DOWN Select ENTER Edit DEL Delete";
-constexpr const char* NAME_HELP = "UP/DOWN Select ENTER Edit ESC Back";
-constexpr const char* KEY_HELP = "ARROWS Select ENTER Set DEL Remove";
+const char* const LIST_NEW_HELP = expectedText("create_help");
+const char* const LIST_HELP = expectedText("list_help");
+const char* const NAME_HELP = expectedText("name_help");
+const char* const KEY_HELP = expectedText("key_help");
 
 struct ModelScreens {
     std::string bannerCells;  // character, attribute per cell, row by row
@@ -160,7 +161,7 @@ protected:
         EXPECT_EQ(vm->request("mkdir " + dir), "ok");
         EXPECT_TRUE(vm->put(dir + "/pelno.ini", readFixture(fixture)));
         EXPECT_TRUE(vm->startProgram(dir, lang, arguments, controllingTerminal));
-        EXPECT_TRUE(vm->waitForText("[ESCAPE] Exit")) << vm->screen().lines();
+        EXPECT_TRUE(vm->waitForText(expectedText("banner_exit"))) << vm->screen().lines();
         return dir;
     }
     // Past the banner into the editor of the second entry ("default"), focus on Pad Up.
@@ -179,7 +180,7 @@ protected:
     // it repeated that often).
     void capture(const std::string& key, int repeats = 0) {
         vm->sendKey("ret");
-        ASSERT_TRUE(vm->waitForText("Press Key")) << vm->screen().lines();
+        ASSERT_TRUE(vm->waitForText(expectedText("press_key"))) << vm->screen().lines();
         ASSERT_TRUE(vm->waitForKeyboardMode(K_RAW)) << "mode " << vm->modes().keyboardMode;
         if (repeats > 0) {
             vm->holdKey(key, repeats);
@@ -192,11 +193,11 @@ protected:
         vm->sendKey("esc");
         EXPECT_TRUE(vm->waitForText(LIST_HELP)) << vm->screen().lines();
         vm->sendKey("esc");
-        EXPECT_TRUE(vm->waitForText("Exit PelnoCfg:")) << vm->screen().lines();
+        EXPECT_TRUE(vm->waitForText(expectedText("exit_question"))) << vm->screen().lines();
         for (const std::string& key : answer) {
             vm->sendKey(key);
         }
-        EXPECT_TRUE(vm->waitForText("Press any key to continue...")) << vm->screen().lines();
+        EXPECT_TRUE(vm->waitForText(expectedText("press_any_key"))) << vm->screen().lines();
         vm->sendKey("ret");
         return vm->waitForExit();
     }
@@ -241,10 +242,10 @@ TEST_F(LinuxConsole, BannerAndListScreenAreTheModelCellByCell) {
         EXPECT_EQ(shown.character(2, 6), 0xB3);
         EXPECT_EQ(shown.attribute(5, 6), 0x3F);
         vm->sendKey("esc");
-        ASSERT_TRUE(vm->waitForText("Exit PelnoCfg:")) << vm->screen().lines();
+        ASSERT_TRUE(vm->waitForText(expectedText("exit_question"))) << vm->screen().lines();
         vm->sendKey("right");
         vm->sendKey("ret");
-        ASSERT_TRUE(vm->waitForText("Press any key to continue...")) << vm->screen().lines();
+        ASSERT_TRUE(vm->waitForText(expectedText("press_any_key"))) << vm->screen().lines();
         vm->sendKey("ret");
         EXPECT_EQ(vm->waitForExit(), "exit=0");
         expectConsoleAsBefore(K_UNICODE);
@@ -264,8 +265,8 @@ TEST_F(LinuxConsole, TheTypicalRunBindsButtonAByAKeyPressAndSaves) {
     EXPECT_EQ(leave({"ret"}), "exit=0");
     // The run's text stays; what comes next (a shell's prompt) starts a line in plain colours.
     const ConsoleScreen after = vm->screen();
-    EXPECT_TRUE(after.contains("Saving configuration...OK!")) << after.lines();
-    EXPECT_TRUE(after.contains("Press any key to continue..."));
+    EXPECT_TRUE(after.contains(expectedText("saved"))) << after.lines();
+    EXPECT_TRUE(after.contains(expectedText("press_any_key")));
     EXPECT_EQ(after.cursorColumn, 1);
     ASSERT_EQ(vm->request("write $"), "ok");
     const ConsoleScreen prompt = vm->screen();
@@ -323,7 +324,7 @@ TEST_F(LinuxConsole, CapturesTakeEachKeysOwnCodeAndPutTheModeBack) {
         // The focus never moved; Delete acts on the binding at once.
         vm->sendKey("delete");
         ASSERT_TRUE(vm->waitForText("Up   : ----")) << vm->screen().lines();
-        EXPECT_FALSE(vm->screen().contains("Press Key"));
+        EXPECT_FALSE(vm->screen().contains(expectedText("press_key")));
         EXPECT_EQ(leave({"right", "ret"}), "exit=0");
         expectConsoleAsBefore(mode);
     }
@@ -338,7 +339,7 @@ TEST_F(LinuxConsole, WithoutTheConsoleAsItsTerminalTheCaptureTakesTypedKeys) {
     for (const auto& [key, shown] : {std::pair{"a", "Up   :   1E"}, std::pair{"up", "Up   : E048"}}) {
         SCOPED_TRACE(key);
         vm->sendKey("ret");
-        ASSERT_TRUE(vm->waitForText("Press Key")) << vm->screen().lines();
+        ASSERT_TRUE(vm->waitForText(expectedText("press_key"))) << vm->screen().lines();
         vm->sendKey("ctrl_r");
         vm->sendKey(key);
         ASSERT_TRUE(vm->waitForScreen([&](const ConsoleScreen& screen) {
@@ -357,7 +358,7 @@ TEST_F(LinuxConsole, AHeldKeyRepeatsOutsideACapture) {
     vm->sendKey("ret");
     ASSERT_TRUE(vm->waitForText(LIST_NEW_HELP)) << vm->screen().lines();
     vm->sendKey("ret");
-    ASSERT_TRUE(vm->waitForText("Profile Name:")) << vm->screen().lines();
+    ASSERT_TRUE(vm->waitForText(expectedText("profile_name"))) << vm->screen().lines();
     vm->holdKey("a", 5);
     EXPECT_TRUE(vm->waitForText("Profile Name:  aaaaaa ")) << vm->screen().lines();
     ASSERT_EQ(vm->request("signal " + std::to_string(SIGTERM)), "ok");
@@ -379,7 +380,7 @@ TEST_F(LinuxConsole, SignalsDuringACapturePutTheModeFoundBack) {
         const std::string dir = start("e2e/typical.ini");
         openDefaultProfile();
         vm->sendKey("ret");
-        ASSERT_TRUE(vm->waitForText("Press Key")) << vm->screen().lines();
+        ASSERT_TRUE(vm->waitForText(expectedText("press_key"))) << vm->screen().lines();
         ASSERT_TRUE(vm->waitForKeyboardMode(K_RAW));
         ASSERT_EQ(vm->request("signal " + std::to_string(c.signal)), "ok");
         EXPECT_EQ(vm->waitForExit(), "signal=" + std::to_string(c.signal));
@@ -403,18 +404,18 @@ TEST_F(LinuxConsole, TheCardOnAFatDiskIsFoundAndSavedThere) {
     const std::string dir = "/tmp/run" + std::to_string(++runs);
     ASSERT_EQ(vm->request("mkdir " + dir), "ok");
     ASSERT_TRUE(vm->startProgram(dir, "C.UTF-8"));
-    ASSERT_TRUE(vm->waitForText("[ESCAPE] Exit")) << vm->screen().lines();
+    ASSERT_TRUE(vm->waitForText(expectedText("banner_exit"))) << vm->screen().lines();
     vm->sendKey("ret");
     ASSERT_TRUE(vm->waitForText(LIST_NEW_HELP)) << vm->screen().lines() << vm->consoleLog();
     vm->sendKey("esc");
-    ASSERT_TRUE(vm->waitForText("Exit PelnoCfg:")) << vm->screen().lines();
+    ASSERT_TRUE(vm->waitForText(expectedText("exit_question"))) << vm->screen().lines();
     vm->sendKey("ret");
-    ASSERT_TRUE(vm->waitForText("Press any key to continue...")) << vm->screen().lines();
+    ASSERT_TRUE(vm->waitForText(expectedText("press_any_key"))) << vm->screen().lines();
     const std::string card = std::string(GUEST_CARD) + "/Data/pelno/PELNO.INI";
     EXPECT_NE(vm->screen().lines().find("Trying pelno.ini...\nTrying " + card + "...OK!\nParsing File...OK!"),
               std::string::npos)
         << vm->screen().lines();
-    EXPECT_TRUE(vm->screen().contains("Saving configuration...OK!")) << vm->screen().lines();
+    EXPECT_TRUE(vm->screen().contains(expectedText("saved"))) << vm->screen().lines();
     vm->sendKey("ret");
     EXPECT_EQ(vm->waitForExit(), "exit=0");
     std::string saved;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/captureloop.h"
-#include "platform/scanring.h"
+#include "platform/common/captureloop.h"
+#include "platform/common/scanring.h"
 #include "platform/windows/consolekeys.h"
 
 namespace {

@@ -15,14 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "posix/tmux_session.h"
+#include "support/expected.h"
 #include "support/temp_dir.h"
-#include "support/tmux_session.h"
 
 namespace {
 
-constexpr const char* LIST_HELP = "UP/DOWN Select ENTER Edit DEL Delete";
-constexpr const char* NAME_HELP = "UP/DOWN Select ENTER Edit ESC Back";
-constexpr const char* KEY_HELP = "ARROWS Select ENTER Set DEL Remove";
+const char* const LIST_HELP = expectedText("list_help");
+const char* const NAME_HELP = expectedText("name_help");
+const char* const KEY_HELP = expectedText("key_help");
 
 // A key as keyinject takes it: the virtual key, the scan code, the character and the
 // control key state of its events, in hexadecimal.
@@ -109,11 +110,11 @@ void injectKey(const TempDir& dir, const InjectedKey& key) {
 struct WineRun {
     explicit WineRun(const std::string& fixture, const std::string& arguments = "")
         : session(programCommand(dir, arguments), prepare(dir, fixture)) {
-        EXPECT_TRUE(session.waitFor("[ESCAPE] Exit", std::chrono::seconds(60))) << session.capture();
+        EXPECT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
         // A key typed into the pane just after wine has started is sometimes lost (when
         // wine starts cold); an event put into the console is not.
         inject(ENTER);
-        EXPECT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
+        EXPECT_TRUE(session.waitFor(expectedText("create_help"))) << session.capture();
     }
     static std::string prepare(const TempDir& dir, const std::string& fixture) {
         dir.write("pelno.ini", readFixture(fixture));
@@ -136,9 +137,9 @@ struct WineRun {
     // Escape in the list, then the exit question's answer by its key presses.
     void leave(const std::vector<std::string>& answer) {
         inject(ESCAPE);
-        ASSERT_TRUE(session.waitFor("Exit PelnoCfg:")) << session.capture();
+        ASSERT_TRUE(session.waitFor(expectedText("exit_question"))) << session.capture();
         session.sendKeys(answer);
-        ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
+        ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
         session.sendKeys({"Enter"});
         ASSERT_TRUE(waitForFile(dir, "status.txt")) << session.capture();
     }
@@ -153,7 +154,7 @@ TEST_F(WineEndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
     ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
     // Down three times to "Pad Up", Right to "Button A".
     run.session.sendKeys({"Down", "Down", "Down", "Right", "Enter"});
-    ASSERT_TRUE(run.session.waitFor("Press Key")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
     run.session.sendKeys({"a"});
     ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
     EXPECT_NE(run.rowWith("Up   :").find("A:   1E"), std::string::npos) << run.session.capture();
@@ -164,17 +165,17 @@ TEST_F(WineEndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
     EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.expected"));
     EXPECT_FALSE(run.dir.exists("pelnocfg.tmp"));
     // The run's console text stays in the console after the program has gone.
-    EXPECT_NE(run.session.capture().find("[ESCAPE] Exit\n\nOpening Config File\nTrying C:\\data\\pelno\\pelno.ini...\n"
-                                         "Trying pelno.ini...OK!\nParsing File...OK!\nRunning Editor...\n\n"
-                                         "Saving configuration...OK!\n\n\nPress any key"),
-              std::string::npos)
+    EXPECT_NE(
+        run.session.capture().find(expectedText("banner_exit") + std::string("\n\n") + expectedFile("load_log.txt") +
+                                   "\n" + expectedText("saved") + "\n\n\n" + expectedText("press_any_key")),
+        std::string::npos)
         << run.session.capture();
 }
 
 TEST_F(WineEndToEnd, ANewProfileTypedInCapitalsIsStoredInSmallLettersWithZoomAnd30Fps) {
     WineRun run("e2e/typical.ini");
     run.session.sendKeys({"Enter"});
-    ASSERT_TRUE(run.session.waitFor("Profile Name:")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("profile_name"))) << run.session.capture();
     run.session.typeText("Game1");
     run.session.sendKeys({"BSpace"});
     run.session.typeText("1");
@@ -221,7 +222,7 @@ TEST_F(WineEndToEnd, CapturesCarryTheKeyboardsOwnCodes) {
         ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
         for (const Case& c : mode.cases) {
             run.session.sendKeys({"Enter"});
-            ASSERT_TRUE(run.session.waitFor("Press Key")) << c.key->name << "\n" << run.session.capture();
+            ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << c.key->name << "\n" << run.session.capture();
             run.inject(*c.key);
             ASSERT_TRUE(run.session.waitFor(c.shown)) << c.key->name << "\n" << run.session.capture();
             ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << c.key->name << "\n" << run.session.capture();
@@ -238,11 +239,11 @@ TEST_F(WineEndToEnd, CapturesCarryTheKeyboardsOwnCodes) {
 TEST_F(WineEndToEnd, ControlCIsAKeyInTheExitQuestion) {
     WineRun run("e2e/typical.ini");
     run.inject(ESCAPE);
-    ASSERT_TRUE(run.session.waitFor("Exit PelnoCfg:")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.session.capture();
     run.session.sendKeys({"Right"});
     run.inject(CONTROL_C);
     run.session.sendKeys({"C-z", "C-\\", "Enter"});
-    ASSERT_TRUE(run.session.waitFor("Saving configuration...OK!")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("saved"))) << run.session.capture();
     run.session.sendKeys({"Enter"});
     ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
@@ -252,7 +253,7 @@ TEST_F(WineEndToEnd, ATooSmallConsoleIsToldTheSize) {
     TempDir dir;
     dir.write("pelno.ini", readFixture("e2e/typical.ini"));
     TmuxSession session(programCommand(dir), dir.path().string(), 60, 20);
-    ASSERT_TRUE(session.waitFor("at least 80x25", std::chrono::seconds(60))) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("size_notice"), std::chrono::seconds(60))) << session.capture();
     // The notice's second row may come a moment after its first.
     EXPECT_TRUE(session.waitFor("this one is 60x20.")) << session.capture();
     // Keys meanwhile act on nothing the user cannot see.
@@ -264,17 +265,17 @@ TEST_F(WineEndToEnd, ATooSmallConsoleIsToldTheSize) {
 TEST_F(WineEndToEnd, AResizedConsoleShowsTheNoticeThenTheScreenIntact) {
     WineRun run("e2e/typical.ini");
     run.inject(ESCAPE);
-    ASSERT_TRUE(run.session.waitFor("Exit PelnoCfg:")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.session.capture();
     const std::string before = run.session.capture();
     run.resizeConsole(60, 20);
-    ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("size_notice"))) << run.session.capture();
     EXPECT_TRUE(run.session.waitFor("this one is 60x20.")) << run.session.capture();
     // A key meanwhile acts on nothing the user cannot see: the question is still open.
     run.session.sendKeys({"Enter"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     run.resizeConsole(80, 25);
-    ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
-    ASSERT_TRUE(run.session.waitFor("Exit PelnoCfg:")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitForGone(expectedText("size_notice"))) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.session.capture();
     EXPECT_EQ(run.session.capture(), before);
     run.session.sendKeys({"Right", "Right", "Enter"});
     ASSERT_TRUE(run.session.waitFor("ENTER Create New")) << run.session.capture();
@@ -287,9 +288,9 @@ TEST_F(WineEndToEnd, ClosingTheConsoleEndsTheProgramAndLeavesTheFileAlone) {
     TempDir dir;
     dir.write("pelno.ini", readFixture("e2e/typical.ini"));
     auto session = std::make_unique<TmuxSession>(programCommand(dir), dir.path().string());
-    ASSERT_TRUE(session->waitFor("[ESCAPE] Exit", std::chrono::seconds(60))) << session->capture();
+    ASSERT_TRUE(session->waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session->capture();
     injectKey(dir, ENTER);
-    ASSERT_TRUE(session->waitFor("UP/DOWN Select ENTER Create New")) << session->capture();
+    ASSERT_TRUE(session->waitFor(expectedText("create_help"))) << session->capture();
     session->sendKeys({"Down", "Enter", "Down", "Down", "Down", "Delete"});
     ASSERT_TRUE(session->waitFor("Up   : ----")) << session->capture();
     session = nullptr;
@@ -359,15 +360,16 @@ TEST_F(WineEndToEnd, HelpVersionAndWrongWordsAnswerOnTheStandardStreams) {
     struct Case {
         const char* arguments;
         int status;
-        const char* output;  // its start; the C runtime's text streams end lines with CR LF
-        const char* error;
+        std::string output;  // its start; the C runtime's text streams end lines with CR LF
+        std::string error;
     };
+    const std::string usage = expectedText("usage") + std::string("\r\n");
     const Case cases[] = {
-        {"--help", 0, "Usage: pelnocfg [-win32] [FILE]\r\n", ""},
-        {"/?", 0, "Usage: pelnocfg [-win32] [FILE]\r\n", ""},
+        {"--help", 0, usage, ""},
+        {"/?", 0, usage, ""},
         {"--version", 0, "pelnocfg " PELNOCFG_VERSION "\r\n", ""},
-        {"/x", 2, "", "pelnocfg: unknown option '/x'; see 'pelnocfg --help'\r\n"},
-        {"pelno.ini other.ini", 2, "", "pelnocfg: more than one FILE ('other.ini'); see 'pelnocfg --help'\r\n"},
+        {"/x", 2, "", expectedText("unknown_option", "/x") + "\r\n"},
+        {"pelno.ini other.ini", 2, "", expectedText("more_than_one_file", "other.ini") + "\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -395,13 +397,13 @@ std::string programIn(const TempDir& dir, const std::string& arguments, const st
 
 // From the banner to the list, then out with Save and the last key.
 void runAndSave(const TempDir& dir, TmuxSession& session) {
-    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit", std::chrono::seconds(60))) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
     injectKey(dir, ENTER);
-    ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("create_help"))) << session.capture();
     injectKey(dir, ESCAPE);
-    ASSERT_TRUE(session.waitFor("Exit PelnoCfg:")) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("exit_question"))) << session.capture();
     session.sendKeys({"Enter"});
-    ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
     session.sendKeys({"Enter"});
     ASSERT_TRUE(waitForFile(dir, "status.txt")) << session.capture();
 }
@@ -415,8 +417,8 @@ TEST_F(WineEndToEnd, TheFileNamedIsTheOneReadAndSaved) {
     std::filesystem::create_directory(dir.path() / "sub");
     dir.write("sub/Mine.ini", NAMED_BEFORE);
     TmuxSession session(programIn(dir, "-win32 'sub\\Mine.ini'"), dir.path().string());
-    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit", std::chrono::seconds(60))) << session.capture();
-    EXPECT_NE(session.capture().find("Win32 Compatibility Mode enabled."), std::string::npos);
+    ASSERT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
+    EXPECT_NE(session.capture().find(expectedText("win32_enabled")), std::string::npos);
     runAndSave(dir, session);
     EXPECT_NE(session.capture().find("Opening Config File\nTrying sub\\Mine.ini...OK!"), std::string::npos)
         << session.capture();
@@ -470,9 +472,9 @@ TEST_F(WineEndToEnd, TheCardIsFoundOnADriveAndTwoCardsAreNamed) {
     {
         mapDrives({(dir.path() / "cardE").string(), (dir.path() / "cardF").string()});
         TmuxSession session(command, dir.path().string());
-        ASSERT_TRUE(session.waitFor("[ESCAPE] Exit", std::chrono::seconds(60))) << session.capture();
+        ASSERT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
         injectKey(dir, ENTER);
-        ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
+        ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
         EXPECT_NE(session.capture().find("Error: Config File found on several cards:\n"
                                          "  E:\\Data\\pelno\\PELNO.ini\n  F:\\DATA\\PELNO\\pelno.ini\n"
                                          "Name the one to edit on the command line:\npelnocfg FILE"),

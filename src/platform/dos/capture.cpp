@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "platform/captureloop.h"
+#include "platform/common/captureloop.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/console.h"
 #include "platform/dos/doscapture.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "platform/common/heapfailure.h"
 #include "platform/dos/allocator.h"
 #include "platform/dos/dosheap.h"
-#include "platform/heapfailure.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/capture.h"
 
-#include "platform/captureloop.h"
+#include "platform/common/captureloop.h"
 #include "platform/posix/kittycapture.h"
 #include "platform/posix/kittyprobe.h"
 #include "platform/posix/termcapture.h"

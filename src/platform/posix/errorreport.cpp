@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/errorlog.h"
+#include "platform/hosted/errorlog.h"
 #include "platform/screen.h"
 
 void reportError(const char* message) {

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/captureloop.h"
+#include "platform/common/captureloop.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/kittykeys.h"
 #include "platform/posix/kittyprobe.h"

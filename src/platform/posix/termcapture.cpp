@@ -1,6 +1,6 @@
 #include "platform/posix/termcapture.h"
 
-#include "platform/captureloop.h"
+#include "platform/common/captureloop.h"
 #include "platform/posix/setonemap.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/posix/termdoskeys.h"
 
-#include "platform/cp437.h"
+#include "platform/hosted/cp437.h"
 #include "platform/posix/keytable.h"
 #include "platform/posix/kittyprobe.h"
 #include "platform/posix/terminal.h"

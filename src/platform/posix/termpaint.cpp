@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/hosted/cp437.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <linux/kd.h>
 #endif
 
-#include "platform/captureloop.h"
+#include "platform/common/captureloop.h"
 #include "platform/posix/fdio.h"
 #include "platform/signalhold.h"
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <utility>
 
-#include "platform/captureloop.h"
+#include "platform/common/captureloop.h"
 #include "platform/win32mode.h"
 #include "platform/windows/winconsole.h"
 

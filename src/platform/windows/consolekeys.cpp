@@ -1,6 +1,6 @@
 #include "platform/windows/consolekeys.h"
 
-#include "platform/cp437.h"
+#include "platform/hosted/cp437.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/errorlog.h"
+#include "platform/hosted/errorlog.h"
 #include "platform/screen.h"
 
 namespace {

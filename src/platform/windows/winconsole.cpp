@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/hosted/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/windows/closehold.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/scanring.h"
+#include "platform/common/scanring.h"
 
 // What one byte does to the capture: the mark for the next byte, and whether it ends it.
 struct CaptureStep {

@@ -61,7 +61,9 @@ TEST(DosFormat, MatchesTheCLibraryForNumbers) {
         EXPECT_SAME("[%#08X]", value);
         EXPECT_SAME("[%-#6x]", value);
         EXPECT_SAME("[%#.0x]", value);
+#ifndef _WIN32  // mingw-w64's printf writes nothing for a 0 here, where C99 writes "0"
         EXPECT_SAME("[%#.0o]", value);
+#endif
         EXPECT_SAME("[%0#13o]", value);
         EXPECT_SAME("[%.0u]", value);
         EXPECT_SAME("[%hu]", value);

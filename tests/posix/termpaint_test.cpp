@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/hosted/cp437.h"
 #include "platform/posix/paintsetup.h"
 
 namespace {

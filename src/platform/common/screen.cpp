@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/formatted.h"
+#include "platform/common/formatted.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/kitty_session.h"
+#include "posix/kitty_session.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "support/tmux_session.h"
+#include "posix/tmux_session.h"
 
 namespace {
 

@@ -8,21 +8,22 @@
 #include <string>
 #include <thread>
 
-#include "support/e2e.h"
+#include "posix/e2e.h"
+#include "support/expected.h"
 
 namespace {
 
-constexpr const char* LIST_HELP = "UP/DOWN Select ENTER Edit DEL Delete";
-constexpr const char* NAME_HELP = "UP/DOWN Select ENTER Edit ESC Back";
-constexpr const char* KEY_HELP = "ARROWS Select ENTER Set DEL Remove";
+const char* const LIST_HELP = expectedText("list_help");
+const char* const NAME_HELP = expectedText("name_help");
+const char* const KEY_HELP = expectedText("key_help");
 
 // A program run on a copy of a fixture, past the banner and the load, at the list.
 struct EditorRun {
     explicit EditorRun(const std::string& fixture, const std::string& command = programCommand())
         : session(command, prepare(dir, fixture)) {
-        EXPECT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+        EXPECT_TRUE(session.waitFor(expectedText("banner_exit"))) << session.capture();
         session.sendKeys({"Enter"});
-        EXPECT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
+        EXPECT_TRUE(session.waitFor(expectedText("create_help"))) << session.capture();
     }
     static std::string prepare(const TempDir& dir, const std::string& fixture) {
         dir.write("pelno.ini", readFixture(fixture));
@@ -41,9 +42,9 @@ struct EditorRun {
     // Escape in the list, then one of the exit question's answers by its key presses.
     void leave(const std::vector<std::string>& answer) {
         session.sendKeys({"Escape"});
-        ASSERT_TRUE(session.waitFor("Exit PelnoCfg:")) << session.capture();
+        ASSERT_TRUE(session.waitFor(expectedText("exit_question"))) << session.capture();
         session.sendKeys(answer);
-        ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
+        ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
         session.sendKeys({"Enter"});
         ASSERT_TRUE(waitForFile(dir, "status.txt"));
     }
@@ -62,14 +63,15 @@ TEST_P(EndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
     ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
     // Down three times to "Pad Up", Right to "Button A".
     run.session.sendKeys({"Down", "Down", "Down", "Right", "Enter"});
-    ASSERT_TRUE(run.session.waitFor("Press Key")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
     run.session.sendKeys({"a"});
     ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
     EXPECT_NE(run.rowWith("Up   :").find("A:   1E"), std::string::npos) << run.session.capture();
     run.session.sendKeys({"Escape"});
     ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
     run.leave({"Enter"});
-    EXPECT_NE(run.session.capture().find("Running Editor...\n\nSaving configuration...OK!\n\n\nPress any key"),
+    EXPECT_NE(run.session.capture().find("Running Editor...\n\n" + std::string(expectedText("saved")) + "\n\n\n" +
+                                         expectedText("press_any_key")),
               std::string::npos)
         << run.session.capture();
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
@@ -81,7 +83,7 @@ TEST_P(EndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
 TEST_P(EndToEnd, ANewProfileTypedInCapitalsWithABackspaceIsStoredInSmallLettersWithZoomAnd30Fps) {
     EditorRun run("e2e/typical.ini");
     run.session.sendKeys({"Enter"});
-    ASSERT_TRUE(run.session.waitFor("Profile Name:")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("profile_name"))) << run.session.capture();
     // Backspace as the terminal sends it (127) takes back the last character.
     run.session.typeText("Game1x");
     run.session.sendKeys({"BSpace", "Enter"});
@@ -112,7 +114,7 @@ TEST_P(EndToEnd, CapturedKeysBecomeBindingsAndDoNotActOnTheScreen) {
     for (const Case& c : {Case{"Up", "Up   : E048"}, Case{"F1", "Up   :   3B"}, Case{"Escape", "Up   :   01"},
                           Case{"x", "Up   :   2D"}, Case{"Down", "Up   : E050"}}) {
         run.session.sendKeys({"Enter"});
-        ASSERT_TRUE(run.session.waitFor("Press Key")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
         run.session.sendKeys({c.key});
         ASSERT_TRUE(run.session.waitFor(c.shown)) << c.key << "\n" << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << c.key << "\n" << run.session.capture();
@@ -137,7 +139,7 @@ TEST_P(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTh
     // The keypad's 1 is End on a PC keyboard (4F), not the digit (02); its Enter is E01C.
     for (const Case& c : {Case{"KP1", "Up   :   4F"}, Case{"KPEnter", "Up   : E01C"}, Case{"KP*", "Up   :   37"}}) {
         run.session.sendKeys({"KPEnter"});
-        ASSERT_TRUE(run.session.waitFor("Press Key")) << c.key << "\n" << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << c.key << "\n" << run.session.capture();
         run.session.sendKeys({c.key});
         ASSERT_TRUE(run.session.waitFor(c.shown)) << c.key << "\n" << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << c.key << "\n" << run.session.capture();
@@ -150,9 +152,9 @@ TEST_P(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTh
 TEST_P(EndToEnd, ControlCIsLeftInTheExitQuestionNotASignal) {
     EditorRun run("e2e/typical.ini");
     run.session.sendKeys({"Escape"});
-    ASSERT_TRUE(run.session.waitFor("Exit PelnoCfg:")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.session.capture();
     run.session.sendKeys({"Right", "C-c", "C-z", "C-\\", "Enter"});
-    ASSERT_TRUE(run.session.waitFor("Saving configuration...OK!")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("saved"))) << run.session.capture();
     run.session.sendKeys({"Enter"});
     ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
@@ -171,7 +173,7 @@ TEST_P(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
         EditorRun run("e2e/typical.ini");
         if (c.duringCapture) {
             run.session.sendKeys({"Down", "Enter", "Down", "Down", "Down", "Enter"});
-            ASSERT_TRUE(run.session.waitFor("Press Key")) << run.session.capture();
+            ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
         }
         ASSERT_EQ(kill(run.pid(), c.signalNumber), 0);
         ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
@@ -190,9 +192,9 @@ TEST_P(EndToEnd, TheBackupNamedAfterAFailedSaveOutlivesASignal) {
     EditorRun run("e2e/typical.ini");
     ASSERT_EQ(chmod((run.dir.path() / "pelno.ini").c_str(), 0444), 0);
     run.session.sendKeys({"Escape"});
-    ASSERT_TRUE(run.session.waitFor("Exit PelnoCfg:")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.session.capture();
     run.session.sendKeys({"Enter"});
-    ASSERT_TRUE(run.session.waitFor("Press any key to continue...")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("press_any_key"))) << run.session.capture();
     EXPECT_NE(run.session.capture().find("Saving configuration...\nError removin Config File:\n: Permission denied\n"
                                          "\n\nPrevious contents of Config File are\nbacked up in pelnocfg.tmp."),
               std::string::npos)
@@ -212,7 +214,7 @@ TEST_P(EndToEnd, AFileSizeLimitFailsTheSaveAndLeavesTheFile) {
     EditorRun run("e2e/typical.ini", programCommand("2>err.txt", "env --default-signal=XFSZ prlimit --fsize=" +
                                                                      std::to_string(original.size()) + " "));
     run.session.sendKeys({"Enter"});
-    ASSERT_TRUE(run.session.waitFor("Profile Name:")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("profile_name"))) << run.session.capture();
     run.session.typeText("game1");
     run.session.sendKeys({"Enter"});
     ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
@@ -237,9 +239,9 @@ TEST_P(EndToEnd, ASecondEditorOnTheSameFileSaysSoAndTouchesNothing) {
     const std::string backup = first.dir.read("pelnocfg.tmp");
     TmuxSession second("sh -c 'exec " + std::string(PELNOCFG_BINARY) + "'; echo \"status=$?\" > second.txt; sleep 600",
                        first.dir.path().string());
-    ASSERT_TRUE(second.waitFor("[ESCAPE] Exit")) << second.capture();
+    ASSERT_TRUE(second.waitFor(expectedText("banner_exit"))) << second.capture();
     second.sendKeys({"Enter"});
-    ASSERT_TRUE(second.waitFor("Press any key to continue...")) << second.capture();
+    ASSERT_TRUE(second.waitFor(expectedText("press_any_key"))) << second.capture();
     EXPECT_NE(second.capture().find("Trying pelno.ini...\n\nError: Config File is being edited\n"
                                     "by another pelnocfg!\n"),
               std::string::npos)
@@ -251,7 +253,7 @@ TEST_P(EndToEnd, ASecondEditorOnTheSameFileSaysSoAndTouchesNothing) {
     EXPECT_EQ(first.dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
     // The first goes on as if alone.
     first.leave({"Enter"});
-    EXPECT_NE(first.session.capture().find("Saving configuration...OK!"), std::string::npos) << first.session.capture();
+    EXPECT_NE(first.session.capture().find(expectedText("saved")), std::string::npos) << first.session.capture();
 }
 
 TEST_P(EndToEnd, AStopPutsTheTerminalBackAndFgPaintsTheWholeScreenAgain) {
@@ -262,7 +264,7 @@ TEST_P(EndToEnd, AStopPutsTheTerminalBackAndFgPaintsTheWholeScreenAgain) {
     ASSERT_TRUE(session.waitFor("shell>")) << session.capture();
     session.typeText("sh -c 'echo $$ > pid.txt; exec " + std::string(PELNOCFG_BINARY) + "'");
     session.sendKeys({"Enter"});
-    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("banner_exit"))) << session.capture();
     session.sendKeys({"Enter", "Down", "Enter", "Tab"});
     ASSERT_TRUE(session.waitFor("Touch Pad Mouse Options:")) << session.capture();
     const std::string before = session.capture();
@@ -293,9 +295,9 @@ TEST_P(EndToEnd, AResizeWhileEditingRedrawsTheFrameIntact) {
     ASSERT_TRUE(run.session.waitFor("Touch Pad Mouse Options:")) << run.session.capture();
     const std::string before = run.session.capture();
     run.session.resize(60, 20);
-    ASSERT_TRUE(run.session.waitFor("at least 80x23")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(expectedText("terminal_size_notice"))) << run.session.capture();
     run.session.resize(100, 30);
-    ASSERT_TRUE(run.session.waitForGone("at least 80x23")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitForGone(expectedText("terminal_size_notice"))) << run.session.capture();
     // The screen sits at the top left of the larger terminal, exactly as before.
     ASSERT_TRUE(run.session.waitFor("Touch Pad Mouse Options:")) << run.session.capture();
     const std::string after = run.session.capture();
@@ -314,9 +316,13 @@ TEST_P(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
         const char* after;                // what shows then
     };
     const Case cases[] = {
-        {"exit question", {"Escape"}, "Exit PelnoCfg:", {"Right", "Right", "Enter"}, "ENTER Create New"},
-        {"text prompt", {"Enter"}, "Profile Name:", {"x", "Enter"}, NAME_HELP},
-        {"capture", {"Down", "Enter", "Down", "Down", "Down", "Enter"}, "Press Key", {"z"}, "Up   :   2C"},
+        {"exit question", {"Escape"}, expectedText("exit_question"), {"Right", "Right", "Enter"}, "ENTER Create New"},
+        {"text prompt", {"Enter"}, expectedText("profile_name"), {"x", "Enter"}, NAME_HELP},
+        {"capture",
+         {"Down", "Enter", "Down", "Down", "Down", "Enter"},
+         expectedText("press_key"),
+         {"z"},
+         "Up   :   2C"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -325,9 +331,9 @@ TEST_P(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
         ASSERT_TRUE(run.session.waitFor(c.shown)) << run.session.capture();
         const std::string before = run.session.capture();
         run.session.resize(60, 20);
-        ASSERT_TRUE(run.session.waitFor("at least 80x23")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor(expectedText("terminal_size_notice"))) << run.session.capture();
         run.session.resize(80, rows());
-        ASSERT_TRUE(run.session.waitForGone("at least 80x23")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitForGone(expectedText("terminal_size_notice"))) << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(c.shown)) << run.session.capture();
         EXPECT_EQ(run.session.capture(), before);
         run.session.sendKeys(c.finish);
@@ -345,12 +351,12 @@ TEST_P(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
         ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
         const std::string before = run.session.capture();
         run.session.resize(60, 20);
-        ASSERT_TRUE(run.session.waitFor("at least 80x23")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitFor(expectedText("terminal_size_notice"))) << run.session.capture();
         run.session.sendKeys(keys);
         // Nothing on the screen tells when the keys were read: give them time to arrive.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         run.session.resize(80, rows());
-        ASSERT_TRUE(run.session.waitForGone("at least 80x23")) << run.session.capture();
+        ASSERT_TRUE(run.session.waitForGone(expectedText("terminal_size_notice"))) << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
         EXPECT_EQ(run.session.capture(), before);
         run.leave({"Right", "Enter"});
@@ -362,7 +368,7 @@ TEST_P(EndToEnd, AProfileNameOfControlBytesShowsAsGlyphsAndClearsNothing) {
     EditorRun run("e2e/hostile.ini");
     // ESC shows as the arrow of its code page 437 glyph; the screen was not cleared.
     EXPECT_NE(run.rowWith("[2J").find("\u2190[2J"), std::string::npos) << run.session.capture();
-    EXPECT_NE(run.session.capture().find("Pelno Configuration Utility 1.05"), std::string::npos);
+    EXPECT_NE(run.session.capture().find(expectedText("title")), std::string::npos);
     EXPECT_NE(run.session.capture().find("Profiles:"), std::string::npos);
     run.leave({"Right", "Enter"});
     EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/hostile.ini"));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/e2e.h"
+#include "posix/e2e.h"
 
 namespace {
 

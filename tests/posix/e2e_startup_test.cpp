@@ -5,7 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "support/e2e.h"
+#include "posix/e2e.h"
+#include "support/expected.h"
 
 namespace {
 
@@ -13,20 +14,20 @@ TEST_P(EndToEnd, BannerLoadAndASaneTerminalAfterTheLastKey) {
     TempDir dir;
     dir.write("pelno.ini", readFixture("sample.ini"));
     TmuxSession session(programCommand(), dir.path().string());
-    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("banner_exit"))) << session.capture();
     const std::string banner = session.capture();
-    EXPECT_EQ(banner.rfind("Pelno Configuration Utility 1.05\n", 0), 0U) << banner;
+    EXPECT_EQ(banner.rfind(expectedText("title") + std::string("\n"), 0), 0U) << banner;
     EXPECT_NE(banner.find("This Program is still in beta\nstate and may contain errors."), std::string::npos);
 
     session.sendKeys({"x", "Up", "Enter"});
-    ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("create_help"))) << session.capture();
     session.sendKeys({"Escape"});
     ASSERT_TRUE(session.waitFor("Don't Save")) << session.capture();
     session.sendKeys({"Right", "Enter"});
-    ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
     const std::string loaded = session.capture();
-    EXPECT_NE(loaded.find("[ESCAPE] Exit\n\nOpening Config File\nTrying C:\\data\\pelno\\pelno.ini...\n"
-                          "Trying pelno.ini...OK!\nParsing File...OK!\nRunning Editor...\n\n\nPress any key"),
+    EXPECT_NE(loaded.find(expectedText("banner_exit") + std::string("\n\n") + expectedFile("load_log.txt") + "\n\n" +
+                          expectedText("press_any_key")),
               std::string::npos)
         << loaded;
     // "Don't Save": the file as it was, the backup gone.
@@ -38,7 +39,7 @@ TEST_P(EndToEnd, BannerLoadAndASaneTerminalAfterTheLastKey) {
     EXPECT_EQ(dir.read("status.txt"), "status=0\n");
     expectSaneTerminal(dir);
     // The run's console text stays on the terminal after the program has gone.
-    EXPECT_NE(session.capture().find("Press any key to continue..."), std::string::npos);
+    EXPECT_NE(session.capture().find(expectedText("press_any_key")), std::string::npos);
 }
 
 // Enter typed before the program has started is read during the start-up question to
@@ -48,18 +49,18 @@ TEST_P(EndToEnd, AKeyTypedBeforeTheBannerIsNotLost) {
     dir.write("pelno.ini", readFixture("sample.ini"));
     TmuxSession session("sleep 0.5; " + programCommand(), dir.path().string());
     session.sendKeys({"Enter"});
-    ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New", std::chrono::seconds(5))) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("create_help"), std::chrono::seconds(5))) << session.capture();
 }
 
 TEST_P(EndToEnd, ATooSmallTerminalIsToldTheSizeAndTheScreenComesBackWhenResized) {
     TempDir dir;
     TmuxSession session(programCommand(), dir.path().string(), 60, 20);
-    ASSERT_TRUE(session.waitFor("at least 80x23")) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("terminal_size_notice"))) << session.capture();
     EXPECT_NE(session.capture().find("60x20"), std::string::npos) << session.capture();
     session.resize(80, rows());
-    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("banner_exit"))) << session.capture();
     session.sendKeys({"Escape"});
-    ASSERT_TRUE(session.waitFor("Press any key to continue..."));
+    ASSERT_TRUE(session.waitFor(expectedText("press_any_key")));
     session.sendKeys({"Enter"});
     ASSERT_TRUE(waitForFile(dir, "status.txt"));
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
@@ -94,9 +95,9 @@ TEST_P(EndToEnd, ATerminalThatPadsItsStringsShowsTheSameScreen) {
         TempDir dir;
         dir.write("pelno.ini", readFixture("sample.ini"));
         TmuxSession session(types[i] + programCommand(), dir.path().string());
-        ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+        ASSERT_TRUE(session.waitFor(expectedText("banner_exit"))) << session.capture();
         session.sendKeys({"Enter"});
-        ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
+        ASSERT_TRUE(session.waitFor(expectedText("create_help"))) << session.capture();
         session.sendKeys({"Down", "Enter", "Down"});
         ASSERT_TRUE(session.waitFor("LEFT/RIGHT Change")) << session.capture();
         screens[i] = session.capture();

@@ -1,4 +1,4 @@
-#include "platform/captureloop.h"
+#include "platform/common/captureloop.h"
 
 namespace {
 

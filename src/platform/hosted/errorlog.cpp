@@ -1,4 +1,4 @@
-#include "platform/errorlog.h"
+#include "platform/hosted/errorlog.h"
 
 #include <cstdio>
 #include <string>

@@ -17,6 +17,7 @@
 #include "config/configuration.h"
 #include "config/writer.h"
 #include "platform/screen.h"
+#include "posix/child_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -100,33 +101,12 @@ struct ChildRun {
     std::string console;
 };
 
-// Runs body in a forked child, so that resource limits and signal settings stay there.
-// The child's answer and its console text come back through a pipe.
-ChildRun runInChild(const std::function<int()>& body) {
-    int channel[2];
-    if (pipe(channel) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
+// Runs body in a forked child (posix/child_run.h): its answer and its console text.
+ChildRun runWithConsoleInChild(const std::function<int()>& body) {
+    const std::string report = runInChild([&] {
         const int result = body();
-        const std::string report = std::to_string(result) + "\n" + consoleText();
-        const ssize_t ignored = write(channel[1], report.data(), report.size());
-        (void)ignored;
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
-        report.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+        return std::to_string(result) + "\n" + consoleText();
+    });
     ChildRun run;
     const std::size_t newline = report.find('\n');
     if (newline == std::string::npos) {
@@ -208,7 +188,7 @@ TEST_F(SaveConfiguration, IniFileThatVanishedIsNotCreatedAgain) {
 
 TEST_F(SaveConfiguration, OpenFailureLeavesTheIniFileAsItWas) {
     ConfigurationPtr configuration = workedExample();
-    const ChildRun run = runInChild([&] {
+    const ChildRun run = runWithConsoleInChild([&] {
         // Leave no descriptor free: the new file cannot be opened.
         const int lowestFree = dup(0);
         close(lowestFree);
@@ -303,7 +283,7 @@ TEST_F(SaveConfiguration, WriteFailureIsReportedAndLeavesTheFileAsItWas) {
         resetScreen();
         dir.write(INI_FILE, "[Pelno]\r\nLogFile=previous\r\n");
         ConfigurationPtr configuration = fullProfiles(c.profiles);
-        const ChildRun run = runInChild([&] {
+        const ChildRun run = runWithConsoleInChild([&] {
             signal(SIGXFSZ, SIG_IGN);
             rlimit limit{};
             getrlimit(RLIMIT_FSIZE, &limit);

@@ -24,6 +24,7 @@
 #include "platform/posix/termrestore.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
+#include "posix/child_run.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 #include "support/test_sources.h"
@@ -71,33 +72,12 @@ struct stat statOf(const char* name) {
 // what body answers; the child's death or failure to change user is a test failure.
 std::string asUser(uid_t user, gid_t group, const std::vector<gid_t>& groups,
                    const std::function<std::string()>& body) {
-    int channel[2];
-    if (pipe(channel) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
+    return runInChild([&] {
         if (setgroups(groups.size(), groups.data()) != 0 || setgid(group) != 0 || setuid(user) != 0) {
             _exit(2);
         }
-        const std::string answer = body();
-        const ssize_t ignored = write(channel[1], answer.data(), answer.size());
-        (void)ignored;
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string answer;
-    char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
-        answer.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    return answer;
+        return body();
+    });
 }
 
 class FileSafety : public ::testing::Test {

@@ -9,7 +9,8 @@
 #include <set>
 #include <string>
 
-#include "support/e2e.h"
+#include "posix/e2e.h"
+#include "support/expected.h"
 
 namespace {
 
@@ -25,16 +26,17 @@ TEST(CommandLineEndToEnd, AnswersOnTheStandardStreamsAndTouchesNothing) {
     struct Case {
         const char* arguments;
         int status;
-        const char* output;  // its start
-        const char* error;
+        std::string output;  // its start
+        std::string error;
     };
+    const std::string usage = expectedText("usage") + std::string("\n");
     const Case cases[] = {
-        {"--help", 0, "Usage: pelnocfg [-win32] [FILE]\n", ""},
-        {"-win32 --help", 0, "Usage: pelnocfg [-win32] [FILE]\n", ""},
+        {"--help", 0, usage, ""},
+        {"-win32 --help", 0, usage, ""},
         {"--version", 0, "pelnocfg " PELNOCFG_VERSION "\n", ""},
-        {"--bogus", 2, "", "pelnocfg: unknown option '--bogus'; see 'pelnocfg --help'\n"},
-        {"-WIN32", 2, "", "pelnocfg: unknown option '-WIN32'; see 'pelnocfg --help'\n"},
-        {"pelno.ini other.ini", 2, "", "pelnocfg: more than one FILE ('other.ini'); see 'pelnocfg --help'\n"},
+        {"--bogus", 2, "", expectedText("unknown_option", "--bogus") + "\n"},
+        {"-WIN32", 2, "", expectedText("unknown_option", "-WIN32") + "\n"},
+        {"pelno.ini other.ini", 2, "", expectedText("more_than_one_file", "other.ini") + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -67,8 +69,7 @@ TEST_P(EndToEnd, AnswersInATerminalWithoutTakingItOver) {
     TmuxSession wrong(programCommand("-x"), dir.path().string());
     ASSERT_TRUE(waitForFile(dir, "status.txt"));
     EXPECT_EQ(dir.read("status.txt"), "status=2\n");
-    EXPECT_NE(wrong.capture().find("pelnocfg: unknown option '-x'; see 'pelnocfg --help'"), std::string::npos)
-        << wrong.capture();
+    EXPECT_NE(wrong.capture().find(expectedText("unknown_option", "-x")), std::string::npos) << wrong.capture();
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
 }
 
@@ -78,14 +79,14 @@ TEST_P(EndToEnd, TheFileNamedIsTheOneReadAndSaved) {
     std::filesystem::create_directories(dir.path() / "card dir");
     dir.write("card dir/Mine.ini", "[pelno]\r\n[default]\r\n");
     TmuxSession session(programCommand("-win32 \"card dir/Mine.ini\""), dir.path().string());
-    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
-    EXPECT_NE(session.capture().find("Win32 Compatibility Mode enabled."), std::string::npos) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("banner_exit"))) << session.capture();
+    EXPECT_NE(session.capture().find(expectedText("win32_enabled")), std::string::npos) << session.capture();
     session.sendKeys({"Enter"});
-    ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Create New")) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("create_help"))) << session.capture();
     session.sendKeys({"Escape"});
     ASSERT_TRUE(session.waitFor("Don't Save")) << session.capture();
     session.sendKeys({"Enter"});
-    ASSERT_TRUE(session.waitFor("Press any key to continue...")) << session.capture();
+    ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
     EXPECT_NE(session.capture().find("Opening Config File\nTrying card dir/Mine.ini...OK!\nParsing File...OK!"),
               std::string::npos)
         << session.capture();

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/heapfailure.h"
+#include "platform/common/heapfailure.h"
 
 void* heapAllocate(std::size_t size) {
     if (heapRequestFails()) {

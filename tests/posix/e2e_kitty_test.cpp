@@ -14,43 +14,19 @@
 #include <vector>
 
 #include "platform/posix/kittyprobe.h"
-#include "support/e2e.h"
-#include "support/kitty_session.h"
+#include "posix/e2e.h"
+#include "posix/kitty_session.h"
+#include "support/expected.h"
 
 namespace {
 
-constexpr const char* LIST_HELP = "UP/DOWN Select ENTER Create New";
-constexpr const char* PROFILE_HELP = "UP/DOWN Select ENTER Edit DEL Delete";
-constexpr const char* NAME_HELP = "UP/DOWN Select ENTER Edit ESC Back";
-constexpr const char* KEY_HELP = "ARROWS Select ENTER Set DEL Remove";
+const char* const LIST_HELP = expectedText("create_help");
+const char* const PROFILE_HELP = expectedText("list_help");
+const char* const NAME_HELP = expectedText("name_help");
+const char* const KEY_HELP = expectedText("key_help");
 
 // The list of e2e/typical.ini at its first entry, as kitty shows it.
-constexpr const char* LIST_SCREEN =
-    "     Pelno Configuration Utility 1.05\n"
-    " ┌───────────────────────────────────────┐\n"
-    " │                                       │\n"
-    " │  Profiles:      Configuration:        │\n"
-    " │ ┌───────────┐  ┌────────────────────┐ │\n"
-    " │ │ <New>     │  │Name:               │ │\n"
-    " │ │ default   │  │                    │ │\n"
-    " │ │ Game      │  │                    │ │\n"
-    " │ │           │  │                    │ │\n"
-    " │ │           │  │Scale  Mode:        │ │\n"
-    " │ │           │  │Update Mode:        │ │\n"
-    " │ └───────────┘  └────────────────────┘ │\n"
-    " │                                       │\n"
-    " │  Key Bindings:                        │\n"
-    " │ ┌───────────────────────────────────┐ │\n"
-    " │ │Up   :       A:       L     :      │ │\n"
-    " │ │Down :       B:       R     :      │ │\n"
-    " │ │Left :       X:       Start :      │ │\n"
-    " │ │Right:       Y:       Select:      │ │\n"
-    " │ └───────────────────────────────────┘ │\n"
-    " │                                       │\n"
-    " │ UP/DOWN Select ENTER Create New       │\n"
-    " │                                       │\n"
-    " └───────────────────────────────────────┘\n"
-    "\n";
+const std::string LIST_SCREEN = expectedFile("typical_list.txt");
 
 class KittyEndToEnd : public ::testing::Test {
 protected:
@@ -92,7 +68,7 @@ struct KittyRun {
 
     void toTheList() const {
         ASSERT_TRUE(session.started()) << session.log();
-        ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << screen();
+        ASSERT_TRUE(session.waitFor(expectedText("banner_exit"))) << screen();
         session.pressKeys({xkey::RETURN});
         ASSERT_TRUE(session.waitFor(LIST_HELP)) << screen();
     }
@@ -128,7 +104,7 @@ void captureAll(const KittyRun& run, const std::vector<Capture>& captures) {
             run.session.pressKeys({xkey::NUM_LOCK});  // no bytes at all outside a capture
         }
         run.session.pressKeys({xkey::RETURN});
-        ASSERT_TRUE(run.session.waitFor("Press Key")) << c.what << "\n" << run.screen();
+        ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << c.what << "\n" << run.screen();
         if (c.held) {
             run.session.holdKey(c.key, std::chrono::milliseconds(1200));  // repeats start after 660 ms
         } else {
@@ -165,9 +141,9 @@ TEST_F(KittyEndToEnd, TheListAndExactCapturesOfKeysOnlyTheProtocolReports) {
     run.session.pressKeys({ESCAPE});
     ASSERT_TRUE(run.session.waitFor(PROFILE_HELP)) << run.screen();
     run.session.pressKeys({ESCAPE});
-    ASSERT_TRUE(run.session.waitFor("Exit PelnoCfg:")) << run.screen();
+    ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.screen();
     run.session.pressKeys({RETURN});
-    ASSERT_TRUE(run.session.waitFor("Press any key to continue...")) << run.screen();
+    ASSERT_TRUE(run.session.waitFor(expectedText("press_any_key"))) << run.screen();
     run.session.pressKeys({RETURN});
     ASSERT_TRUE(waitForFile(run.dir, "status.txt")) << run.screen();
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
@@ -202,7 +178,7 @@ TEST_F(KittyEndToEnd, ATerminationDuringACapturePopsTheFlags) {
     ASSERT_NO_FATAL_FAILURE(run.toTheList());
     ASSERT_NO_FATAL_FAILURE(run.toTheKeyBindings());
     run.session.pressKeys({xkey::RETURN});
-    ASSERT_TRUE(run.session.waitFor("Press Key")) << run.screen();
+    ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.screen();
     ASSERT_TRUE(waitForFile(run.dir, "pid.txt"));
     ASSERT_EQ(kill(std::stoi(run.dir.read("pid.txt")), SIGTERM), 0);
     ASSERT_TRUE(waitForFile(run.dir, "flags.txt")) << run.screen();

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "posix/tmux_session.h"
 #include "support/temp_dir.h"
-#include "support/tmux_session.h"
 
 // Runs the program, writing its process id to pid.txt (for signal tests), then records
 // its exit status and the terminal's settings. launcher (a command that runs the one

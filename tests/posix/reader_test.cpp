@@ -19,6 +19,7 @@
 #include "platform/heap.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
+#include "posix/child_run.h"
 #include "support/backup_text.h"
 #include "support/temp_dir.h"
 #include "support/test_sources.h"
@@ -486,33 +487,17 @@ TEST(Reader, ReportsABackupThatCannotBeCreated) {
 }
 
 // Loads in a child that an alarm ends after a few seconds: a reader that waits on a
-// FIFO shows as the child's death, not as a test that never ends.
+// FIFO shows as the child's death, not as a test that never ends. A load that succeeds
+// fails the test too.
 std::string loadInChild() {
-    int channel[2];
-    if (pipe(channel) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
+    return runInChild([] {
         alarm(5);
         const Loaded loaded = load();
-        const ssize_t ignored = write(channel[1], loaded.console.data(), loaded.console.size());
-        (void)ignored;
-        _exit(loaded.configuration == nullptr ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string console;
-    char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
-        console.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the load hung or succeeded: " << status;
-    return console;
+        if (loaded.configuration != nullptr) {
+            _exit(1);
+        }
+        return loaded.console;
+    });
 }
 
 // Only a regular file is read: what stands at the place is reported at once, with

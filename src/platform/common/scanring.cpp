@@ -1,0 +1,3 @@
+#include "platform/common/scanring.h"
+
+ScanRing scanRing;

@@ -1,3 +1,0 @@
-#include "platform/scanring.h"
-
-ScanRing scanRing;
