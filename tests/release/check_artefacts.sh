@@ -24,12 +24,12 @@ echo "== release check: SHA256SUMS"
 (cd "$dir" && sha256sum --quiet -c SHA256SUMS)
 
 echo "== release check: dpkg -i, pelnocfg --version, dpkg -r"
-if dpkg-query -W -f='${Status}' pelnocfg 2>/dev/null | grep -q "install ok installed"; then
-    fail "a pelnocfg package is installed already; it is left alone"
-fi
 # One install at a time on this machine.
 exec 9>/tmp/pelnocfg-release-dpkg.lock
 flock 9
+if dpkg-query -W -f='${Status}' pelnocfg 2>/dev/null | grep -q "install ok installed"; then
+    fail "a pelnocfg package is installed already; it is left alone"
+fi
 dpkg -i "$dir/pelnocfg_${version}_amd64.deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i failed"; }
 dpkg -L pelnocfg | sort >"$work/files"
 grep -qx /usr/bin/pelnocfg "$work/files" || fail "the package has no /usr/bin/pelnocfg"
