@@ -6,7 +6,10 @@
 # and undefined-behaviour sanitizers (whose end-to-end tests run the sanitized program).
 # Then the Windows build (mingw-w64) with its unit tests and its end-to-end tests under
 # wine; without mingw or wine that part is skipped, except in CI (CI=true), where it must
-# run. The tests run on every processor unless CTEST_PARALLEL_LEVEL says otherwise.
+# run. Last, the release artefacts (scripts/release.sh), built twice and compared byte for
+# byte, then installed and run as their users would (tests/release/): this installs and
+# removes the pelnocfg package on the machine. The tests run on every processor unless
+# CTEST_PARALLEL_LEVEL says otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,3 +56,12 @@ echo "== windows end-to-end tests (under wine, in tmux)"
 cmake --preset windows-e2e >/dev/null
 cmake --build --preset windows-e2e
 ctest --preset windows-e2e
+
+echo "== release artefacts, built twice: the same bytes"
+./scripts/release.sh build/release
+./scripts/release.sh build/release-again >/dev/null
+for artefact in $(cd build/release && ls pelnocfg* SHA256SUMS); do
+    cmp "build/release/$artefact" "build/release-again/$artefact"
+done
+echo "== release artefacts as their users meet them"
+tests/release/check_artefacts.sh build/release

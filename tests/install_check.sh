@@ -25,6 +25,8 @@ if [ -f "$build/dos/PELNOCFG.COM" ]; then
 fi
 page="$prefix/share/man/man1/pelnocfg.1"
 test -f "$page" || { echo "share/man/man1/pelnocfg.1 missing"; exit 1; }
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+head -1 "$page" | grep -qF "\"pelnocfg $version\"" || { echo "the manual page does not name version $version"; exit 1; }
 if command -v groff >/dev/null 2>&1; then
     text="$(groff -man -Tutf8 -P-cbou "$page" 2>&1)"
     for heading in NAME SYNOPSIS OPTIONS FILES KEYS "KEY CAPTURE" "EXIT STATUS"; do
