@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "platform/blockwritehook.h"
 #include "platform/bytescan.h"
 #include "platform/formatted.h"
 
@@ -47,7 +48,12 @@ constexpr char END_OF_FILE_MARK = 0x1A;
 bool flushBlock(TextFile* file) {
     const std::size_t length = file->filled;
     file->filled = 0;
-    return length == 0 || std::fwrite(file->block, 1, length, file->stream) == length;
+    if (length == 0) {
+        return true;
+    }
+    const bool written = std::fwrite(file->block, 1, length, file->stream) == length;
+    noteBlockWritten();
+    return written;
 }
 
 // Copies length bytes into the block, handing it on whenever it is full.
