@@ -4,7 +4,6 @@ screenshot of 640x400 pixels, 80x25 cells of 8x16) by matching each cell against
 glyphs DOSBox draws, learned once per run from GLYPHS.COM."""
 
 import os
-import random
 import struct
 import subprocess
 import time
@@ -80,9 +79,6 @@ class DosBox:
     def __init__(self, work, mounts, batch, log):
         self.work = work
         self.log = log
-        self.display = ":%d" % random.randint(200, 900)
-        self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
-        self.env.pop("SDL_VIDEODRIVER", None)
         self.glyphs = {}
         conf = os.path.join(work, "dosbox.conf")
         with open(conf, "w") as f:
@@ -92,14 +88,23 @@ class DosBox:
             for line in mounts:
                 f.write(line + "\n")
             f.write(batch + "\nexit\n")
-        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                     stdout=log, stderr=log)
-        self._wait_for(lambda: os.path.exists("/tmp/.X11-unix/X" + self.display[1:]), 10)
+        # Xvfb picks a free display itself and names it on the pipe once it takes clients.
+        reading, writing = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", "1024x768x24", "-nolisten",
+                                      "tcp"], stdout=log, stderr=log, pass_fds=(writing,))
+        os.close(writing)
+        with os.fdopen(reading) as named:
+            number = named.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        self.env.pop("SDL_VIDEODRIVER", None)
         self.box = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], env=self.env, stdout=log, stderr=log,
                                     cwd=work)
         self.window = None
         self._wait_for(self._find_window, 20)
-        time.sleep(1.5)  # DOSBox's own start
+        self._wait_for(self._shows_text_screen, 20)
         self.xdotool("mousemove", "--window", self.window, "100", "100", "click", "1")
 
     def _find_window(self):
@@ -109,6 +114,12 @@ class DosBox:
             self.window = found[0]
             return True
         return False
+
+    def _shows_text_screen(self):
+        """The window is on the screen at the size of the text screen: DOSBox has set its
+        video mode up and takes the pointer and the keys."""
+        shot = subprocess.run(["xwd", "-id", self.window, "-silent"], env=self.env, capture_output=True)
+        return shot.returncode == 0 and read_xwd(shot.stdout)[:2] == (COLUMNS * CELL_W, ROWS * CELL_H)
 
     @staticmethod
     def _wait_for(test, seconds):
