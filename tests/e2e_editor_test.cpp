@@ -1,10 +1,15 @@
 // The whole program in a real terminal (tmux at 80x25) with real key presses: editing,
 // capturing keys, saving, and the terminal kept sane through signals and resizes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -335,20 +340,57 @@ TEST_F(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
     }
 }
 
+// The bytes a process has read so far, from any file ("rchar"), or -1.
+long long bytesRead(int pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string field; io >> field;) {
+        long long value = 0;
+        if (io >> value && field == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+// The bytes typed on a terminal that nobody has read yet, or -1.
+int unreadInput(const std::string& terminal) {
+    const int fd = open(terminal.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int count = -1;
+    if (fd >= 0 && ioctl(fd, TIOCINQ, &count) != 0) {
+        count = -1;
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    return count;
+}
+
 TEST_F(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
     // Delete and Yes on "Game", or Escape and Save: neither may act unseen.
-    for (const std::vector<std::string>& keys :
-         {std::vector<std::string>{"Delete", "Enter"}, std::vector<std::string>{"Escape", "Enter"}}) {
-        SCOPED_TRACE(keys[0]);
+    struct Case {
+        std::vector<std::string> keys;
+        long long bytes;  // what the terminal sends for them
+    };
+    for (const Case& c : {Case{{"Delete", "Enter"}, 5}, Case{{"Escape", "Enter"}, 2}}) {
+        SCOPED_TRACE(c.keys[0]);
         EditorRun run("e2e/typical.ini");
         run.session.sendKeys({"Down", "Down"});
         ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
         const std::string before = run.session.capture();
+        const int pid = run.pid();
+        const std::string terminal = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/0");
         run.session.resize(60, 20);
         ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
-        run.session.sendKeys(keys);
-        // Nothing on the screen tells when the keys were read: give them time to arrive.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Nothing on the screen tells when the keys were read: the program's reads do,
+        // and nothing left unread on its terminal.
+        const long long readBefore = bytesRead(pid);
+        run.session.sendKeys(c.keys);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(bytesRead(pid) >= readBefore + c.bytes && unreadInput(terminal) == 0) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GE(bytesRead(pid), readBefore + c.bytes) << "the keys were not read";
         run.session.resize(80, 25);
         ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
