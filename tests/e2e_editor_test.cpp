@@ -1,11 +1,8 @@
 // The whole program in a real terminal (tmux at 80x25) with real key presses: editing,
 // capturing keys, saving, and the terminal kept sane through signals and resizes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -350,19 +347,6 @@ long long bytesRead(int pid) {
         }
     }
     return -1;
-}
-
-// The bytes typed on a terminal that nobody has read yet, or -1.
-int unreadInput(const std::string& terminal) {
-    const int fd = open(terminal.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    int count = -1;
-    if (fd >= 0 && ioctl(fd, TIOCINQ, &count) != 0) {
-        count = -1;
-    }
-    if (fd >= 0) {
-        close(fd);
-    }
-    return count;
 }
 
 TEST_F(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
