@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -337,18 +336,6 @@ TEST_F(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
     }
 }
 
-// The bytes a process has read so far, from any file ("rchar"), or -1.
-long long bytesRead(int pid) {
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    for (std::string field; io >> field;) {
-        long long value = 0;
-        if (io >> value && field == "rchar:") {
-            return value;
-        }
-    }
-    return -1;
-}
-
 TEST_F(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
     // Delete and Yes on "Game", or Escape and Save: neither may act unseen.
     struct Case {
@@ -367,14 +354,14 @@ TEST_F(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
         ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
         // Nothing on the screen tells when the keys were read: the program's reads do,
         // and nothing left unread on its terminal.
-        const long long readBefore = bytesRead(pid);
+        const long long readBefore = processIo(pid, "rchar");
         run.session.sendKeys(c.keys);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!(bytesRead(pid) >= readBefore + c.bytes && unreadInput(terminal) == 0) &&
+        while (!(processIo(pid, "rchar") >= readBefore + c.bytes && unreadInput(terminal) == 0) &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_GE(bytesRead(pid), readBefore + c.bytes) << "the keys were not read";
+        ASSERT_GE(processIo(pid, "rchar"), readBefore + c.bytes) << "the keys were not read";
         run.session.resize(80, 25);
         ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();

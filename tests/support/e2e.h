@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -30,6 +31,18 @@ inline bool waitForFile(const TempDir& dir, const std::string& name) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+// What a process has read ("rchar") or written ("wchar") so far, of any file, or -1.
+inline long long processIo(int pid, const std::string& counter) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string field; io >> field;) {
+        long long value = 0;
+        if (io >> value && field == counter + ":") {
+            return value;
+        }
+    }
+    return -1;
 }
 
 // The bytes typed on a terminal that nobody has read yet, or -1.
