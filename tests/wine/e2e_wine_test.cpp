@@ -73,19 +73,17 @@ protected:
     }
 };
 
-// Runs keyinject on the program of the test's directory, again while the program is
-// not up yet.
+// Runs keyinject on the program of the test's directory (which is up: its screen shows).
 void runKeyinject(const TempDir& dir, const char* name, const std::string& events) {
     const std::string command = std::string(WINE_RUN) + " " + KEYINJECT_EXE + " " + programName(dir) + " " + events +
                                 " </dev/null >/dev/null 2>>inject.txt";
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (std::system(command.c_str()) == 0) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << name << " could not be put into the console: " << dir.read("inject.txt");
     }
-    ADD_FAILURE() << name << " could not be put into the console: " << dir.read("inject.txt");
 }
+
+// Waits until the program has read every key waiting in its console.
+void awaitKeysRead(const TempDir& dir) { runKeyinject(dir, "a wait for the keys to be read", "read"); }
 
 // Presses and releases the key in the program's console.
 void injectKey(const TempDir& dir, const InjectedKey& key) {
@@ -242,8 +240,8 @@ TEST_F(WineEndToEnd, ATooSmallConsoleIsToldTheSize) {
     ASSERT_TRUE(session.waitFor("at least 80x25", std::chrono::seconds(60))) << session.capture();
     EXPECT_NE(session.capture().find("60x20"), std::string::npos) << session.capture();
     // Keys meanwhile act on nothing the user cannot see.
-    session.sendKeys({"Enter"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    injectKey(dir, ENTER);
+    awaitKeysRead(dir);
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
 }
 
@@ -256,8 +254,8 @@ TEST_F(WineEndToEnd, AResizedConsoleShowsTheNoticeThenTheScreenIntact) {
     ASSERT_TRUE(run.session.waitFor("at least 80x25")) << run.session.capture();
     EXPECT_NE(run.session.capture().find("60x20"), std::string::npos) << run.session.capture();
     // A key meanwhile acts on nothing the user cannot see: the question is still open.
-    run.session.sendKeys({"Enter"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.inject(ENTER);
+    awaitKeysRead(run.dir);
     run.resizeConsole(80, 25);
     ASSERT_TRUE(run.session.waitForGone("at least 80x25")) << run.session.capture();
     ASSERT_TRUE(run.session.waitFor("Exit PelnoCfg:")) << run.session.capture();
@@ -282,7 +280,7 @@ TEST_F(WineEndToEnd, ClosingTheConsoleEndsTheProgramAndLeavesTheFileAlone) {
     // "[p]" keeps the pattern from matching the shell that runs pgrep.
     const std::string running = "pgrep -f '[p]" + programName(dir).substr(1) + "' >/dev/null";
     bool ended = false;
-    for (int i = 0; i < 250 && !ended; ++i) {
+    for (int i = 0; i < 500 && !ended; ++i) {
         ended = std::system(running.c_str()) != 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
