@@ -103,7 +103,9 @@ class DosBox:
         self.box = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], env=self.env, stdout=log, stderr=log,
                                     cwd=work)
         self.window = None
-        self._wait_for(self._find_window, 20)
+        if not self._wait_for(self._find_window, 20, raising=False):
+            raise RuntimeError("no DOSBox window on display %s (Xvfb %s)" %
+                               (self.display, "running" if self.xvfb.poll() is None else "gone"))
         self._wait_for(self._shows_text_screen, 20)
         self.xdotool("mousemove", "--window", self.window, "100", "100", "click", "1")
 
@@ -122,13 +124,15 @@ class DosBox:
         return shot.returncode == 0 and read_xwd(shot.stdout)[:2] == (COLUMNS * CELL_W, ROWS * CELL_H)
 
     @staticmethod
-    def _wait_for(test, seconds):
+    def _wait_for(test, seconds, raising=True):
         deadline = time.time() + seconds
         while time.time() < deadline:
             if test():
                 return True
             time.sleep(0.05)
-        raise RuntimeError("timed out")
+        if raising:
+            raise RuntimeError("timed out")
+        return False
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], env=self.env, check=True, stdout=self.log, stderr=self.log)
