@@ -90,8 +90,9 @@ class DosBox:
             f.write(batch + "\nexit\n")
         # Xvfb picks a free display itself and names it on the pipe once it takes clients.
         reading, writing = os.pipe()
+        # (-noreset: the screenshots' clients come and go before DOSBox's own is there.)
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", "1024x768x24", "-nolisten",
-                                      "tcp"], stdout=log, stderr=log, pass_fds=(writing,))
+                                      "tcp", "-noreset"], stdout=log, stderr=log, pass_fds=(writing,))
         os.close(writing)
         with os.fdopen(reading) as named:
             number = named.readline().strip()
