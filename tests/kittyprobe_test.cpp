@@ -125,9 +125,10 @@ public:
         }
     }
 
-    // What the program wrote, up to and including `text` (waits at most 10 s for each part).
+    // What the program wrote, up to and including `text` (waits at most 10 s for each
+    // part); what came after it is kept for the next call.
     std::string readUntil(const std::string& text) {
-        std::string seen;
+        std::string& seen = written_;
         while (seen.find(text) == std::string::npos) {
             pollfd output = {master_, POLLIN, 0};
             char buffer[64];
@@ -140,11 +141,16 @@ public:
             }
             seen.append(buffer, static_cast<std::size_t>(count));
         }
-        return seen;
+        const std::size_t found = seen.find(text);
+        const std::size_t end = found == std::string::npos ? seen.size() : found + text.size();
+        std::string part = seen.substr(0, end);
+        seen.erase(0, end);
+        return part;
     }
     // Whatever else the program wrote (or its terminal echoed) so far.
     std::string readWaiting() {
-        std::string seen;
+        std::string seen = written_;
+        written_.clear();
         pollfd output = {master_, POLLIN, 0};
         char buffer[64];
         while (poll(&output, 1, 20) > 0) {
@@ -164,6 +170,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     std::string pending_;
+    std::string written_;  // what the program wrote past the last text waited for
 };
 
 // When the terminal's bytes come: after the question, while the probe waits (which ends
