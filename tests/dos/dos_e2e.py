@@ -451,7 +451,7 @@ def main():
     box = DosBox(work, ["mount d %s" % d, "mount c %s" % c, "d:"], "RUN.BAT", log)
     try:
         box.wait_for(lambda s: True)
-        box.wait_for(lambda s: len(box.glyphs) == 0 and _learned(box))
+        box.wait_for(lambda s: _learned(box))
         box.keys("space")
         made = 0
         for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32,
@@ -503,11 +503,16 @@ def main():
 
 
 def _learned(box):
+    """Learns the glyphs from the screen once it is GLYPHS.COM's; until then (DOSBox's own
+    screen, or none yet) nothing is learned and the next picture is tried."""
     try:
         box.learn_glyphs()
-        return len(box.glyphs) > 200
     except RuntimeError:
-        return False
+        pass
+    if len(box.glyphs) > 200:
+        return True
+    box.glyphs = {}
+    return False
 
 
 if __name__ == "__main__":

@@ -5,7 +5,6 @@ glyphs DOSBox draws, learned once per run from GLYPHS.COM."""
 
 import ctypes
 import os
-import random
 import struct
 import subprocess
 import time
@@ -132,9 +131,6 @@ class DosBox:
     def __init__(self, work, mounts, batch, log):
         self.work = work
         self.log = log
-        self.display = ":%d" % random.randint(200, 900)
-        self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
-        self.env.pop("SDL_VIDEODRIVER", None)
         self.glyphs = {}
         conf = os.path.join(work, "dosbox.conf")
         with open(conf, "w") as f:
@@ -144,15 +140,27 @@ class DosBox:
             for line in mounts:
                 f.write(line + "\n")
             f.write(batch + "\nexit\n")
-        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                     stdout=log, stderr=log)
-        self._wait_for(lambda: os.path.exists("/tmp/.X11-unix/X" + self.display[1:]), 10)
+        # Xvfb picks a free display itself and names it on the pipe once it takes clients.
+        reading, writing = os.pipe()
+        # (-noreset: the screenshots' clients come and go before DOSBox's own is there.)
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", "1024x768x24", "-nolisten",
+                                      "tcp", "-noreset"], stdout=log, stderr=log, pass_fds=(writing,))
+        os.close(writing)
+        with os.fdopen(reading) as named:
+            number = named.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        self.env.pop("SDL_VIDEODRIVER", None)
         self.box = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], env=self.env, stdout=log, stderr=log,
                                     cwd=work)
         self.window = None
-        self._wait_for(self._find_window, 20)
+        if not self._wait_for(self._find_window, 20, raising=False):
+            raise RuntimeError("no DOSBox window on display %s (Xvfb %s)" %
+                               (self.display, "running" if self.xvfb.poll() is None else "gone"))
         self.xtest = XTest(self.display)
-        time.sleep(1.5)  # DOSBox's own start
+        self._wait_for(self._shows_text_screen, 20)
         self.xdotool("mousemove", "--window", self.window, "100", "100", "click", "1")
 
     def _find_window(self):
@@ -163,14 +171,22 @@ class DosBox:
             return True
         return False
 
+    def _shows_text_screen(self):
+        """The window is on the screen at the size of the text screen: DOSBox has set its
+        video mode up and takes the pointer and the keys."""
+        shot = subprocess.run(["xwd", "-id", self.window, "-silent"], env=self.env, capture_output=True)
+        return shot.returncode == 0 and read_xwd(shot.stdout)[:2] == (COLUMNS * CELL_W, ROWS * CELL_H)
+
     @staticmethod
-    def _wait_for(test, seconds):
+    def _wait_for(test, seconds, raising=True):
         deadline = time.time() + seconds
         while time.time() < deadline:
             if test():
                 return True
             time.sleep(0.05)
-        raise RuntimeError("timed out")
+        if raising:
+            raise RuntimeError("timed out")
+        return False
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], env=self.env, check=True, stdout=self.log, stderr=self.log)

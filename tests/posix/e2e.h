@@ -2,9 +2,13 @@
 // terminal's settings after it, and the file it leaves.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -27,6 +31,31 @@ inline bool waitForFile(const TempDir& dir, const std::string& name) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+// What a process has read ("rchar") or written ("wchar") so far, of any file, or -1.
+inline long long processIo(int pid, const std::string& counter) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string field; io >> field;) {
+        long long value = 0;
+        if (io >> value && field == counter + ":") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+// The bytes typed on a terminal that nobody has read yet, or -1.
+inline int unreadInput(const std::string& terminal) {
+    const int fd = open(terminal.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int count = -1;
+    if (fd >= 0 && ioctl(fd, TIOCINQ, &count) != 0) {
+        count = -1;
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    return count;
 }
 
 // After the program: the line discipline is back to cooked mode with echo and signals.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -343,18 +344,30 @@ TEST_P(EndToEnd, AResizeInADialogATextPromptOrACaptureLosesNothing) {
 
 TEST_P(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
     // Delete and Yes on "Game", or Escape and Save: neither may act unseen.
-    for (const std::vector<std::string>& keys :
-         {std::vector<std::string>{"Delete", "Enter"}, std::vector<std::string>{"Escape", "Enter"}}) {
-        SCOPED_TRACE(keys[0]);
+    struct Case {
+        std::vector<std::string> keys;
+        long long bytes;  // what the terminal sends for them
+    };
+    for (const Case& c : {Case{{"Delete", "Enter"}, 5}, Case{{"Escape", "Enter"}, 2}}) {
+        SCOPED_TRACE(c.keys[0]);
         EditorRun run("e2e/typical.ini");
         run.session.sendKeys({"Down", "Down"});
         ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
         const std::string before = run.session.capture();
+        const int pid = run.pid();
+        const std::string terminal = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/0");
         run.session.resize(60, 20);
         ASSERT_TRUE(run.session.waitFor(expectedText("terminal_size_notice"))) << run.session.capture();
-        run.session.sendKeys(keys);
-        // Nothing on the screen tells when the keys were read: give them time to arrive.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Nothing on the screen tells when the keys were read: the program's reads do,
+        // and nothing left unread on its terminal.
+        const long long readBefore = processIo(pid, "rchar");
+        run.session.sendKeys(c.keys);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(processIo(pid, "rchar") >= readBefore + c.bytes && unreadInput(terminal) == 0) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GE(processIo(pid, "rchar"), readBefore + c.bytes) << "the keys were not read";
         run.session.resize(80, rows());
         ASSERT_TRUE(run.session.waitForGone(expectedText("terminal_size_notice"))) << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();

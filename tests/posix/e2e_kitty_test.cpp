@@ -47,9 +47,12 @@ protected:
 std::string programThenFlagsCommand(const std::string& arguments) {
     std::string command = programCommand(arguments);
     const std::string wait = "sleep 600";
+    // The answers are read byte by byte up to the end of the second, the attributes' "c".
     command.replace(command.rfind(wait), wait.size(),
-                    "stty raw -echo min 0 time 10; printf '\\033[?1049h\\033[?u\\033[c'; sleep 0.3; "
-                    "{ dd bs=256 count=1 2>/dev/null; echo; } > flags.txt; printf '\\033[?1049l'; stty sane; " +
+                    "stty raw -echo min 1 time 0; printf '\\033[?1049h\\033[?u\\033[c'; answer=; "
+                    "while byte=$(dd bs=1 count=1 2>/dev/null) && [ -n \"$byte\" ]; do answer=$answer$byte; "
+                    "[ \"$byte\" = c ] && break; done; printf '%s\\n' \"$answer\" > flags.txt; "
+                    "printf '\\033[?1049l'; stty sane; " +
                         wait);
     return command;
 }
@@ -197,7 +200,14 @@ TEST_F(KittyEndToEnd, ACaptureIsExactWhenTheStartUpAnswerComesLate) {
     run.session.pause();
     run.dir.write("go", "");
     ASSERT_TRUE(waitForFile(run.dir, "pid.txt"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * KITTY_PROBE_TIMEOUT_MS));
+    // The question is the first thing the program writes (after the shell's process id,
+    // which it counts too): once it writes more, its wait for the answer is over.
+    const int pid = std::stoi(run.dir.read("pid.txt"));
+    const auto asked = static_cast<long long>(run.dir.read("pid.txt").size() + sizeof KITTY_PROBE_QUERY - 1);
+    for (int i = 0; i < 500 && processIo(pid, "wchar") <= asked; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GT(processIo(pid, "wchar"), asked) << "the program still waits for the answer";
     run.session.resume();
     ASSERT_NO_FATAL_FAILURE(run.toTheList());
     ASSERT_NO_FATAL_FAILURE(run.toTheKeyBindings());

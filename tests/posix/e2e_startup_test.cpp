@@ -1,9 +1,14 @@
 // The built program in a real terminal (tmux at 80x25): the banner, the reader's texts
 // on the real screen, and the terminal as sane as before after the last key.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "posix/e2e.h"
 #include "support/expected.h"
@@ -47,8 +52,16 @@ TEST_P(EndToEnd, BannerLoadAndASaneTerminalAfterTheLastKey) {
 TEST_P(EndToEnd, AKeyTypedBeforeTheBannerIsNotLost) {
     TempDir dir;
     dir.write("pelno.ini", readFixture("sample.ini"));
-    TmuxSession session("sleep 0.5; " + programCommand(), dir.path().string());
+    // The program starts once the test has opened and closed the pipe "go".
+    ASSERT_EQ(mkfifo("go", 0600), 0);
+    TmuxSession session("cat go >/dev/null; " + programCommand(), dir.path().string());
+    const std::string terminal = std::filesystem::read_symlink("/proc/" + std::to_string(session.panePid()) + "/fd/0");
     session.sendKeys({"Enter"});
+    for (int i = 0; i < 500 && unreadInput(terminal) < 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(unreadInput(terminal), 1) << "Enter is not waiting on the terminal";
+    close(open("go", O_WRONLY | O_CLOEXEC));
     ASSERT_TRUE(session.waitFor(expectedText("create_help"), std::chrono::seconds(5))) << session.capture();
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -47,10 +48,12 @@ TEST(FdIo, WriteAllFailsWhenNobodyCanRead) {
 }
 
 TEST(FdIo, MillisecondsLeftIsNeverNegative) {
-    const auto now = std::chrono::steady_clock::now();
-    EXPECT_EQ(millisecondsLeft(now - std::chrono::seconds(5)), 0);
-    const int left = millisecondsLeft(now + std::chrono::seconds(5));
-    EXPECT_GT(left, 4000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(millisecondsLeft(start - std::chrono::seconds(5)), 0);
+    const int left = millisecondsLeft(start + std::chrono::seconds(5));
+    // However long the test was held up in between.
+    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(left, 5000 - passed.count() - 1);
     EXPECT_LE(left, 5000);
 }
 

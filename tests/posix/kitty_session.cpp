@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,31 +43,32 @@ std::string awaitLine(const std::string& path, std::chrono::milliseconds timeout
     return "";
 }
 
-// Starts a shell command in the background; answers its process id.
-int spawn(const std::string& command, const std::string& pidFile) {
-    const int status = std::system(("(" + command + ") & echo $! > " + shellQuote(pidFile)).c_str());
-    if (status != 0) {
-        return -1;
+// Starts a shell command as a child of the test; answers its process id, which stays
+// this child's (no other process can be given it) until stop reaps it.
+int spawn(const std::string& command) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
     }
-    return std::atoi(awaitLine(pidFile, std::chrono::seconds(5)).c_str());
+    return pid;
 }
 
-// Whether the process is there and no zombie (nobody may reap it soon).
-bool running(int pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t end = stat.rfind(')');
-    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
-}
-
+// Sends the signal and reaps the child, killing it should it not end within 3 s.
 void stop(int pid, int signalNumber) {
-    if (pid <= 0 || kill(pid, signalNumber) != 0) {
+    if (pid <= 0) {
         return;
     }
+    kill(pid, signalNumber);
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
-    while (running(pid) && Clock::now() < deadline) {
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    kill(pid, SIGKILL);
 }
 
 void appendUtf8(std::string& out, uint32_t code) {
@@ -174,8 +176,7 @@ KittySession::KittySession(const std::string& command, const std::string& direct
     dir_ = pattern;
     // Xvfb picks a free display itself and names it on the descriptor given.
     xvfbPid_ = spawn("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>" +
-                         shellQuote(dir_ + "/display") + " 2>" + shellQuote(dir_ + "/xvfb.log"),
-                     dir_ + "/xvfb.pid");
+                     shellQuote(dir_ + "/display") + " 2>" + shellQuote(dir_ + "/xvfb.log"));
     const std::string number = awaitLine(dir_ + "/display", std::chrono::seconds(10));
     if (number.empty()) {
         return;
@@ -186,11 +187,10 @@ KittySession::KittySession(const std::string& command, const std::string& direct
         "DISPLAY=" + display_ + " LIBGL_ALWAYS_SOFTWARE=1 LANG=C.UTF-8 XDG_CACHE_HOME=" + shellQuote(cacheDirectory);
     kittyPid_ = spawn(
         "exec env " + environment +
-            " kitty --config NONE -o allow_remote_control=yes --listen-on unix:" + shellQuote(dir_ + "/kitty.sock") +
-            " -o initial_window_width=80c -o initial_window_height=25c -o remember_window_size=no"
-            " -o enable_audio_bell=no -o linux_display_server=x11 --directory " +
-            shellQuote(directory) + " sh -c " + shellQuote(command) + " >" + shellQuote(dir_ + "/kitty.log") + " 2>&1",
-        dir_ + "/kitty.pid");
+        " kitty --config NONE -o allow_remote_control=yes --listen-on unix:" + shellQuote(dir_ + "/kitty.sock") +
+        " -o initial_window_width=80c -o initial_window_height=25c -o remember_window_size=no"
+        " -o enable_audio_bell=no -o linux_display_server=x11 --directory " +
+        shellQuote(directory) + " sh -c " + shellQuote(command) + " >" + shellQuote(dir_ + "/kitty.log") + " 2>&1");
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
     while (!started_ && Clock::now() < deadline) {
         started_ = !remoteControl(dir_ + "/kitty.sock", R"({"cmd":"ls","version":[0,26,5]})").empty();

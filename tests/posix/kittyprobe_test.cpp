@@ -125,13 +125,14 @@ public:
         }
     }
 
-    // What the program wrote, up to and including `text` (waits at most 2 s).
+    // What the program wrote, up to and including `text` (waits at most 10 s for each
+    // part); what came after it is kept for the next call.
     std::string readUntil(const std::string& text) {
-        std::string seen;
+        std::string& seen = written_;
         while (seen.find(text) == std::string::npos) {
             pollfd output = {master_, POLLIN, 0};
             char buffer[64];
-            if (poll(&output, 1, 2000) <= 0) {
+            if (poll(&output, 1, 10000) <= 0) {
                 break;
             }
             const ssize_t count = read(master_, buffer, sizeof buffer);
@@ -140,11 +141,16 @@ public:
             }
             seen.append(buffer, static_cast<std::size_t>(count));
         }
-        return seen;
+        const std::size_t found = seen.find(text);
+        const std::size_t end = found == std::string::npos ? seen.size() : found + text.size();
+        std::string part = seen.substr(0, end);
+        seen.erase(0, end);
+        return part;
     }
     // Whatever else the program wrote (or its terminal echoed) so far.
     std::string readWaiting() {
-        std::string seen;
+        std::string seen = written_;
+        written_.clear();
         pollfd output = {master_, POLLIN, 0};
         char buffer[64];
         while (poll(&output, 1, 20) > 0) {
@@ -164,46 +170,71 @@ private:
     int master_ = -1;
     int slave_ = -1;
     std::string pending_;
+    std::string written_;  // what the program wrote past the last text waited for
 };
+
+// When the terminal's bytes come: after the question, while the probe waits (which ends
+// at the answer); before the probe starts, so that they are all in when its time runs
+// out; or once it has given up.
+enum class Arrival { InTime, AlreadyThere, AfterTheWait };
+
+// A wait that ends when the answer comes; only a probe that never gets it waits this long.
+constexpr int ANSWER_WAIT_MS = 10000;
+// A wait that is to run out.
+constexpr int SHORT_WAIT_MS = 100;
 
 struct DetectCase {
     const char* what;
     std::string answers;
-    int answerDelayMs;
+    Arrival arrival;
     bool detected;
     std::string typed;  // what was read that is no answer
 };
 
 TEST(KittyProbe, DetectsTheProtocolOnATerminal) {
     const DetectCase cases[] = {
-        {"answered", "\x1b[?0u\x1b[?62;22c", 0, true, ""},
-        {"attributes only", "\x1b[?62;22c", 0, false, ""},
-        {"flags answered after the attributes", "\x1b[?62;22c\x1b[?0u", 0, false, "\x1b[?0u"},
-        {"no answer", "", 0, false, ""},
-        {"answered too late", "\x1b[?0u\x1b[?62;22c", 400, false, ""},
-        {"keys typed around the answers", "qa\x1b[?0u\x1b\x1b[A\x1b[?62;22cb\t", 0, true, "qa\x1b\x1b[Ab\t"},
-        {"keys and the start of an answer in time", "a\x1b[?0u\x1b[?6", 0, false, "a\x1b[?6"},
+        {"answered", "\x1b[?0u\x1b[?62;22c", Arrival::InTime, true, ""},
+        {"attributes only", "\x1b[?62;22c", Arrival::InTime, false, ""},
+        {"flags answered after the attributes", "\x1b[?62;22c\x1b[?0u", Arrival::InTime, false, "\x1b[?0u"},
+        {"no answer", "", Arrival::AfterTheWait, false, ""},
+        {"answered too late", "\x1b[?0u\x1b[?62;22c", Arrival::AfterTheWait, false, ""},
+        {"keys typed around the answers", "qa\x1b[?0u\x1b\x1b[A\x1b[?62;22cb\t", Arrival::InTime, true,
+         "qa\x1b\x1b[Ab\t"},
+        {"keys and the start of an answer in time", "a\x1b[?0u\x1b[?6", Arrival::AlreadyThere, false, "a\x1b[?6"},
     };
     for (const DetectCase& c : cases) {
         FakeTerminal terminal;
         ASSERT_TRUE(terminal.ready());
+        if (c.arrival == Arrival::AlreadyThere) {
+            // Typed ahead on a terminal without line editing or echo, as the editor keeps it.
+            terminal.makeRaw();
+            terminal.send(c.answers);
+        }
         termios before;
         ASSERT_EQ(tcgetattr(terminal.programFd(), &before), 0);
         setKittyKeyboardDetected(!c.detected);
         std::string query;
         std::thread answering([&] {
-            query = terminal.readUntil("\x1b[c");
-            std::this_thread::sleep_for(std::chrono::milliseconds(c.answerDelayMs));
-            terminal.send(c.answers);
+            if (c.arrival == Arrival::InTime) {
+                query = terminal.readUntil("\x1b[c");
+                terminal.send(c.answers);
+            }
         });
         KittyTypeahead typed;
-        const bool detected = detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &typed, 100);
+        const int waitMs = c.arrival == Arrival::InTime ? ANSWER_WAIT_MS : SHORT_WAIT_MS;
+        const bool detected = detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &typed, waitMs);
         answering.join();
+        if (c.arrival != Arrival::InTime) {
+            query = terminal.readUntil("\x1b[c");
+        }
+        if (c.arrival == Arrival::AfterTheWait) {
+            terminal.send(c.answers);
+        }
         EXPECT_EQ(detected, c.detected) << c.what;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(typed.bytes), typed.length), c.typed) << c.what;
         EXPECT_EQ(kittyKeyboardDetected(), c.detected) << c.what;
         EXPECT_EQ(query, "\x1b[?u\x1b[c") << c.what;
-        if (c.answerDelayMs == 0) {
+        if (c.arrival != Arrival::AfterTheWait) {
             EXPECT_EQ(terminal.readWaiting(), "") << c.what << ": the answers were not echoed";
         }
         termios after;
@@ -222,7 +253,7 @@ TEST(KittyProbe, KeysTypedDuringTheQuestionAreReadAsKeys) {
         terminal.send("a\x1b[?0u\x1b[?62;22c\x1b[A");
     });
     KittyTypeahead typed;
-    EXPECT_TRUE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &typed, 1000));
+    EXPECT_TRUE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &typed, ANSWER_WAIT_MS));
     answering.join();
     ASSERT_TRUE(keepInput(typed.bytes, typed.length));
     TermKey key{};
@@ -233,11 +264,15 @@ TEST(KittyProbe, KeysTypedDuringTheQuestionAreReadAsKeys) {
     EXPECT_FALSE(inputPending());
 }
 
-// The characters of the keys read until none comes for a while; "<?>" for a sequence.
-std::string typedKeys(TermKeyReader keys) {
+// The characters of the next count keys ("<?>" for a sequence), each waited for; then
+// whatever else is there already (the bytes of one send arrive together).
+std::string typedKeys(TermKeyReader keys, int count) {
     std::string text;
     TermKey key;
-    while (readKeyPastLateKittyAnswers(keys, &key, 200)) {
+    for (int i = 0; i < count && readKeyPastLateKittyAnswers(keys, &key, ANSWER_WAIT_MS); ++i) {
+        text += key.type == TermKeyType::Character ? std::string(1, static_cast<char>(key.character)) : "<?>";
+    }
+    while (readKeyPastLateKittyAnswers(keys, &key, 0)) {
         text += key.type == TermKeyType::Character ? std::string(1, static_cast<char>(key.character)) : "<?>";
     }
     return text;
@@ -260,22 +295,20 @@ TEST(KittyProbe, ALateAnswerIsNoKeyButCounts) {
         FakeTerminal terminal;
         ASSERT_TRUE(terminal.ready());
         terminal.makeRaw();
-        std::thread answering([&] {
-            terminal.readUntil("\x1b[c");
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            terminal.send(c.late + "x");
-        });
         KittyTypeahead typed;
-        EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &typed, 100)) << c.what;
+        EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &typed, SHORT_WAIT_MS)) << c.what;
         EXPECT_TRUE(kittyKeyboardUnanswered()) << c.what;
-        answering.join();
+        // The answers come once the probe has given up.
+        terminal.readUntil("\x1b[c");
+        terminal.send(c.late + "x");
         const TermKeyReader keys = terminal.keys();
-        EXPECT_EQ(typedKeys(keys), c.late[0] == 'a' ? "a<?>x" : "x") << c.what;
+        const bool keysFirst = c.late[0] == 'a';
+        EXPECT_EQ(typedKeys(keys, keysFirst ? 3 : 1), keysFirst ? "a<?>x" : "x") << c.what;
         EXPECT_EQ(kittyKeyboardDetected(), c.detected) << c.what;
         EXPECT_FALSE(kittyKeyboardUnanswered()) << c.what;
         // Nothing is due any more: the answer to a capture's own question is a key again.
         terminal.send("\x1b[?15u");
-        EXPECT_EQ(typedKeys(keys), "<?>") << c.what;
+        EXPECT_EQ(typedKeys(keys, 1), "<?>") << c.what;
     }
 }
 
@@ -309,7 +342,8 @@ TEST(KittyProbe, ACaptureAsksAgainWhileTheQuestionIsOpen) {
         EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &ahead, 50)) << c.what;
         const TermKeyReader keys = terminal.keys();
         TermKey typed{};
-        EXPECT_EQ(askKittyKeyboardAgain(keys, terminal.programFd(), &typed, 300), c.keyTyped) << c.what;
+        const int waitMs = c.afterSecondQuestion.empty() ? SHORT_WAIT_MS : ANSWER_WAIT_MS;
+        EXPECT_EQ(askKittyKeyboardAgain(keys, terminal.programFd(), &typed, waitMs), c.keyTyped) << c.what;
         answering.join();
         EXPECT_EQ(secondQuestion, KITTY_PROBE_QUERY) << c.what;
         if (c.keyTyped) {
@@ -319,7 +353,7 @@ TEST(KittyProbe, ACaptureAsksAgainWhileTheQuestionIsOpen) {
         EXPECT_EQ(kittyKeyboardUnanswered(), c.open) << c.what;
         // The answers still due never reach the editor as keys.
         terminal.send("x");
-        EXPECT_EQ(typedKeys(keys), "x") << c.what;
+        EXPECT_EQ(typedKeys(keys, 1), "x") << c.what;
     }
 }
 
@@ -332,10 +366,10 @@ TEST(KittyProbe, AnAnsweredQuestionIsNotAskedAgain) {
         terminal.send("\x1b[?62;22c");
     });
     KittyTypeahead ahead;
-    EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &ahead, 1000));
+    EXPECT_FALSE(detectKittyKeyboard(terminal.programFd(), terminal.programFd(), &ahead, ANSWER_WAIT_MS));
     answering.join();
     TermKey typed{};
-    EXPECT_FALSE(askKittyKeyboardAgain(terminal.keys(), terminal.programFd(), &typed, 100));
+    EXPECT_FALSE(askKittyKeyboardAgain(terminal.keys(), terminal.programFd(), &typed, SHORT_WAIT_MS));
     EXPECT_EQ(terminal.readWaiting(), "");
 }
 

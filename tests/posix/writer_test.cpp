@@ -16,8 +16,10 @@
 
 #include "config/configuration.h"
 #include "config/writer.h"
+#include "platform/common/blockwritehook.h"
 #include "platform/screen.h"
 #include "posix/child_run.h"
+#include "platform/textfile.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -301,72 +303,97 @@ TEST_F(SaveConfiguration, WriteFailureIsReportedAndLeavesTheFileAsItWas) {
     }
 }
 
-// A save cut short in the middle of its writes. The child is stopped while the new
-// text is partly written, then killed outright (the old file must be whole) or sent
+// The child's save, held after its first block: it tells the test through one pipe that
+// it got there, and goes on when the test writes to (or closes) the other.
+struct HeldSave {
+    int reached;
+    int proceed;
+    bool held;
+};
+
+void holdAfterFirstBlock(void* context) {
+    auto* save = static_cast<HeldSave*>(context);
+    if (save->held) {
+        return;
+    }
+    save->held = true;
+    char byte = 1;
+    if (write(save->reached, &byte, 1) != 1 || read(save->proceed, &byte, 1) < 0) {
+        _exit(2);
+    }
+}
+
+// A save cut short in the middle of its writes: the child is held once the first block
+// of the new text is written, then killed outright (the old file must be whole) or sent
 // SIGTERM, which waits until the new file is complete and in place.
 TEST_F(SaveConfiguration, ASaveCutShortLeavesTheOldFileOrTheWholeNewOne) {
-    ConfigurationPtr configuration = fullProfiles(5000);
+    ConfigurationPtr configuration = fullProfiles(200);
     const std::string complete = savedText(*configuration);
-    // The old file is longer than the new one: a shorter file is the new one, partial.
-    const std::string old(complete.size() + 1, 'x');
-    const auto partialFile = [&] {
+    ASSERT_GT(complete.size(), 2 * TEXT_READ_BLOCK);
+    const std::string old = "[Pelno]\r\nLogFile=previous\r\n";
+    // The file beside the old one that the save is writing: it holds the start of the
+    // new text, no more.
+    const auto newFileSoFar = [&] {
+        std::string text;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            struct stat info {};
-            if (entry.path().filename() != "pelnocfg.tmp" && stat(entry.path().c_str(), &info) == 0 &&
-                info.st_size > 0 && info.st_size < static_cast<off_t>(complete.size())) {
-                return true;
+            const std::string name = entry.path().filename().string();
+            if (name != INI_FILE && name != "pelnocfg.tmp") {
+                text = dir.read(name);
             }
         }
-        return false;
+        return text;
     };
 
     for (const int signalNumber : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(strsignal(signalNumber));
-        bool interrupted = false;
-        for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
-            dir.write(INI_FILE, old);
-            const pid_t child = fork();
-            if (child == 0) {
-                signal(SIGTERM, SIG_DFL);
-                saveConfiguration(configuration.get());
-                _exit(0);
-            }
-            int status = 0;
-            while (waitpid(child, &status, WNOHANG) == 0) {
-                if (!partialFile()) {
-                    continue;
-                }
-                kill(child, SIGSTOP);
-                waitpid(child, &status, WUNTRACED);
-                if (!WIFSTOPPED(status)) {
-                    break;  // it finished first; try again
-                }
-                interrupted = partialFile();
-                if (interrupted) {
-                    kill(child, signalNumber);
-                }
-                kill(child, SIGCONT);
-                waitpid(child, &status, 0);
-                break;
-            }
-            if (interrupted) {
-                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "status " << status;
-                if (signalNumber == SIGKILL) {
-                    EXPECT_TRUE(dir.read(INI_FILE) == old) << "the old file was changed";
-                } else {
-                    EXPECT_TRUE(dir.read(INI_FILE) == complete) << "the new file is not whole";
-                    EXPECT_EQ(directoryListing(dir), "pelno.ini pelnocfg.tmp ");
-                }
-            }
-            // A killed save leaves its partial new file behind; the next one is the
-            // old file again.
+        dir.write(INI_FILE, old);
+        int reached[2];
+        int proceed[2];
+        ASSERT_EQ(pipe(reached), 0);
+        ASSERT_EQ(pipe(proceed), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(reached[0]);
+            close(proceed[1]);
+            signal(SIGTERM, SIG_DFL);
+            HeldSave save{reached[1], proceed[0], false};
+            blockwritehook::context = &save;
+            blockwritehook::blockWritten = holdAfterFirstBlock;
+            saveConfiguration(configuration.get());
+            _exit(0);
+        }
+        close(reached[1]);
+        close(proceed[0]);
+        char byte = 0;
+        const bool held = read(reached[0], &byte, 1) == 1;
+        close(reached[0]);
+        if (held) {
+            const std::string partial = newFileSoFar();
+            EXPECT_FALSE(partial.empty());
+            EXPECT_LT(partial.size(), complete.size());
+            EXPECT_EQ(partial, complete.substr(0, partial.size()));
+            EXPECT_EQ(dir.read(INI_FILE), old);
+            // The child is blocked in the pipe read: the signal arrives there, or, if the
+            // save holds it off, waits until the save is done.
+            kill(child, signalNumber);
+        }
+        close(proceed[1]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(held) << "the save ended before its first block was written; status " << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "status " << status;
+        if (signalNumber == SIGKILL) {
+            EXPECT_EQ(dir.read(INI_FILE), old) << "the old file was changed";
+            // A killed save leaves its partial new file behind.
             for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
                 if (entry.path().filename().string().ends_with(".new")) {
                     std::filesystem::remove(entry.path());
                 }
             }
+        } else {
+            EXPECT_TRUE(dir.read(INI_FILE) == complete) << "the new file is not whole";
         }
-        EXPECT_TRUE(interrupted) << "the save always finished before it could be stopped";
+        EXPECT_EQ(directoryListing(dir), "pelno.ini pelnocfg.tmp ");
     }
 }
 

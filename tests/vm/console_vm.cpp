@@ -207,7 +207,9 @@ std::string ConsoleVm::boot(const std::string& program, const std::string& helpe
         return "QEMU did not open its sockets";
     }
     // QMP takes commands once the client has said which capabilities it wants (none).
-    sendLine(monitor_, R"({"execute": "qmp_capabilities"})");
+    if (!monitorCommand(R"({"execute": "qmp_capabilities"})")) {
+        return "QEMU's monitor did not answer";
+    }
     // The guest answers once its helper runs.
     const auto deadline = Clock::now() + std::chrono::seconds(90);
     while (Clock::now() < deadline) {
@@ -280,42 +282,62 @@ std::string ConsoleVm::request(const std::string& line, std::chrono::millisecond
     }
 }
 
-void ConsoleVm::drainMonitor() {
+bool ConsoleVm::monitorCommand(const std::string& command) {
+    if (!sendLine(monitor_, command)) {
+        return false;
+    }
+    // Every command is answered in order; the greeting and events that come meanwhile
+    // are passed over.
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
     for (;;) {
+        for (std::size_t end = monitorPending_.find('\n'); end != std::string::npos; end = monitorPending_.find('\n')) {
+            const std::string line = monitorPending_.substr(0, end);
+            monitorPending_.erase(0, end + 1);
+            if (line.find("\"return\"") != std::string::npos) {
+                return true;
+            }
+            if (line.find("\"error\"") != std::string::npos) {
+                return false;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return false;
+        }
         pollfd input = {monitor_, POLLIN, 0};
-        if (poll(&input, 1, 0) <= 0) {
-            return;
+        if (poll(&input, 1, static_cast<int>(left)) <= 0) {
+            continue;
         }
-        char scratch[4096];
-        if (read(monitor_, scratch, sizeof scratch) <= 0) {
-            return;
+        char buffer[4096];
+        const ssize_t count = read(monitor_, buffer, sizeof buffer);
+        if (count <= 0) {
+            return false;
         }
+        monitorPending_.append(buffer, static_cast<std::size_t>(count));
     }
 }
 
+bool ConsoleVm::keyEvent(const std::string& key, bool down) {
+    return monitorCommand(std::string(R"({"execute": "input-send-event", "arguments": {"events": [{"type": "key", )") +
+                          R"("data": {"down": )" + (down ? "true" : "false") +
+                          R"(, "key": {"type": "qcode", "data": ")" + key + R"("}}}]}})");
+}
+
+// Each event is in the emulated keyboard's queue once QEMU has answered it, so the next
+// key always comes after this one's release.
 void ConsoleVm::sendKey(const std::string& key, int holdMs) {
-    drainMonitor();
-    sendLine(monitor_, R"({"execute": "send-key", "arguments": {"keys": [{"type": "qcode", "data": ")" + key +
-                           R"("}], "hold-time": )" + std::to_string(holdMs) + "}}");
-    // send-key returns at once and releases the key later: wait for the release to have gone.
-    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs + 60));
-    drainMonitor();
+    keyEvent(key, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));  // held as a finger holds it
+    keyEvent(key, false);
 }
 
 void ConsoleVm::holdKey(const std::string& key, int repeats) {
-    const auto event = [&](bool down) {
-        sendLine(monitor_, std::string(R"({"execute": "input-send-event", "arguments": {"events": [{"type": "key", )") +
-                               R"("data": {"down": )" + (down ? "true" : "false") +
-                               R"(, "key": {"type": "qcode", "data": ")" + key + R"("}}}]}})");
-    };
-    drainMonitor();
+    // The make code again at the pace of a keyboard's repeat: a first delay, then 30 a second.
     for (int i = 0; i <= repeats; ++i) {
-        event(true);
+        keyEvent(key, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 250 : 33));
     }
-    event(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    drainMonitor();
+    keyEvent(key, false);
 }
 
 ConsoleScreen ConsoleVm::screen() {

@@ -87,13 +87,16 @@ public:
 
 private:
     bool sendLine(int fd, const std::string& line);
-    void drainMonitor();
+    // Sends a command to QEMU's monitor and waits for its answer: false on an error.
+    bool monitorCommand(const std::string& command);
+    bool keyEvent(const std::string& key, bool down);
 
     std::string work_;
     pid_t qemu_ = -1;
     int control_ = -1;
     int monitor_ = -1;
-    std::string pending_;  // control bytes read past the last reply
+    std::string pending_;         // control bytes read past the last reply
+    std::string monitorPending_;  // monitor bytes read past the last answer
     int requests_ = 0;
 };
 

@@ -87,19 +87,17 @@ protected:
     }
 };
 
-// Runs keyinject on the program of the test's directory, again while the program is
-// not up yet.
+// Runs keyinject on the program of the test's directory (which is up: its screen shows).
 void runKeyinject(const TempDir& dir, const char* name, const std::string& events) {
     const std::string command = std::string(WINE_RUN) + " " + KEYINJECT_EXE + " " + programName(dir) + " " + events +
                                 " </dev/null >/dev/null 2>>inject.txt";
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (std::system(command.c_str()) == 0) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << name << " could not be put into the console: " << dir.read("inject.txt");
     }
-    ADD_FAILURE() << name << " could not be put into the console: " << dir.read("inject.txt");
 }
+
+// Waits until the program has read every key waiting in its console.
+void awaitKeysRead(const TempDir& dir) { runKeyinject(dir, "a wait for the keys to be read", "read"); }
 
 // Presses and releases the key in the program's console.
 void injectKey(const TempDir& dir, const InjectedKey& key) {
@@ -257,8 +255,8 @@ TEST_F(WineEndToEnd, ATooSmallConsoleIsToldTheSize) {
     // The notice's second row may come a moment after its first.
     EXPECT_TRUE(session.waitFor("this one is 60x20.")) << session.capture();
     // Keys meanwhile act on nothing the user cannot see.
-    session.sendKeys({"Enter"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    injectKey(dir, ENTER);
+    awaitKeysRead(dir);
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
 }
 
@@ -271,8 +269,8 @@ TEST_F(WineEndToEnd, AResizedConsoleShowsTheNoticeThenTheScreenIntact) {
     ASSERT_TRUE(run.session.waitFor(expectedText("size_notice"))) << run.session.capture();
     EXPECT_TRUE(run.session.waitFor("this one is 60x20.")) << run.session.capture();
     // A key meanwhile acts on nothing the user cannot see: the question is still open.
-    run.session.sendKeys({"Enter"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.inject(ENTER);
+    awaitKeysRead(run.dir);
     run.resizeConsole(80, 25);
     ASSERT_TRUE(run.session.waitForGone(expectedText("size_notice"))) << run.session.capture();
     ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.session.capture();
@@ -297,7 +295,7 @@ TEST_F(WineEndToEnd, ClosingTheConsoleEndsTheProgramAndLeavesTheFileAlone) {
     // "[p]" keeps the pattern from matching the shell that runs pgrep.
     const std::string running = "pgrep -f '[p]" + programName(dir).substr(1) + "' >/dev/null";
     bool ended = false;
-    for (int i = 0; i < 250 && !ended; ++i) {
+    for (int i = 0; i < 500 && !ended; ++i) {
         ended = std::system(running.c_str()) != 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

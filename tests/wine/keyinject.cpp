@@ -9,7 +9,8 @@
 // "d,26,48,0,100" is the grey Up going down. The events go into the console of the one
 // process running PROGRAM.exe, in one write. The EVENT "size,COLUMNS,ROWS" (decimal)
 // instead makes the program's screen buffer and window that size, as a user resizing
-// the console window does.
+// the console window does. The EVENT "read" puts nothing in: it waits (at most 10 s)
+// until the program has read every event waiting in its console's input.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // After windows.h, whose types it uses.
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
     int columns = 0;
     int rows = 0;
     const bool resize = argc == 3 && std::sscanf(argv[2], "size,%d,%d", &columns, &rows) == 2;
-    for (int i = resize ? argc : 2; i < argc; ++i) {
+    const bool awaitRead = argc == 3 && std::strcmp(argv[2], "read") == 0;
+    for (int i = resize || awaitRead ? argc : 2; i < argc; ++i) {
         INPUT_RECORD record;
         if (!parseEvent(argv[i], &record)) {
             std::fprintf(stderr, "keyinject: not an event: %s\n", argv[i]);
@@ -89,6 +91,22 @@ int main(int argc, char** argv) {
     if (AttachConsole(process) == 0) {
         std::fprintf(stderr, "keyinject: cannot attach to the console of %s: error %lu\n", argv[1], GetLastError());
         return 1;
+    }
+    if (awaitRead) {
+        HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+        DWORD unread = 1;
+        for (int i = 0; i < 1000 && input != INVALID_HANDLE_VALUE &&
+                        GetNumberOfConsoleInputEvents(input, &unread) != 0 && unread > 0;
+             ++i) {
+            Sleep(10);
+        }
+        FreeConsole();
+        if (unread != 0) {
+            std::fprintf(stderr, "keyinject: %lu events still unread\n", unread);
+            return 1;
+        }
+        return 0;
     }
     if (resize) {
         HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "platform/common/blockwritehook.h"
 #include "platform/common/textblock.h"
 
 namespace {
@@ -56,7 +57,9 @@ long readFileBlock(TextFile* file, char* bytes, std::size_t size) {
 }
 
 bool writeFileBlock(TextFile* file, const char* bytes, std::size_t length) {
-    return std::fwrite(bytes, 1, length, file->stream) == length;
+    const bool written = std::fwrite(bytes, 1, length, file->stream) == length;
+    noteBlockWritten();
+    return written;
 }
 
 // ---- Opening ----
