@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "config/options.h"
 #include "platform/errorreport.h"
 #include "platform/screen.h"
 #include "platform/signalhold.h"
@@ -11,33 +12,6 @@ namespace {
 
 constexpr const char* WRITE_FAILED = "\r\n\r\nError writing Config File:\r\n";
 constexpr const char* REMOVE_FAILED = "\r\nError removin Config File:\r\n";
-
-// A line written when its field is not 0; the field indexes the line's word table.
-struct ModeLine {
-    const char* key;
-    uint8_t Profile::*field;
-    const char* const* words;
-};
-
-constexpr ModeLine modeLines[] = {
-    {"ScreenScale", &Profile::scaleMode, scaleModeNames},
-    {"ScreenUpdate", &Profile::updateMode, updateModeNames},
-};
-
-// A touch-pad line, written when its bit is set in tpmMask. Right comes before left.
-struct TouchPadLine {
-    uint16_t bit;
-    const char* key;
-    uint8_t Profile::*field;
-    const char* const* words;
-};
-
-constexpr TouchPadLine touchPadLines[] = {
-    {TPM_SCROLL, "TPMScroll", &Profile::tpmScroll, booleanNames},
-    {TPM_TAP, "TPMTap", &Profile::tpmTap, booleanNames},
-    {TPM_RIGHT, "TPMRight", &Profile::tpmRight, bindingKeyNames},
-    {TPM_LEFT, "TPMLeft", &Profile::tpmLeft, bindingKeyNames},
-};
 
 // One line of a profile, composed in place and written with one write. A profile line
 // is short and there are many of them: composing them here costs a fraction of what
@@ -71,23 +45,32 @@ bool writeLine(TextFile* file, Line& line) {
     return writeTextChars(file, line.text, line.length);
 }
 
-bool writeKeyValue(TextFile* file, const char* key, const char* value) {
-    Line line{};
-    append(line, key);
-    append(line, "=");
-    append(line, value);
-    return writeLine(file, line);
-}
-
 // Scan codes of ordinary keys take two digits, extended ones four, high byte first.
-bool writeBinding(TextFile* file, const Profile& profile, int binding) {
-    Line line{};
-    append(line, bindingKeyNames[binding]);
-    append(line, "=");
+void appendScanCode(Line& line, const Profile& profile, int binding) {
     if (profile.scanHigh[binding] != 0) {
         appendHex(line, profile.scanHigh[binding]);
     }
     appendHex(line, profile.scanLow[binding]);
+}
+
+// An option with a presence bit is written when the bit is set; one without, when its
+// value is not 0.
+bool isSet(const Profile& profile, const ProfileOption& option) {
+    if (option.presenceMask != nullptr) {
+        return (profile.*option.presenceMask & option.presenceBit) != 0;
+    }
+    return profile.*option.value != 0;
+}
+
+bool writeOption(TextFile* file, const Profile& profile, const ProfileOption& option) {
+    Line line{};
+    append(line, option.key);
+    append(line, "=");
+    if (option.kind == OPTION_SCAN_CODE) {
+        appendScanCode(line, profile, option.binding);
+    } else {
+        append(line, option.words[profile.*option.value]);
+    }
     return writeLine(file, line);
 }
 
@@ -100,19 +83,9 @@ bool writeProfile(TextFile* file, const Profile& profile) {
     if (!writeLine(file, header)) {
         return false;
     }
-    for (const ModeLine& line : modeLines) {
-        const uint8_t mode = profile.*line.field;
-        if (mode != 0 && !writeKeyValue(file, line.key, line.words[mode])) {
-            return false;
-        }
-    }
-    for (int binding = 0; binding < BINDING_COUNT; ++binding) {
-        if ((profile.keyMask & (1U << binding)) != 0 && !writeBinding(file, profile, binding)) {
-            return false;
-        }
-    }
-    for (const TouchPadLine& line : touchPadLines) {
-        if ((profile.tpmMask & line.bit) != 0 && !writeKeyValue(file, line.key, line.words[profile.*line.field])) {
+    for (const uint8_t index : optionsInFileOrder.option) {
+        const ProfileOption& option = profileOptions[index];
+        if (isSet(profile, option) && !writeOption(file, profile, option)) {
             return false;
         }
     }

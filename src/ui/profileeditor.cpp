@@ -1,7 +1,5 @@
 #include "ui/profileeditor.h"
 
-#include <iterator>
-
 #include "platform/capture.h"
 #include "ui/dialogs.h"
 #include "ui/editkey.h"
@@ -57,24 +55,6 @@ constexpr FocusMoves touchPadPageMoves[TOUCHPAD_PAGE_FIELDS] = {
     {5, 6, CHANGE_VALUE, CHANGE_VALUE},  // right click
 };
 
-// The values that Left and Right step through, by focus from the scale mode on; the
-// touch-pad options (TOUCHPAD page only) begin with "not set", their presence bit clear.
-struct ValueSteps {
-    uint8_t Profile::*value;
-    uint16_t presenceBit;  // 0: no "not set" step, the sequence starts at 0
-    uint8_t highest;
-};
-
-constexpr ValueSteps valueSteps[] = {
-    {&Profile::scaleMode, 0, 3},                         // "----", "Zoom", "Scale", "Jitter"
-    {&Profile::updateMode, 0, 3},                        // "----" to "60FPS"; "Direct" is never reached
-    {&Profile::tpmTap, TPM_TAP, 1},                      // "---", "No", "Yes"
-    {&Profile::tpmScroll, TPM_SCROLL, 1},                // "---", "No", "Yes"
-    {&Profile::tpmLeft, TPM_LEFT, BINDING_COUNT - 1},    // "---", "Pad Up" .. "Btn. Select"
-    {&Profile::tpmRight, TPM_RIGHT, BINDING_COUNT - 1},  // "---", "Pad Up" .. "Btn. Select"
-};
-static_assert(std::size(valueSteps) == TOUCHPAD_PAGE_FIELDS - FOCUS_SCALE_MODE);
-
 struct HelpRows {
     const char* upper;
     const char* lower;  // "Switch" lines up with "Select" above it
@@ -115,12 +95,13 @@ const FocusMoves& movesFor(const EditorState& state) {
 uint16_t bindingBit(uint16_t focus) { return static_cast<uint16_t>(1u << (focus - FOCUS_FIRST_PAGE_FIELD)); }
 
 // One step toward the start (down) or the end of the focused value's sequence, never
-// past either end.
-void stepValue(Profile& profile, uint16_t focus, bool down) {
-    const ValueSteps& steps = valueSteps[focus - FOCUS_SCALE_MODE];
-    uint8_t& value = profile.*steps.value;
-    const bool optional = steps.presenceBit != 0;
-    const bool present = !optional || (profile.tpmMask & steps.presenceBit) != 0;
+// past either end. An option with a presence bit starts its sequence with "not set",
+// the bit clear.
+void stepValue(Profile& profile, const ProfileOption& option, bool down) {
+    uint8_t& value = profile.*option.value;
+    const bool optional = option.presenceMask != nullptr;
+    uint16_t* mask = optional ? &(profile.*option.presenceMask) : nullptr;
+    const bool present = !optional || (*mask & option.presenceBit) != 0;
     if (down) {
         if (!present) {
             return;
@@ -128,21 +109,24 @@ void stepValue(Profile& profile, uint16_t focus, bool down) {
         if (value > 0) {
             --value;
         } else if (optional) {
-            profile.tpmMask = static_cast<uint16_t>(profile.tpmMask & ~steps.presenceBit);
+            *mask = static_cast<uint16_t>(*mask & ~option.presenceBit);
         }
         return;
     }
     if (!present) {
-        profile.tpmMask = static_cast<uint16_t>(profile.tpmMask | steps.presenceBit);
+        *mask = static_cast<uint16_t>(*mask | option.presenceBit);
         value = 0;
-    } else if (value < steps.highest) {
+    } else if (value < option.highestValue) {
         ++value;
     }
 }
 
 void arrow(EditorState& state, uint8_t target, bool down) {
     if (target == CHANGE_VALUE) {
-        stepValue(*state.profile, state.focus, down);
+        const ProfileOption* option = optionAtFocus(static_cast<int16_t>(state.focus), state.page);
+        if (option != nullptr && option->kind == OPTION_WORD) {
+            stepValue(*state.profile, *option, down);
+        }
     } else {
         state.focus = target;
     }
