@@ -127,6 +127,16 @@ struct ProfileKey {
 
 constexpr std::size_t PROFILE_KEY_COUNT = PROFILE_OPTION_COUNT;
 
+constexpr bool valuesFit() {
+    for (const ProfileOption& option : profileOptions) {
+        if (option.kind == OPTION_WORD && option.lastWord >= MOST_VALUE_WORDS) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(valuesFit(), "an option's words outgrow ProfileKey::values");
+
 // The profile keys in the order in which a key is compared, the option table's.
 std::array<ProfileKey, PROFILE_KEY_COUNT> prepareProfileKeys() {
     std::array<ProfileKey, PROFILE_KEY_COUNT> keys{};

@@ -44,16 +44,24 @@ constexpr FocusMoves keysPageMoves[KEYS_PAGE_FIELDS] = {
     {13, 14, 10, 14},                    // Btn. Select
 };
 
-// One column of fields; Left and Right change every value but the name.
-constexpr FocusMoves touchPadPageMoves[TOUCHPAD_PAGE_FIELDS] = {
-    {0, 1, 0, 0},                        // name
-    {0, 2, CHANGE_VALUE, CHANGE_VALUE},  // scale mode
-    {1, 3, CHANGE_VALUE, CHANGE_VALUE},  // update mode
-    {2, 4, CHANGE_VALUE, CHANGE_VALUE},  // stylus tap
-    {3, 5, CHANGE_VALUE, CHANGE_VALUE},  // stylus scroll
-    {4, 6, CHANGE_VALUE, CHANGE_VALUE},  // left click
-    {5, 6, CHANGE_VALUE, CHANGE_VALUE},  // right click
+// One column of fields: Up and Down move one field and stop at either end; Left and
+// Right change every value but the name.
+struct ColumnMoves {
+    FocusMoves moves[TOUCHPAD_PAGE_FIELDS];
 };
+
+constexpr ColumnMoves makeColumnMoves() {
+    ColumnMoves column{};
+    for (int focus = 0; focus < TOUCHPAD_PAGE_FIELDS; ++focus) {
+        const auto up = static_cast<uint8_t>(focus > 0 ? focus - 1 : 0);
+        const auto down = static_cast<uint8_t>(focus + 1 < TOUCHPAD_PAGE_FIELDS ? focus + 1 : focus);
+        const uint8_t change = focus == FOCUS_NAME ? FOCUS_NAME : CHANGE_VALUE;
+        column.moves[focus] = FocusMoves{up, down, change, change};
+    }
+    return column;
+}
+
+constexpr ColumnMoves touchPadPageMoves = makeColumnMoves();
 
 struct HelpRows {
     const char* upper;
@@ -89,7 +97,7 @@ void drawHelp(const EditorState& state) {
 }
 
 const FocusMoves& movesFor(const EditorState& state) {
-    return state.page == PAGE_TOUCHPAD ? touchPadPageMoves[state.focus] : keysPageMoves[state.focus];
+    return state.page == PAGE_TOUCHPAD ? touchPadPageMoves.moves[state.focus] : keysPageMoves[state.focus];
 }
 
 uint16_t bindingBit(uint16_t focus) { return static_cast<uint16_t>(1u << (focus - FOCUS_FIRST_PAGE_FIELD)); }
