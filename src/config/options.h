@@ -120,18 +120,16 @@ inline constexpr ProfileOption profileOptions[] = {
 inline constexpr std::size_t PROFILE_OPTION_COUNT = sizeof profileOptions / sizeof profileOptions[0];
 inline constexpr uint8_t NO_OPTION = 0xFF;
 
-// The options' indexes in profileOptions, in the order of the written lines.
+// The options in the order of the written lines. Pointers, not indexes: the writer
+// walks this for every profile, and on the 16-bit build an index costs a multiplication.
 struct FileOrder {
-    uint8_t option[PROFILE_OPTION_COUNT];
+    const ProfileOption* option[PROFILE_OPTION_COUNT];
 };
 
 constexpr FileOrder makeFileOrder() {
     FileOrder order{};
-    for (uint8_t& entry : order.option) {
-        entry = NO_OPTION;
-    }
-    for (std::size_t i = 0; i < PROFILE_OPTION_COUNT; ++i) {
-        order.option[profileOptions[i].fileOrder] = static_cast<uint8_t>(i);
+    for (const ProfileOption& option : profileOptions) {
+        order.option[option.fileOrder] = &option;
     }
     return order;
 }
@@ -163,8 +161,8 @@ namespace optionchecks {
 
 // Every order is a place for every option and each place is taken once.
 constexpr bool fileOrderComplete() {
-    for (const uint8_t entry : optionsInFileOrder.option) {
-        if (entry == NO_OPTION) {
+    for (const ProfileOption* entry : optionsInFileOrder.option) {
+        if (entry == nullptr) {
             return false;
         }
     }

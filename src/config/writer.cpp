@@ -83,9 +83,8 @@ bool writeProfile(TextFile* file, const Profile& profile) {
     if (!writeLine(file, header)) {
         return false;
     }
-    for (const uint8_t index : optionsInFileOrder.option) {
-        const ProfileOption& option = profileOptions[index];
-        if (isSet(profile, option) && !writeOption(file, profile, option)) {
+    for (const ProfileOption* option : optionsInFileOrder.option) {
+        if (isSet(profile, *option) && !writeOption(file, profile, *option)) {
             return false;
         }
     }
