@@ -7,7 +7,7 @@ namespace {
 using T = TermKeyType;
 
 // clang-format off
-constexpr KeyIdentity KEYS[] = {
+constexpr KeyIdentity keyIdentities[] = {
     // type        fn letter tilde console  set 1            DOS
     {T::Up,        0,  'A',  0,    0,       {0x48, true},    SCAN_UP},
     {T::Down,      0,  'B',  0,    0,       {0x50, true},    SCAN_DOWN},
@@ -47,7 +47,7 @@ constexpr KeyIdentity KEYS[] = {
 
 template <typename Matches>
 const KeyIdentity* findKey(Matches matches) {
-    for (const KeyIdentity& key : KEYS) {
+    for (const KeyIdentity& key : keyIdentities) {
         if (matches(key)) {
             return &key;
         }

@@ -19,7 +19,7 @@ struct NumberedKey {
 
 // The functional keys that have numbers of their own ("CSI number u").
 // clang-format off
-constexpr NumberedKey FUNCTIONAL_KEYS[] = {
+constexpr NumberedKey functionalKeys[] = {
     {57358, {0x3A, false}}, {57359, {0x46, false}}, {57360, {0x45, false}},  // Caps, Scroll, Num Lock
     {57363, {0x5D, true}},                                                    // Menu
     {57399, {0x52, false}}, {57400, {0x4F, false}}, {57401, {0x50, false}},  // keypad 0, 1, 2
@@ -66,7 +66,7 @@ SetOneKey setOneKeyForEvent(const KittyKeyEvent& event) {
         if (key < 0x80) {
             return usKeyForCharacter(key);
         }
-        return findNumbered(FUNCTIONAL_KEYS, key);
+        return findNumbered(functionalKeys, key);
     }
     // Kitty sends Home and End as 7 and 8 only.
     const KeyIdentity* identity = event.final == '~' ? keyByTilde(event.key, false) : keyByLetter(event.final);
