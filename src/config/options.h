@@ -161,8 +161,12 @@ namespace optionchecks {
 
 // Every order is a place for every option and each place is taken once.
 constexpr bool fileOrderComplete() {
-    for (const ProfileOption* entry : optionsInFileOrder.option) {
-        if (entry == nullptr) {
+    for (std::size_t place = 0; place < PROFILE_OPTION_COUNT; ++place) {
+        int taken = 0;
+        for (const ProfileOption& option : profileOptions) {
+            taken += option.fileOrder == place ? 1 : 0;
+        }
+        if (taken != 1) {
             return false;
         }
     }

@@ -116,51 +116,44 @@ inline bool equalsWord(const Word& word, const char* text, std::size_t length) {
     return true;
 }
 
-// A profile option as the lookup uses it: its key and, for a word, where its words
-// begin among the prepared value words.
+constexpr int MOST_VALUE_WORDS = BINDING_COUNT;  // the longest value table: the binding names
+
+// A profile option as the lookup uses it: its key and, for a word, its value table.
 struct ProfileKey {
     Word name;
     const ProfileOption* option;
-    uint8_t firstValue;  // the option's word 0 is values[firstValue]
+    Word values[MOST_VALUE_WORDS];  // the entries of the option's words, at their index
 };
 
 constexpr std::size_t PROFILE_KEY_COUNT = PROFILE_OPTION_COUNT;
 
-// The words of every word option, one option after the other, each from its entry 0.
-constexpr std::size_t countValueWords() {
-    std::size_t count = 0;
+constexpr bool valuesFit() {
     for (const ProfileOption& option : profileOptions) {
-        count += option.kind == OPTION_WORD ? option.lastWord + 1U : 0U;
-    }
-    return count;
-}
-
-constexpr std::size_t VALUE_WORD_COUNT = countValueWords();
-static_assert(VALUE_WORD_COUNT <= UINT8_MAX, "firstValue holds the place of an option's words");
-
-struct PreparedKeys {
-    std::array<ProfileKey, PROFILE_KEY_COUNT> keys;
-    std::array<Word, VALUE_WORD_COUNT> values;
-};
-
-// The profile keys in the order in which a key is compared, the option table's.
-PreparedKeys prepareProfileKeys() {
-    PreparedKeys prepared{};
-    std::size_t nextValue = 0;
-    for (std::size_t i = 0; i < PROFILE_KEY_COUNT; ++i) {
-        const ProfileOption& option = profileOptions[i];
-        prepared.keys[i] = ProfileKey{prepareWord(option.key), &option, static_cast<uint8_t>(nextValue)};
-        if (option.kind == OPTION_WORD) {
-            for (int word = option.firstWord; word <= option.lastWord; ++word) {
-                prepared.values[nextValue + static_cast<std::size_t>(word)] = prepareWord(option.words[word]);
-            }
-            nextValue += option.lastWord + 1U;
+        if (option.kind == OPTION_WORD && option.lastWord >= MOST_VALUE_WORDS) {
+            return false;
         }
     }
-    return prepared;
+    return true;
+}
+static_assert(valuesFit(), "an option's words outgrow ProfileKey::values");
+
+// The profile keys in the order in which a key is compared, the option table's.
+std::array<ProfileKey, PROFILE_KEY_COUNT> prepareProfileKeys() {
+    std::array<ProfileKey, PROFILE_KEY_COUNT> keys{};
+    for (std::size_t i = 0; i < PROFILE_KEY_COUNT; ++i) {
+        const ProfileOption& option = profileOptions[i];
+        ProfileKey& key = keys[i];
+        key = ProfileKey{prepareWord(option.key), &option, {}};
+        if (option.kind == OPTION_WORD) {
+            for (int word = option.firstWord; word <= option.lastWord; ++word) {
+                key.values[word] = prepareWord(option.words[word]);
+            }
+        }
+    }
+    return keys;
 }
 
-const PreparedKeys preparedKeys = prepareProfileKeys();
+const std::array<ProfileKey, PROFILE_KEY_COUNT> profileKeys = prepareProfileKeys();
 
 // The profile keys hashed by their length and last two letters, so that a key line
 // compares its key with one name, not with each in turn. Names in one bucket are
@@ -183,7 +176,7 @@ KeyIndex prepareKeyIndex() {
     KeyIndex index{};
     index.first.fill(NO_KEY);
     for (std::size_t key = 0; key < PROFILE_KEY_COUNT; ++key) {
-        const Word& name = preparedKeys.keys[key].name;
+        const Word& name = profileKeys[key].name;
         const std::size_t bucket = keyBucket(name.lower, name.length);
         index.next[key] = index.first[bucket];
         index.first[bucket] = static_cast<int8_t>(key);
@@ -197,7 +190,7 @@ const ProfileKey* findProfileKey(const char* key, std::size_t length) {
     // NO_KEY ends a chain; every other entry is a key's index, 0 to 17.
     for (int8_t candidate = keyIndex.first[keyBucket(key, length)]; candidate != NO_KEY;
          candidate = keyIndex.next[static_cast<uint8_t>(candidate)]) {
-        const ProfileKey& profileKey = preparedKeys.keys[static_cast<uint8_t>(candidate)];
+        const ProfileKey& profileKey = profileKeys[static_cast<uint8_t>(candidate)];
         if (equalsWord(profileKey.name, key, length)) {
             return &profileKey;
         }
@@ -234,9 +227,8 @@ void storeWordValue(Profile& profile, const ProfileOption& option, int word) {
 
 bool storeWord(Reading& reading, const ProfileKey& key, const KeyValue& line) {
     const ProfileOption& option = *key.option;
-    const Word* values = &preparedKeys.values[key.firstValue];
     for (int word = option.firstWord; word <= option.lastWord; ++word) {
-        if (equalsWord(values[word], line.value, line.valueLength)) {
+        if (equalsWord(key.values[word], line.value, line.valueLength)) {
             storeWordValue(currentProfile(reading), option, word);
             return true;
         }
