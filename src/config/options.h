@@ -185,7 +185,20 @@ constexpr bool screenOrderComplete() {
     return static_cast<std::size_t>(fields - UPPER_OPTIONS) == PROFILE_OPTION_COUNT;
 }
 
+// A word option is read from words it can also write, and its synonyms name values it holds.
+constexpr bool wordRangesAgree() {
+    for (const ProfileOption& option : profileOptions) {
+        if (option.kind == OPTION_WORD &&
+            (option.firstWord > option.highestValue || option.highestValue > option.lastWord ||
+             option.synonymValue > option.highestValue)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 static_assert(fileOrderComplete());
+static_assert(wordRangesAgree());
 static_assert(screenOrderComplete());
 
 }  // namespace optionchecks
