@@ -157,13 +157,13 @@ struct Step {
     const char* label;
 };
 
-constexpr Step STEPS[] = {
+constexpr Step keySteps[] = {
     {KEY_ENTER, "list_first_draw"},    {KEY_DOWN, "list_down_to_first"}, {KEY_DOWN, "list_down"},
     {KEY_DOWN, "list_down"},           {KEY_DOWN, "list_down"},          {KEY_DOWN, "list_down"},
     {KEY_DOWN, "list_down_scrolling"}, {KEY_ENTER, "editor_open"},       {KEY_DOWN, "editor_down"},
     {KEY_LEFT, "editor_value_change"}, {KEY_TAB, "editor_panel_switch"},
 };
-constexpr std::size_t STEP_COUNT = sizeof STEPS / sizeof STEPS[0];
+constexpr std::size_t STEP_COUNT = sizeof keySteps / sizeof keySteps[0];
 
 // For each key: the program's bytes, the bound, and curses' bytes for the same screens.
 struct StepBytes {
@@ -186,7 +186,7 @@ bool runProgram(const std::string& directory, const std::string& type, std::vect
     terminal.feed(session.output());
     screens.push_back(terminal.screen());
     for (std::size_t i = 0; i < STEP_COUNT; ++i) {
-        const std::string bytes = answerTo(session, STEPS[i].key, STEPS[i].label);
+        const std::string bytes = answerTo(session, keySteps[i].key, keySteps[i].label);
         terminal.feed(bytes);
         screens.push_back(terminal.screen());
         steps[i].bytes = static_cast<double>(bytes.size());
@@ -248,13 +248,13 @@ void measureKeys(benchmark::State& state, const std::string& iniText, const std:
         state.counters["mismatched_cells"] = mismatchedCells;
         std::size_t largestDown = STEP_COUNT;
         for (std::size_t i = 0; i < STEP_COUNT; ++i) {
-            if (std::string_view(STEPS[i].label) == "list_down" &&
+            if (std::string_view(keySteps[i].label) == "list_down" &&
                 (largestDown == STEP_COUNT || steps[i].bytes > steps[largestDown].bytes)) {
                 largestDown = i;
             }
         }
         for (std::size_t i = 0; i < STEP_COUNT; ++i) {
-            const std::string label = STEPS[i].label;
+            const std::string label = keySteps[i].label;
             if (label == "list_down_to_first" || (label == "list_down" && i != largestDown)) {
                 continue;
             }

@@ -37,7 +37,7 @@ struct LoopCase {
     uint16_t win32;  // and with it
 };
 
-const LoopCase LOOP_CASES[] = {
+const LoopCase loopCases[] = {
     {"the A key", {0x1E, 0x9E}, 0x001E, 0x001E},
     {"an extended key", {0xE0, 0x48, 0xE0, 0xC8}, 0xE048, 0xE048},
     {"an extended key after the extra shift", {0xE0, 0x2A, 0xE0, 0x48}, 0xE02A, 0xE048},
@@ -54,7 +54,7 @@ const LoopCase LOOP_CASES[] = {
 };
 
 TEST(CaptureLoop, FollowsTheByteRulesInBothModes) {
-    for (const LoopCase& c : LOOP_CASES) {
+    for (const LoopCase& c : loopCases) {
         for (const bool win32 : {false, true}) {
             ByteFeed feed{c.bytes};
             uint16_t value = 0xFFFF;

@@ -3,8 +3,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 
+#include "config/options.h"
 #include "config/textcompare.h"
 #include "platform/cardsearch.h"
 #include "platform/errorreport.h"
@@ -71,48 +71,6 @@ bool unknownValue(const Reading& reading) {
 
 // ---- Profile keys ----
 
-// A key whose value is one word of a vocabulary table, stored as the word's index.
-struct WordKey {
-    const char* key;
-    const char* const* words;
-    int firstWord;  // the accepted entries of words, first to last
-    int lastWord;
-    void (*store)(Profile& profile, int word);
-};
-
-constexpr int UPDATE_MODE_30FPS = 2;
-constexpr int UPDATE_MODE_DIRECT = 4;  // read as a synonym of "30FPS", never stored
-
-// In the order in which a key is compared, after the twelve bindings.
-const WordKey wordKeys[] = {
-    {"ScreenScale", scaleModeNames, 1, SCALE_MODE_COUNT - 1,
-     [](Profile& p, int word) { p.scaleMode = static_cast<uint8_t>(word); }},
-    {"ScreenUpdate", updateModeNames, 1, UPDATE_MODE_COUNT - 1,
-     [](Profile& p, int word) {
-         p.updateMode = static_cast<uint8_t>(word == UPDATE_MODE_DIRECT ? UPDATE_MODE_30FPS : word);
-     }},
-    {"TPMScroll", booleanNames, 0, 1,
-     [](Profile& p, int word) {
-         p.tpmScroll = static_cast<uint8_t>(word);
-         p.tpmMask |= TPM_SCROLL;
-     }},
-    {"TPMTap", booleanNames, 0, 1,
-     [](Profile& p, int word) {
-         p.tpmTap = static_cast<uint8_t>(word);
-         p.tpmMask |= TPM_TAP;
-     }},
-    {"TPMLeft", bindingKeyNames, 0, BINDING_COUNT - 1,
-     [](Profile& p, int word) {
-         p.tpmLeft = static_cast<uint8_t>(word);
-         p.tpmMask |= TPM_LEFT;
-     }},
-    {"TPMRight", bindingKeyNames, 0, BINDING_COUNT - 1,
-     [](Profile& p, int word) {
-         p.tpmRight = static_cast<uint8_t>(word);
-         p.tpmMask |= TPM_RIGHT;
-     }},
-};
-
 Profile& currentProfile(const Reading& reading) {
     const Configuration* configuration = reading.configuration;
     return *configuration->profiles[configuration->profileCount - 1];
@@ -163,29 +121,36 @@ inline bool equalsWord(const Word& word, const char* spelled, const char* text, 
 
 constexpr int MOST_VALUE_WORDS = BINDING_COUNT;  // the longest value table: the binding names
 
-// A profile key as the lookup uses it: its name and, for a word key, its value table.
+// A profile option as the lookup uses it: its key and, for a word, its value table.
 struct ProfileKey {
     Word name;
-    int binding;                    // the binding number, or -1 for a word key
-    const WordKey* wordKey;         // for a word key
-    Word values[MOST_VALUE_WORDS];  // the entries of the word key's table, at their index
+    const ProfileOption* option;
+    Word values[MOST_VALUE_WORDS];  // the entries of the option's words, at their index
 };
 
-constexpr std::size_t PROFILE_KEY_COUNT = BINDING_COUNT + std::size(wordKeys);
+constexpr std::size_t PROFILE_KEY_COUNT = PROFILE_OPTION_COUNT;
 
-// The profile keys in the order in which a key is compared: the twelve bindings, then the
-// word keys.
+constexpr bool valuesFit() {
+    for (const ProfileOption& option : profileOptions) {
+        if (option.kind == OPTION_WORD && option.lastWord >= MOST_VALUE_WORDS) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(valuesFit(), "an option's words outgrow ProfileKey::values");
+
+// The profile keys in the order in which a key is compared, the option table's.
 std::array<ProfileKey, PROFILE_KEY_COUNT> prepareProfileKeys() {
     std::array<ProfileKey, PROFILE_KEY_COUNT> keys{};
-    std::size_t next = 0;
-    for (int binding = 0; binding < BINDING_COUNT; ++binding) {
-        keys[next++] = ProfileKey{prepareWord(bindingKeyNames[binding]), binding, nullptr, {}};
-    }
-    for (const WordKey& wordKey : wordKeys) {
-        ProfileKey& key = keys[next++];
-        key = ProfileKey{prepareWord(wordKey.key), -1, &wordKey, {}};
-        for (int word = wordKey.firstWord; word <= wordKey.lastWord; ++word) {
-            key.values[word] = prepareWord(wordKey.words[word]);
+    for (std::size_t i = 0; i < PROFILE_KEY_COUNT; ++i) {
+        const ProfileOption& option = profileOptions[i];
+        ProfileKey& key = keys[i];
+        key = ProfileKey{prepareWord(option.key), &option, {}};
+        if (option.kind == OPTION_WORD) {
+            for (int word = option.firstWord; word <= option.lastWord; ++word) {
+                key.values[word] = prepareWord(option.words[word]);
+            }
         }
     }
     return keys;
@@ -229,9 +194,7 @@ const ProfileKey* findProfileKey(const char* key, std::size_t length) {
     for (int8_t candidate = keyIndex.first[keyBucket(key, length)]; candidate != NO_KEY;
          candidate = keyIndex.next[static_cast<uint8_t>(candidate)]) {
         const ProfileKey& profileKey = profileKeys[static_cast<uint8_t>(candidate)];
-        const char* spelled =
-            profileKey.wordKey != nullptr ? profileKey.wordKey->key : bindingKeyNames[profileKey.binding];
-        if (equalsWord(profileKey.name, spelled, key, length)) {
+        if (equalsWord(profileKey.name, profileKey.option->key, key, length)) {
             return &profileKey;
         }
     }
@@ -256,19 +219,29 @@ bool storeBinding(const Reading& reading, int binding, const KeyValue& line) {
     return true;
 }
 
+// A word past the option's highest value is a second name of another value.
+void storeWordValue(Profile& profile, const ProfileOption& option, int word) {
+    const auto value = static_cast<uint8_t>(word > option.highestValue ? option.synonymValue : word);
+    profile.*option.value = value;
+    if (option.presenceMask != nullptr) {
+        profile.*option.presenceMask = static_cast<uint16_t>(profile.*option.presenceMask | option.presenceBit);
+    }
+}
+
 bool storeWord(Reading& reading, const ProfileKey& key, const KeyValue& line) {
-    const WordKey& wordKey = *key.wordKey;
+    const ProfileOption& option = *key.option;
     // A binding's name is found as the binding keys are, in the hash.
-    if (wordKey.words == bindingKeyNames) {
+    if (option.words == bindingKeyNames) {
         const ProfileKey* binding = findProfileKey(line.value, line.valueLength);
-        if (binding != nullptr && binding->binding >= 0) {
-            wordKey.store(currentProfile(reading), binding->binding);
+        if (binding != nullptr && binding->option->kind == OPTION_SCAN_CODE && binding->option->binding >= option.firstWord &&
+            binding->option->binding <= option.lastWord) {
+            storeWordValue(currentProfile(reading), option, binding->option->binding);
             return true;
         }
     }
-    for (int word = wordKey.firstWord; word <= wordKey.lastWord; ++word) {
-        if (equalsWord(key.values[word], wordKey.words[word], line.value, line.valueLength)) {
-            wordKey.store(currentProfile(reading), word);
+    for (int word = option.firstWord; word <= option.lastWord; ++word) {
+        if (equalsWord(key.values[word], option.words[word], line.value, line.valueLength)) {
+            storeWordValue(currentProfile(reading), option, word);
             return true;
         }
     }
@@ -284,7 +257,8 @@ bool judgeProfileKey(Reading& reading, const KeyValue& line) {
         reading.unrecognisedSeen = true;
         return true;
     }
-    return key->wordKey == nullptr ? storeBinding(reading, key->binding, line) : storeWord(reading, *key, line);
+    return key->option->kind == OPTION_SCAN_CODE ? storeBinding(reading, key->option->binding, line)
+                                                 : storeWord(reading, *key, line);
 }
 
 // ---- Lines ----

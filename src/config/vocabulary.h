@@ -18,14 +18,27 @@ inline constexpr uint16_t TPM_RIGHT = 4;
 inline constexpr uint16_t TPM_LEFT = 8;
 
 // Indexed by the binding number, which is also the bit in keyMask.
-extern const char* const bindingKeyNames[BINDING_COUNT];  // "KEY_UP" .. "KEY_SELECT"
-extern const char* const bindingLabels[BINDING_COUNT];    // "Pad Up" .. "Btn. Select"
+inline constexpr const char* const bindingKeyNames[BINDING_COUNT] = {
+    "KEY_UP", "KEY_DOWN", "KEY_LEFT", "KEY_RIGHT", "KEY_A",     "KEY_B",
+    "KEY_X",  "KEY_Y",    "KEY_L",    "KEY_R",     "KEY_START", "KEY_SELECT",
+};
+inline constexpr const char* const bindingLabels[BINDING_COUNT] = {
+    "Pad Up",   "Pad Down", "Pad Left", "Pad Right", "Button A",   "Button B",
+    "Button X", "Button Y", "Button L", "Button R",  "Btn. Start", "Btn. Select",
+};
 
 inline constexpr int SCALE_MODE_COUNT = 4;
 inline constexpr int UPDATE_MODE_COUNT = 5;
-extern const char* const scaleModeNames[SCALE_MODE_COUNT];    // "----", "Zoom", "Scale", "Jitter"
-extern const char* const updateModeNames[UPDATE_MODE_COUNT];  // "----", "15FPS", "30FPS", "60FPS", "Direct"
-extern const char* const booleanNames[2];                     // "FALSE", "TRUE"
+inline constexpr const char* const scaleModeNames[SCALE_MODE_COUNT] = {"----", "Zoom", "Scale", "Jitter"};
+inline constexpr const char* const updateModeNames[UPDATE_MODE_COUNT] = {"----", "15FPS", "30FPS", "60FPS", "Direct"};
+inline constexpr int BOOLEAN_COUNT = 2;
+inline constexpr const char* const booleanNames[BOOLEAN_COUNT] = {"FALSE", "TRUE"};
+
+// "Direct" is read as a second name of "30FPS" and never stored, so "60FPS" is the
+// highest update mode a profile holds.
+inline constexpr uint8_t UPDATE_MODE_30FPS = 2;
+inline constexpr uint8_t UPDATE_MODE_DIRECT = 4;
+inline constexpr uint8_t UPDATE_MODE_HIGHEST = UPDATE_MODE_DIRECT - 1;
 
 // Where the INI file is looked for, in this order.
 inline constexpr int CONFIG_SEARCH_PATH_COUNT = 2;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "config/options.h"
 #include "platform/errorreport.h"
 #include "platform/screen.h"
 #include "platform/signalhold.h"
@@ -13,33 +14,6 @@ namespace {
 
 constexpr const char* WRITE_FAILED = "\r\n\r\nError writing Config File:\r\n";
 constexpr const char* REMOVE_FAILED = "\r\nError removin Config File:\r\n";
-
-// A line written when its field is not 0; the field indexes the line's word table.
-struct ModeLine {
-    const char* key;
-    uint8_t Profile::*field;
-    const char* const* words;
-};
-
-constexpr ModeLine modeLines[] = {
-    {"ScreenScale", &Profile::scaleMode, scaleModeNames},
-    {"ScreenUpdate", &Profile::updateMode, updateModeNames},
-};
-
-// A touch-pad line, written when its bit is set in tpmMask. Right comes before left.
-struct TouchPadLine {
-    uint16_t bit;
-    const char* key;
-    uint8_t Profile::*field;
-    const char* const* words;
-};
-
-constexpr TouchPadLine touchPadLines[] = {
-    {TPM_SCROLL, "TPMScroll", &Profile::tpmScroll, booleanNames},
-    {TPM_TAP, "TPMTap", &Profile::tpmTap, booleanNames},
-    {TPM_RIGHT, "TPMRight", &Profile::tpmRight, bindingKeyNames},
-    {TPM_LEFT, "TPMLeft", &Profile::tpmLeft, bindingKeyNames},
-};
 
 // One line of a profile, composed where the file's block will write it out. A profile
 // line is short and there are many of them: composing them so costs a fraction of what
@@ -80,24 +54,16 @@ void appendHex(Line& line, uint8_t byte) {
 // Ends the line: false when a write failed.
 bool writeLine(TextFile* file, const Line& line) { return endLine(file, line.length); }
 
-// A key line starts with its key and '='. The keys' lengths are counted once: the key
-// lines are many.
+// A key line starts with its key and '='. The keys' lengths are counted once, in the
+// order the lines are written: the key lines are many.
 struct KeyLengths {
-    uint8_t modes[std::size(modeLines)];
-    uint8_t touchPad[std::size(touchPadLines)];
-    uint8_t bindings[BINDING_COUNT];
+    uint8_t length[PROFILE_OPTION_COUNT];
 };
 
 const KeyLengths keyLengths = [] {
     KeyLengths lengths{};
-    for (std::size_t i = 0; i < std::size(modeLines); ++i) {
-        lengths.modes[i] = static_cast<uint8_t>(std::strlen(modeLines[i].key));
-    }
-    for (std::size_t i = 0; i < std::size(touchPadLines); ++i) {
-        lengths.touchPad[i] = static_cast<uint8_t>(std::strlen(touchPadLines[i].key));
-    }
-    for (std::size_t i = 0; i < BINDING_COUNT; ++i) {
-        lengths.bindings[i] = static_cast<uint8_t>(std::strlen(bindingKeyNames[i]));
+    for (std::size_t place = 0; place < PROFILE_OPTION_COUNT; ++place) {
+        lengths.length[place] = static_cast<uint8_t>(std::strlen(optionsInFileOrder.option[place]->key));
     }
     return lengths;
 }();
@@ -108,27 +74,34 @@ void appendKey(Line& line, const char* key, std::size_t length) {
     line.length = length + 1;
 }
 
-bool writeKeyValue(TextFile* file, const char* key, std::size_t keyLength, const char* value) {
-    Line line{};
-    if (!startLine(file, line)) {
-        return false;
-    }
-    appendKey(line, key, keyLength);
-    append(line, value);
-    return writeLine(file, line);
-}
-
 // Scan codes of ordinary keys take two digits, extended ones four, high byte first.
-bool writeBinding(TextFile* file, const Profile& profile, int binding) {
-    Line line{};
-    if (!startLine(file, line)) {
-        return false;
-    }
-    appendKey(line, bindingKeyNames[binding], keyLengths.bindings[binding]);
+void appendScanCode(Line& line, const Profile& profile, int binding) {
     if (profile.scanHigh[binding] != 0) {
         appendHex(line, profile.scanHigh[binding]);
     }
     appendHex(line, profile.scanLow[binding]);
+}
+
+// An option with a presence bit is written when the bit is set; one without, when its
+// value is not 0.
+bool isSet(const Profile& profile, const ProfileOption& option) {
+    if (option.presenceMask != nullptr) {
+        return (profile.*option.presenceMask & option.presenceBit) != 0;
+    }
+    return profile.*option.value != 0;
+}
+
+bool writeOption(TextFile* file, const Profile& profile, const ProfileOption& option) {
+    Line line{};
+    if (!startLine(file, line)) {
+        return false;
+    }
+    appendKey(line, option.key, keyLengths.length[option.fileOrder]);
+    if (option.kind == OPTION_SCAN_CODE) {
+        appendScanCode(line, profile, option.binding);
+    } else {
+        append(line, option.words[profile.*option.value]);
+    }
     return writeLine(file, line);
 }
 
@@ -144,22 +117,8 @@ bool writeProfile(TextFile* file, const Profile& profile) {
     if (!writeLine(file, header)) {
         return false;
     }
-    for (std::size_t i = 0; i < std::size(modeLines); ++i) {
-        const ModeLine& line = modeLines[i];
-        const uint8_t mode = profile.*line.field;
-        if (mode != 0 && !writeKeyValue(file, line.key, keyLengths.modes[i], line.words[mode])) {
-            return false;
-        }
-    }
-    for (int binding = 0; binding < BINDING_COUNT; ++binding) {
-        if ((profile.keyMask & (1U << binding)) != 0 && !writeBinding(file, profile, binding)) {
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < std::size(touchPadLines); ++i) {
-        const TouchPadLine& line = touchPadLines[i];
-        if ((profile.tpmMask & line.bit) != 0 &&
-            !writeKeyValue(file, line.key, keyLengths.touchPad[i], line.words[profile.*line.field])) {
+    for (const ProfileOption* option : optionsInFileOrder.option) {
+        if (isSet(profile, *option) && !writeOption(file, profile, *option)) {
             return false;
         }
     }

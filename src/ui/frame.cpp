@@ -130,25 +130,9 @@ struct FieldPlace {
 // The upper fields, by focus number: name, scale mode, update mode.
 constexpr FieldPlace upperFieldPlaces[FOCUS_FIRST_PAGE_FIELD] = {{32, 6, 8}, {34, 10, 6}, {34, 11, 6}};
 constexpr uint16_t KEY_FIELD_WIDTH = 4;
-
-// The touch-pad options, in focus order from FOCUS_FIRST_PAGE_FIELD. An option shows its
-// value only when its presence bit is set.
-struct TouchPadField {
-    FieldPlace place;
-    uint16_t presenceBit;
-    uint8_t Profile::*value;
-    bool yesNo;  // an on/off option; otherwise a click, shown by its binding's label
-};
-
-constexpr TouchPadField touchPadFields[TOUCHPAD_FIELD_COUNT] = {
-    {{27, 16, 3}, TPM_TAP, &Profile::tpmTap, true},
-    {{27, 17, 3}, TPM_SCROLL, &Profile::tpmScroll, true},
-    {{27, 18, 12}, TPM_LEFT, &Profile::tpmLeft, false},
-    {{27, 19, 12}, TPM_RIGHT, &Profile::tpmRight, false},
-};
-
-constexpr const char* UNSET_OPTION_TEXT = "---";
-constexpr const char* UNBOUND_KEY_TEXT = "----";
+// The touch-pad options, in focus order from FOCUS_FIRST_PAGE_FIELD: tap, scroll, left
+// click, right click.
+constexpr FieldPlace touchPadFieldPlaces[TOUCHPAD_FIELD_COUNT] = {{27, 16, 3}, {27, 17, 3}, {27, 18, 12}, {27, 19, 12}};
 
 // Big enough for a key binding's four characters and the terminator.
 struct FieldText {
@@ -166,21 +150,17 @@ FieldPlace fieldPlace(int16_t focus, EditorPage page) {
     }
     const int index = focus - FOCUS_FIRST_PAGE_FIELD;
     if (page == PAGE_TOUCHPAD) {
-        return touchPadFields[index].place;
+        return touchPadFieldPlaces[index];
     }
     return FieldPlace{keyFieldColumns[index], keyFieldRows[index], KEY_FIELD_WIDTH};
 }
 
-// A table entry, or the table's first ("not set") entry for a value out of its range.
-const char* nameOrUnset(const char* const* names, int count, int index) {
-    return index < count ? names[index] : names[0];
-}
-
-const char* keyBindingText(const Profile& profile, int binding, FieldText& scratch) {
-    if ((profile.keyMask & (1u << binding)) == 0) {
-        return UNBOUND_KEY_TEXT;
+const char* keyBindingText(const Profile& profile, const ProfileOption& option, FieldText& scratch) {
+    if ((profile.*option.presenceMask & option.presenceBit) == 0) {
+        return option.unsetText;
     }
     // Extended keys show all four hex digits (E048); plain ones two, right-aligned.
+    const int binding = option.binding;
     if (profile.scanHigh[binding] != 0) {
         std::snprintf(scratch.text, sizeof scratch.text, "%.2X%.2X", static_cast<unsigned>(profile.scanHigh[binding]),
                       static_cast<unsigned>(profile.scanLow[binding]));
@@ -190,34 +170,39 @@ const char* keyBindingText(const Profile& profile, int binding, FieldText& scrat
     return scratch.text;
 }
 
-const char* touchPadText(const Profile& profile, const TouchPadField& field) {
-    if ((profile.tpmMask & field.presenceBit) == 0) {
-        return UNSET_OPTION_TEXT;
+// The option's label, or its "not set" text while its presence bit is clear or for a
+// value out of its range.
+const char* wordText(const Profile& profile, const ProfileOption& option) {
+    if (option.presenceMask != nullptr && (profile.*option.presenceMask & option.presenceBit) == 0) {
+        return option.unsetText;
     }
-    const uint8_t value = profile.*field.value;
-    if (field.yesNo) {
-        return value != 0 ? "Yes" : "No";
-    }
-    return value < BINDING_COUNT ? bindingLabels[value] : UNSET_OPTION_TEXT;
+    const uint8_t value = profile.*option.value;
+    return value <= option.highestValue ? option.labels[value] : option.unsetText;
 }
 
 const char* fieldText(const Profile& profile, int16_t focus, EditorPage page, FieldText& scratch) {
-    switch (focus) {
-        case FOCUS_NAME:
-            return profile.name;
-        case FOCUS_SCALE_MODE:
-            return nameOrUnset(scaleModeNames, SCALE_MODE_COUNT, profile.scaleMode);
-        case FOCUS_UPDATE_MODE:
-            return nameOrUnset(updateModeNames, UPDATE_MODE_COUNT, profile.updateMode);
-        default:
-            break;
+    const ProfileOption* option = optionAtFocus(focus, page);
+    if (option == nullptr) {
+        return profile.name;
     }
-    const int index = focus - FOCUS_FIRST_PAGE_FIELD;
-    if (page == PAGE_TOUCHPAD) {
-        return touchPadText(profile, touchPadFields[index]);
-    }
-    return keyBindingText(profile, index, scratch);
+    return option->kind == OPTION_SCAN_CODE ? keyBindingText(profile, *option, scratch) : wordText(profile, *option);
 }
+
+// The option of each field, by page and focus number.
+struct ScreenOptions {
+    uint8_t option[2][FOCUS_FIRST_PAGE_FIELD + BINDING_COUNT];
+};
+
+constexpr ScreenOptions makeScreenOptions() {
+    ScreenOptions screen{};
+    for (int focus = 0; focus < FOCUS_FIRST_PAGE_FIELD + BINDING_COUNT; ++focus) {
+        screen.option[PAGE_KEYS][focus] = optionOnScreen(PANEL_KEYS, focus);
+        screen.option[PAGE_TOUCHPAD][focus] = optionOnScreen(PANEL_TOUCHPAD, focus);
+    }
+    return screen;
+}
+
+constexpr ScreenOptions screenOptions = makeScreenOptions();
 
 void writeLines(const std::string_view* lines, int count, bool endEveryLine) {
     for (int i = 0; i < count; ++i) {
@@ -237,6 +222,14 @@ void setFrameColours() {
 }
 
 }  // namespace
+
+const ProfileOption* optionAtFocus(int16_t focus, EditorPage page) {
+    if (focus < 0 || focus >= pageFieldCount(page)) {
+        return nullptr;
+    }
+    const uint8_t index = screenOptions.option[page == PAGE_TOUCHPAD ? PAGE_TOUCHPAD : PAGE_KEYS][focus];
+    return index != NO_OPTION ? &profileOptions[index] : nullptr;
+}
 
 void drawMainFrame(EditorPage page) {
     setFrameColours();

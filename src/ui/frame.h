@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "config/configuration.h"
+#include "config/options.h"
 
 // The program's name and version: the editor's title, and the banner's first line.
 inline constexpr char PROGRAM_TITLE[] = "Pelno Configuration Utility 1.05";
@@ -24,8 +25,10 @@ inline constexpr int16_t FOCUS_NONE = -1;
 inline constexpr int16_t FOCUS_NAME = 0;
 inline constexpr int16_t FOCUS_SCALE_MODE = 1;
 inline constexpr int16_t FOCUS_UPDATE_MODE = 2;
-inline constexpr int16_t FOCUS_FIRST_PAGE_FIELD = 3;
-inline constexpr int16_t TOUCHPAD_FIELD_COUNT = 4;
+inline constexpr int16_t FOCUS_FIRST_PAGE_FIELD = SCREEN_FIRST_PANEL_FIELD;
+inline constexpr int16_t TOUCHPAD_FIELD_COUNT = panelFieldCount(PANEL_TOUCHPAD) - FOCUS_FIRST_PAGE_FIELD;
+static_assert(FOCUS_SCALE_MODE == SCREEN_SCALE_MODE && FOCUS_UPDATE_MODE == SCREEN_UPDATE_MODE);
+static_assert(panelFieldCount(PANEL_KEYS) == FOCUS_FIRST_PAGE_FIELD + BINDING_COUNT);
 
 // The screen texts, code page 437, one entry a screen line. The frame fills rows 2 to
 // 24 from column 1; a panel fills rows 14 to 20 in place of those rows of the frame.
@@ -39,6 +42,10 @@ extern const std::string_view touchPadPanelText[OPTION_PANEL_LINES];
 // Where binding b's field stands: three columns of four inside the key-bindings panel.
 inline constexpr int16_t keyFieldColumns[BINDING_COUNT] = {12, 12, 12, 12, 21, 21, 21, 21, 35, 35, 35, 35};
 inline constexpr int16_t keyFieldRows[BINDING_COUNT] = {16, 17, 18, 19, 16, 17, 18, 19, 16, 17, 18, 19};
+
+// The option whose field has the focus number on the page; nullptr for the name and for
+// a number past the page's fields.
+const ProfileOption* optionAtFocus(int16_t focus, EditorPage page);
 
 // Draws the title, the frame and the lower panel for page, white on black.
 void drawMainFrame(EditorPage page);

@@ -1,7 +1,5 @@
 #include "ui/profileeditor.h"
 
-#include <iterator>
-
 #include "platform/capture.h"
 #include "ui/dialogs.h"
 #include "ui/editkey.h"
@@ -46,34 +44,24 @@ constexpr FocusMoves keysPageMoves[KEYS_PAGE_FIELDS] = {
     {13, 14, 10, 14},                    // Btn. Select
 };
 
-// One column of fields; Left and Right change every value but the name.
-constexpr FocusMoves touchPadPageMoves[TOUCHPAD_PAGE_FIELDS] = {
-    {0, 1, 0, 0},                        // name
-    {0, 2, CHANGE_VALUE, CHANGE_VALUE},  // scale mode
-    {1, 3, CHANGE_VALUE, CHANGE_VALUE},  // update mode
-    {2, 4, CHANGE_VALUE, CHANGE_VALUE},  // stylus tap
-    {3, 5, CHANGE_VALUE, CHANGE_VALUE},  // stylus scroll
-    {4, 6, CHANGE_VALUE, CHANGE_VALUE},  // left click
-    {5, 6, CHANGE_VALUE, CHANGE_VALUE},  // right click
+// One column of fields: Up and Down move one field and stop at either end; Left and
+// Right change every value but the name.
+struct ColumnMoves {
+    FocusMoves moves[TOUCHPAD_PAGE_FIELDS];
 };
 
-// The values that Left and Right step through, by focus from the scale mode on; the
-// touch-pad options (TOUCHPAD page only) begin with "not set", their presence bit clear.
-struct ValueSteps {
-    uint8_t Profile::*value;
-    uint16_t presenceBit;  // 0: no "not set" step, the sequence starts at 0
-    uint8_t highest;
-};
+constexpr ColumnMoves makeColumnMoves() {
+    ColumnMoves column{};
+    for (int focus = 0; focus < TOUCHPAD_PAGE_FIELDS; ++focus) {
+        const auto up = static_cast<uint8_t>(focus > 0 ? focus - 1 : 0);
+        const auto down = static_cast<uint8_t>(focus + 1 < TOUCHPAD_PAGE_FIELDS ? focus + 1 : focus);
+        const uint8_t change = focus == FOCUS_NAME ? FOCUS_NAME : CHANGE_VALUE;
+        column.moves[focus] = FocusMoves{up, down, change, change};
+    }
+    return column;
+}
 
-constexpr ValueSteps valueSteps[] = {
-    {&Profile::scaleMode, 0, 3},                         // "----", "Zoom", "Scale", "Jitter"
-    {&Profile::updateMode, 0, 3},                        // "----" to "60FPS"; "Direct" is never reached
-    {&Profile::tpmTap, TPM_TAP, 1},                      // "---", "No", "Yes"
-    {&Profile::tpmScroll, TPM_SCROLL, 1},                // "---", "No", "Yes"
-    {&Profile::tpmLeft, TPM_LEFT, BINDING_COUNT - 1},    // "---", "Pad Up" .. "Btn. Select"
-    {&Profile::tpmRight, TPM_RIGHT, BINDING_COUNT - 1},  // "---", "Pad Up" .. "Btn. Select"
-};
-static_assert(std::size(valueSteps) == TOUCHPAD_PAGE_FIELDS - FOCUS_SCALE_MODE);
+constexpr ColumnMoves touchPadPageMoves = makeColumnMoves();
 
 struct HelpRows {
     const char* upper;
@@ -109,18 +97,19 @@ void drawHelp(const EditorState& state) {
 }
 
 const FocusMoves& movesFor(const EditorState& state) {
-    return state.page == PAGE_TOUCHPAD ? touchPadPageMoves[state.focus] : keysPageMoves[state.focus];
+    return state.page == PAGE_TOUCHPAD ? touchPadPageMoves.moves[state.focus] : keysPageMoves[state.focus];
 }
 
 uint16_t bindingBit(uint16_t focus) { return static_cast<uint16_t>(1u << (focus - FOCUS_FIRST_PAGE_FIELD)); }
 
 // One step toward the start (down) or the end of the focused value's sequence, never
-// past either end.
-void stepValue(Profile& profile, uint16_t focus, bool down) {
-    const ValueSteps& steps = valueSteps[focus - FOCUS_SCALE_MODE];
-    uint8_t& value = profile.*steps.value;
-    const bool optional = steps.presenceBit != 0;
-    const bool present = !optional || (profile.tpmMask & steps.presenceBit) != 0;
+// past either end. An option with a presence bit starts its sequence with "not set",
+// the bit clear.
+void stepValue(Profile& profile, const ProfileOption& option, bool down) {
+    uint8_t& value = profile.*option.value;
+    const bool optional = option.presenceMask != nullptr;
+    uint16_t* mask = optional ? &(profile.*option.presenceMask) : nullptr;
+    const bool present = !optional || (*mask & option.presenceBit) != 0;
     if (down) {
         if (!present) {
             return;
@@ -128,21 +117,24 @@ void stepValue(Profile& profile, uint16_t focus, bool down) {
         if (value > 0) {
             --value;
         } else if (optional) {
-            profile.tpmMask = static_cast<uint16_t>(profile.tpmMask & ~steps.presenceBit);
+            *mask = static_cast<uint16_t>(*mask & ~option.presenceBit);
         }
         return;
     }
     if (!present) {
-        profile.tpmMask = static_cast<uint16_t>(profile.tpmMask | steps.presenceBit);
+        *mask = static_cast<uint16_t>(*mask | option.presenceBit);
         value = 0;
-    } else if (value < steps.highest) {
+    } else if (value < option.highestValue) {
         ++value;
     }
 }
 
 void arrow(EditorState& state, uint8_t target, bool down) {
     if (target == CHANGE_VALUE) {
-        stepValue(*state.profile, state.focus, down);
+        const ProfileOption* option = optionAtFocus(static_cast<int16_t>(state.focus), state.page);
+        if (option != nullptr && option->kind == OPTION_WORD) {
+            stepValue(*state.profile, *option, down);
+        }
     } else {
         state.focus = target;
     }

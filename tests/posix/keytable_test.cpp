@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr TermKeyType NAMED_TYPES[] = {
+constexpr TermKeyType namedTypes[] = {
     TermKeyType::Up,     TermKeyType::Down,   TermKeyType::Left,    TermKeyType::Right,
     TermKeyType::Home,   TermKeyType::End,    TermKeyType::PageUp,  TermKeyType::PageDown,
     TermKeyType::Insert, TermKeyType::Delete, TermKeyType::BackTab, TermKeyType::Begin,
@@ -30,7 +30,7 @@ void expectReachable(const KeyIdentity* key) {
 }
 
 TEST(KeyTable, EachKeyIsFoundByEverythingThatNamesIt) {
-    for (const TermKeyType type : NAMED_TYPES) {
+    for (const TermKeyType type : namedTypes) {
         expectReachable(keyByType(type, 0));
     }
     for (uint8_t function = 1; function <= 20; ++function) {

@@ -16,7 +16,7 @@ struct EventCase {
 };
 
 // Key events as the protocol describes them, and the set-1 bytes of the key.
-const EventCase EVENT_CASES[] = {
+const EventCase eventCases[] = {
     // Text keys: always the unshifted code point, the base-layout key where reported.
     {"\x1b[97u", {0x1E}},
     {"\x1b[97;1:1u", {0x1E}},
@@ -103,7 +103,7 @@ const EventCase EVENT_CASES[] = {
 };
 
 TEST(KittyKeys, EventsGiveTheSetOneBytesOfTheirKey) {
-    for (const EventCase& c : EVENT_CASES) {
+    for (const EventCase& c : eventCases) {
         const std::string sequence = c.sequence;
         KittyKeyEvent event;
         ASSERT_TRUE(parseKittyKeyEvent(sequence.data(), sequence.size(), &event)) << sequence.substr(1);

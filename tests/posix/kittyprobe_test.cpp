@@ -22,7 +22,7 @@ struct ProbeCase {
     KittyProbeResult result;
 };
 
-const ProbeCase PROBE_CASES[] = {
+const ProbeCase probeCases[] = {
     {"flags, then attributes", "\x1b[?0u\x1b[?62;22c", KittyProbeResult::Supported},
     {"with flags set", "\x1b[?15u\x1b[?64;1;2;6;9;15;18;21;22c", KittyProbeResult::Supported},
     {"after typed keys", "ab\x1b[A\r\x1b[?1u\x1b[?1;2c", KittyProbeResult::Supported},
@@ -37,7 +37,7 @@ const ProbeCase PROBE_CASES[] = {
 };
 
 TEST(KittyProbe, OnlyAFlagsAnswerBeforeTheAttributesCounts) {
-    for (const ProbeCase& c : PROBE_CASES) {
+    for (const ProbeCase& c : probeCases) {
         const auto* data = reinterpret_cast<const uint8_t*>(c.answers.data());
         KittyProbe whole;
         startKittyProbe(whole);

@@ -25,7 +25,7 @@ struct MapCase {
     uint16_t value;
 };
 
-const MapCase MAP_CASES[] = {
+const MapCase mapCases[] = {
     {"a", "a", 0x001E},
     {"A", "A", 0x001E},
     {"Ctrl-A", "\x01", 0x001E},
@@ -95,7 +95,7 @@ const MapCase MAP_CASES[] = {
 };
 
 TEST(SetOneMap, OrdinaryTerminalKeysGetTheUsKeyboardsCodes) {
-    for (const MapCase& c : MAP_CASES) {
+    for (const MapCase& c : mapCases) {
         TermKey key;
         const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
         ASSERT_EQ(decodeTermKey(data, c.bytes.size(), true, &key), c.bytes.size()) << c.what;

@@ -94,7 +94,7 @@ bool captureFromTypedKeys(uint16_t* value) {
 // Every capture walks the sources in this order and the first that can be had takes
 // the key; the last can always be had. A new source is an entry here.
 using CaptureSource = bool (*)(uint16_t* value);
-constexpr CaptureSource CAPTURE_SOURCES[] = {
+constexpr CaptureSource captureSources[] = {
     captureFromTestBytes, captureFromLinuxConsole, captureAfterAskingAgain, captureFromKittyKeys, captureFromTypedKeys,
 };
 
@@ -107,7 +107,7 @@ void setRawByteSourceForTesting(RawByteSource source, void* context) {
 
 uint16_t captureScanCode() {
     presentScreen();  // the caller's prompt (nothing while the terminal is not taken over)
-    for (const CaptureSource capture : CAPTURE_SOURCES) {
+    for (const CaptureSource capture : captureSources) {
         uint16_t value = 0;
         if (capture(&value)) {
             return value;

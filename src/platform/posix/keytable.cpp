@@ -9,7 +9,7 @@ namespace {
 using T = TermKeyType;
 
 // clang-format off
-constexpr KeyIdentity KEYS[] = {
+constexpr KeyIdentity keyIdentities[] = {
     // type        fn letter tilde console  set 1            DOS
     {T::Up,        0,  'A',  0,    0,       {0x48, true},    SCAN_UP},
     {T::Down,      0,  'B',  0,    0,       {0x50, true},    SCAN_DOWN},
@@ -51,7 +51,7 @@ constexpr KeyIdentity KEYS[] = {
 
 // The separator is the decimal key of layouts that type a comma there; the keys without
 // a letter are those kitty reports of the keypad with Num Lock off.
-constexpr KeypadIdentity KEYPAD[] = {
+constexpr KeypadIdentity keypadIdentities[] = {
     // letter char  kitty   set 1
     {'p',    '0',   57399,  {0x52, false}},
     {'q',    '1',   57400,  {0x4F, false}},
@@ -97,7 +97,7 @@ const Row* findRow(const Row (&table)[N], Matches matches) {
 
 template <typename Matches>
 const KeyIdentity* findKey(Matches matches) {
-    return findRow(KEYS, matches);
+    return findRow(keyIdentities, matches);
 }
 
 }  // namespace
@@ -123,15 +123,15 @@ const KeyIdentity* keyByType(TermKeyType type, uint8_t function) {
 
 const KeypadIdentity* keypadByLetter(char letter) {
     return letter == 0 ? nullptr
-                       : findRow(KEYPAD, [letter](const KeypadIdentity& key) { return key.letter == letter; });
+                       : findRow(keypadIdentities, [letter](const KeypadIdentity& key) { return key.letter == letter; });
 }
 
 const KeypadIdentity* keypadByCharacter(char32_t character) {
-    return character == 0 ? nullptr : findRow(KEYPAD, [character](const KeypadIdentity& key) {
+    return character == 0 ? nullptr : findRow(keypadIdentities, [character](const KeypadIdentity& key) {
         return static_cast<unsigned char>(key.character) == character;
     });
 }
 
 const KeypadIdentity* keypadByKittyNumber(uint32_t number) {
-    return findRow(KEYPAD, [number](const KeypadIdentity& key) { return key.kittyNumber == number; });
+    return findRow(keypadIdentities, [number](const KeypadIdentity& key) { return key.kittyNumber == number; });
 }

@@ -19,7 +19,7 @@ struct NumberedKey {
 
 // The functional keys that have numbers of their own ("CSI number u").
 // clang-format off
-constexpr NumberedKey FUNCTIONAL_KEYS[] = {  // the keypad's are in the key table
+constexpr NumberedKey functionalKeys[] = {  // the keypad's are in the key table
     {57358, {0x3A, false}}, {57359, {0x46, false}}, {57360, {0x45, false}},  // Caps, Scroll, Num Lock
     {57363, {0x5D, true}},                                                    // Menu
     {57430, {0x22, true}},  {57432, {0x24, true}},                           // media Play/Pause, Stop
@@ -57,7 +57,7 @@ SetOneKey setOneKeyForEvent(const KittyKeyEvent& event) {
         if (const KeypadIdentity* keypad = keypadByKittyNumber(key); keypad != nullptr) {
             return keypad->setOne;
         }
-        return findNumbered(FUNCTIONAL_KEYS, key);
+        return findNumbered(functionalKeys, key);
     }
     // Kitty sends Home and End as 7 and 8 only.
     const KeyIdentity* identity = event.final == '~' ? keyByTilde(event.key, false) : keyByLetter(event.final);

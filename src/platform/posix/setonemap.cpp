@@ -15,7 +15,7 @@ struct KeyRow {
     uint8_t firstCode;
 };
 
-constexpr KeyRow KEY_ROWS[] = {
+constexpr KeyRow keyRows[] = {
     {"1234567890-=", "!@#$%^&*()_+", 0x02},
     {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
     {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
@@ -30,7 +30,7 @@ struct CharacterKey {
 // Characters that are not found in the rows. A control character goes to the key that
 // types it with Ctrl held (Ctrl-Space for NUL, Ctrl-/ for 31), except those that keys
 // of their own send: Backspace (8 and 127), Tab, Enter, Escape.
-constexpr CharacterKey SPECIAL_CHARACTERS[] = {
+constexpr CharacterKey specialCharacters[] = {
     {U' ', 0x39}, {0x00, 0x39}, {0x08, 0x0E}, {0x7F, 0x0E}, {0x09, 0x0F}, {0x0D, 0x1C},
     {0x1B, 0x01}, {0x1C, 0x2B}, {0x1D, 0x1B}, {0x1E, 0x07}, {0x1F, 0x35},
 };
@@ -43,7 +43,7 @@ SetOneKey usKeyForCharacter(char32_t character) {
     }
     if (character > 0x20 && character < 0x7F) {
         const char c = static_cast<char>(character);
-        for (const KeyRow& row : KEY_ROWS) {
+        for (const KeyRow& row : keyRows) {
             for (const char* keys : {row.unshifted, row.shifted}) {
                 if (const char* place = std::strchr(keys, c)) {
                     return {static_cast<uint8_t>(row.firstCode + (place - keys)), false};
@@ -51,7 +51,7 @@ SetOneKey usKeyForCharacter(char32_t character) {
             }
         }
     }
-    for (const CharacterKey& special : SPECIAL_CHARACTERS) {
+    for (const CharacterKey& special : specialCharacters) {
         if (special.character == character) {
             return {special.code, false};
         }

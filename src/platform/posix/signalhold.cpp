@@ -17,7 +17,7 @@ sigset_t previousMask;
 sigset_t heldSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signalNumber : TERMINATION_SIGNALS) {
+    for (const int signalNumber : terminationSignals) {
         sigaddset(&set, signalNumber);
     }
     sigaddset(&set, SIGTSTP);

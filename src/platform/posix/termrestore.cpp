@@ -103,7 +103,7 @@ void onContinue(int /*signalNumber*/) {
 void installStopHandler() {
     struct sigaction stop {};
     sigemptyset(&stop.sa_mask);
-    for (int signalNumber : TERMINATION_SIGNALS) {
+    for (int signalNumber : terminationSignals) {
         sigaddset(&stop.sa_mask, signalNumber);  // the terminal is set up again before they act
     }
     stop.sa_handler = onStop;
@@ -157,7 +157,7 @@ void installSignalHandlers() {
     sigemptyset(&action.sa_mask);
     action.sa_handler = onDeadlySignal;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int signalNumber : TERMINATION_SIGNALS) {
+    for (int signalNumber : terminationSignals) {
         sigaction(signalNumber, &action, nullptr);
     }
     for (int signalNumber : fatalSignals) {
@@ -180,7 +180,7 @@ void installSignalHandlers() {
 }
 
 void restoreDefaultSignalHandlers() {
-    for (int signalNumber : TERMINATION_SIGNALS) {
+    for (int signalNumber : terminationSignals) {
         signal(signalNumber, SIG_DFL);
     }
     for (int signalNumber : fatalSignals) {

@@ -13,7 +13,7 @@
 
 // The signals that end the program after the terminal is put back. Holding them off
 // (holdTerminationSignals) holds these same ones, and the stop signal too.
-inline constexpr int TERMINATION_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
+inline constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
 
 // What the handlers put back, and set again after a stop.
 struct TerminalModes {
