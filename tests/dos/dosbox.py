@@ -118,7 +118,9 @@ class XTest:
             self.event(code, False, pause)
 
     def close(self):
-        self.x11.XCloseDisplay(self.display)
+        if self.display:
+            self.x11.XCloseDisplay(self.display)
+            self.display = None
 
 
 # The short names the flows use for modifiers in a chord, and the keysyms of the

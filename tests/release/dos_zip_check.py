@@ -20,7 +20,7 @@ from dosbox import DosBox  # noqa: E402
 
 TITLE = "Pelno Configuration Utility"
 
-BATCH_HELP = "@echo off\r\nA:\r\nPELNOCFG /? > C:\\USAGE.TXT\r\nTYPE PELNOCFG.TXT > C:\\TYPED.TXT\r\nC:\r\nexit\r\n"
+BATCH_HELP = "@echo off\r\nGLYPHS\r\nA:\r\nPELNOCFG /? > C:\\USAGE.TXT\r\nTYPE PELNOCFG.TXT > C:\\TYPED.TXT\r\nC:\r\nexit\r\n"
 BATCH_BANNER = "@echo off\r\nGLYPHS\r\nA:\r\nPELNOCFG\r\nTYPE PELNOCFG.TXT > C:\\TYPED.TXT\r\nC:\r\nexit\r\n"
 
 
@@ -45,9 +45,10 @@ def main():
     box = DosBox(work, ["mount c %s" % c, "imgmount a %s -t floppy" % card, "c:"], "RUN.BAT", log)
     problems = []
     try:
+        # GLYPHS.COM shows its glyphs and waits for a key: the window is there to type into.
+        box.wait_for(lambda s: _learned(box))
+        box.keys("space")
         if not with_help:
-            box.wait_for(lambda s: _learned(box))
-            box.keys("space")
             box.wait_text(TITLE)
             box.keys("Escape")
             box.wait_text("Press any key to continue...")
