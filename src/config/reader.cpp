@@ -233,8 +233,8 @@ bool storeWord(Reading& reading, const ProfileKey& key, const KeyValue& line) {
     // A binding's name is found as the binding keys are, in the hash.
     if (option.words == bindingKeyNames) {
         const ProfileKey* binding = findProfileKey(line.value, line.valueLength);
-        if (binding != nullptr && binding->option->kind == OPTION_SCAN_CODE && binding->option->binding >= option.firstWord &&
-            binding->option->binding <= option.lastWord) {
+        if (binding != nullptr && binding->option->kind == OPTION_SCAN_CODE &&
+            binding->option->binding >= option.firstWord && binding->option->binding <= option.lastWord) {
             storeWordValue(currentProfile(reading), option, binding->option->binding);
             return true;
         }

@@ -122,8 +122,9 @@ const KeyIdentity* keyByType(TermKeyType type, uint8_t function) {
 }
 
 const KeypadIdentity* keypadByLetter(char letter) {
-    return letter == 0 ? nullptr
-                       : findRow(keypadIdentities, [letter](const KeypadIdentity& key) { return key.letter == letter; });
+    return letter == 0
+               ? nullptr
+               : findRow(keypadIdentities, [letter](const KeypadIdentity& key) { return key.letter == letter; });
 }
 
 const KeypadIdentity* keypadByCharacter(char32_t character) {
