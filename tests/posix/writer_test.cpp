@@ -18,8 +18,8 @@
 #include "config/writer.h"
 #include "platform/common/blockwritehook.h"
 #include "platform/screen.h"
-#include "posix/child_run.h"
 #include "platform/textfile.h"
+#include "posix/child_run.h"
 #include "support/temp_dir.h"
 
 namespace {
