@@ -34,6 +34,17 @@ int readTextChars(TextFile* file, char* buffer, int size);
 // follows them), which stay valid until the next read of the file.
 int readTextLine(TextFile* file, const char** line, int most);
 
+// Writes every line that readTextLine or readTextChars hands out from now on to copy (a
+// file open for writing) as writeTextLine would, or writeTextChars for a part without
+// a line feed, each once the next read has begun. Lines that stand in the block as the
+// copy needs them (ended by CR LF) go to it in whole runs of the block, not one by one.
+// Write errors show in copy's textFileError.
+void copyLinesTo(TextFile* file, TextFile* copy);
+// Writes what is left of the copy, the last line handed out with it or not, and stops
+// the copy; the last line handed out is no longer valid. The copy then holds exactly
+// the lines handed out (but the last one, when left out).
+void endLineCopy(TextFile* file, bool withLastLine);
+
 // Writes a string. True when it is written (or buffered to be), false on failure.
 bool writeText(TextFile* file, const char* text);
 // Writes length characters, NUL bytes included. Answers as writeText does.
