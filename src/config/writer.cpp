@@ -41,21 +41,33 @@ constexpr TouchPadLine touchPadLines[] = {
     {TPM_LEFT, "TPMLeft", &Profile::tpmLeft, bindingKeyNames},
 };
 
-// One line of a profile, composed where the file's block will write it out. A profile
-// line is short and there are many of them: composing them so costs a fraction of what
-// a printf-style format costs per line, and needs neither the heap nor a copy.
+// A profile's lines, composed where the file's block will write them out. A profile
+// line is short and there are many of them: composing a whole profile so costs a
+// fraction of what a printf-style format costs per line, and needs neither the heap
+// nor a copy.
 constexpr std::size_t LINE_MOST = 48;  // the longest is "TPMRight=KEY_SELECT"; no line feed
+
+// The header, the key lines and the empty line, each at most LINE_MOST characters and
+// CR LF.
+constexpr std::size_t PROFILE_LINES = 1 + std::size(modeLines) + BINDING_COUNT + std::size(touchPadLines) + 1;
+constexpr std::size_t PROFILE_TEXT_MOST = PROFILE_LINES * (LINE_MOST + 2);
+static_assert(PROFILE_TEXT_MOST <= TEXT_ROOM_MOST);
+
+// The room a profile is composed in, and how much of it its lines so far take.
+struct Room {
+    char* text;
+    std::size_t used;
+};
 
 struct Line {
     char* text;
     std::size_t length;
 };
 
-// Room for a line in the file; false when the file cannot give it (a write failed).
-bool startLine(TextFile* file, Line& line) {
-    line.text = lineRoom(file, LINE_MOST);
+// The next line of the room.
+void startLine(Room& room, Line& line) {
+    line.text = room.text + room.used;
     line.length = 0;
-    return line.text != nullptr;
 }
 
 // Appends at most maximum characters of part, and never more than the line holds.
@@ -77,8 +89,12 @@ void appendHex(Line& line, uint8_t byte) {
     }
 }
 
-// Ends the line: false when a write failed.
-bool writeLine(TextFile* file, const Line& line) { return endLine(file, line.length); }
+// Ends the line with CR LF.
+void writeLine(Room& room, const Line& line) {
+    line.text[line.length] = '\r';
+    line.text[line.length + 1] = '\n';
+    room.used += line.length + 2;
+}
 
 // A key line starts with its key and '='. The keys' lengths are counted once: the key
 // lines are many.
@@ -108,62 +124,61 @@ void appendKey(Line& line, const char* key, std::size_t length) {
     line.length = length + 1;
 }
 
-bool writeKeyValue(TextFile* file, const char* key, std::size_t keyLength, const char* value) {
+void writeKeyValue(Room& room, const char* key, std::size_t keyLength, const char* value) {
     Line line{};
-    if (!startLine(file, line)) {
-        return false;
-    }
+    startLine(room, line);
     appendKey(line, key, keyLength);
     append(line, value);
-    return writeLine(file, line);
+    writeLine(room, line);
 }
 
 // Scan codes of ordinary keys take two digits, extended ones four, high byte first.
-bool writeBinding(TextFile* file, const Profile& profile, int binding) {
+void writeBinding(Room& room, const Profile& profile, int binding) {
     Line line{};
-    if (!startLine(file, line)) {
-        return false;
-    }
+    startLine(room, line);
     appendKey(line, bindingKeyNames[binding], keyLengths.bindings[binding]);
     if (profile.scanHigh[binding] != 0) {
         appendHex(line, profile.scanHigh[binding]);
     }
     appendHex(line, profile.scanLow[binding]);
-    return writeLine(file, line);
+    writeLine(room, line);
 }
 
-// One write per line; false at the first one that fails.
+// The profile's lines composed in the file's block; false when the block could not be
+// written out to make room for them.
 bool writeProfile(TextFile* file, const Profile& profile) {
-    Line header{};
-    if (!startLine(file, header)) {
+    Room room{textRoom(file, PROFILE_TEXT_MOST), 0};
+    if (room.text == nullptr) {
         return false;
     }
+    Line header{};
+    startLine(room, header);
     append(header, "[");
     append(header, profile.name, sizeof profile.name);
     append(header, "]");
-    if (!writeLine(file, header)) {
-        return false;
-    }
+    writeLine(room, header);
     for (std::size_t i = 0; i < std::size(modeLines); ++i) {
         const ModeLine& line = modeLines[i];
         const uint8_t mode = profile.*line.field;
-        if (mode != 0 && !writeKeyValue(file, line.key, keyLengths.modes[i], line.words[mode])) {
-            return false;
+        if (mode != 0) {
+            writeKeyValue(room, line.key, keyLengths.modes[i], line.words[mode]);
         }
     }
     for (int binding = 0; binding < BINDING_COUNT; ++binding) {
-        if ((profile.keyMask & (1U << binding)) != 0 && !writeBinding(file, profile, binding)) {
-            return false;
+        if ((profile.keyMask & (1U << binding)) != 0) {
+            writeBinding(room, profile, binding);
         }
     }
     for (std::size_t i = 0; i < std::size(touchPadLines); ++i) {
         const TouchPadLine& line = touchPadLines[i];
-        if ((profile.tpmMask & line.bit) != 0 &&
-            !writeKeyValue(file, line.key, keyLengths.touchPad[i], line.words[profile.*line.field])) {
-            return false;
+        if ((profile.tpmMask & line.bit) != 0) {
+            writeKeyValue(room, line.key, keyLengths.touchPad[i], line.words[profile.*line.field]);
         }
     }
-    return writeTextLine(file, "", 0);
+    Line empty{};
+    startLine(room, empty);
+    writeLine(room, empty);
+    return endText(file, room.used);
 }
 
 bool writeSections(TextFile* file, const Configuration& configuration) {

@@ -58,6 +58,13 @@ bool writeTextLine(TextFile* file, const char* text, std::size_t length);
 // line feed among them) and answers as writeText does.
 char* lineRoom(TextFile* file, std::size_t most);
 bool endLine(TextFile* file, std::size_t length);
+// Text written in place, line ends and all: textRoom answers room for at most most
+// bytes (most at most TEXT_ROOM_MOST, which every build's write block holds) in the
+// file's own block, or nullptr when the block cannot be written out to make it;
+// endText keeps the first length bytes, as they are.
+inline constexpr std::size_t TEXT_ROOM_MOST = 1024;
+char* textRoom(TextFile* file, std::size_t most);
+bool endText(TextFile* file, std::size_t length);
 // Formatted write. Answers as writeText does.
 bool printText(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -359,6 +359,20 @@ bool endLine(TextFile* file, std::size_t length) {
     return !block.failed;
 }
 
+char* textRoom(TextFile* file, std::size_t most) {
+    TextBlock& block = textBlockOf(file);
+    if (block.size - block.filled < most && !flushTextBlock(file)) {
+        return nullptr;
+    }
+    return block.bytes + block.filled;
+}
+
+bool endText(TextFile* file, std::size_t length) {
+    TextBlock& block = textBlockOf(file);
+    block.filled += length;
+    return !block.failed;
+}
+
 bool printText(TextFile* file, const char* format, ...) {
     char small[256];
     va_list args;

@@ -21,6 +21,7 @@ namespace {
 // segment's heap, where the loaded profiles live.
 constexpr std::size_t DOS_READ_BLOCK = 2048;
 constexpr std::size_t DOS_WRITE_BLOCK = 2048;
+static_assert(DOS_WRITE_BLOCK >= TEXT_ROOM_MOST);
 constexpr std::size_t PATH_BYTES = 128;
 constexpr char WRITING_NAME[] = "PELNOCFG.$$$";
 constexpr int DOS_FILE_NOT_FOUND = 0x02;
