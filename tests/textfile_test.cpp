@@ -84,6 +84,45 @@ std::vector<std::string> modelReads(const std::string& bytes, int size) {
     return reads;
 }
 
+// Lines read with a copy: the copy holds each line handed out as writeTextLine writes it
+// (writeTextChars for a part without a line feed), also when the reading stops after
+// any line, with that line or without it; and the lines come out as without a copy.
+void expectLinesCopied(const std::string& bytes) {
+    for (const int most : {79, TEXT_LINE_MOST}) {
+        const std::vector<std::string> reads = modelReads(bytes, most + 1);
+        for (const std::size_t stop : {std::size_t{1}, reads.size() / 2, reads.size()}) {
+            for (const bool withLast : {true, false}) {
+                TempDir dir;
+                dir.write("f", bytes);
+                TextFile* file = openTextFile("f", "r");
+                TextFile* copy = openTextFile("g", "w");
+                ASSERT_NE(file, nullptr);
+                ASSERT_NE(copy, nullptr);
+                copyLinesTo(file, copy);
+                std::vector<std::string> lines;
+                const char* line = nullptr;
+                for (int count = 0; lines.size() < stop && (count = readTextLine(file, &line, most)) > 0;) {
+                    lines.emplace_back(line, static_cast<std::size_t>(count));
+                }
+                endLineCopy(file, withLast);
+                closeTextFile(file);
+                EXPECT_TRUE(closeTextFile(copy));
+                std::string expected;
+                const std::size_t copied = withLast || lines.empty() ? lines.size() : lines.size() - 1;
+                for (std::size_t i = 0; i < copied; ++i) {
+                    const std::string& read = lines[i];
+                    expected += read.back() == '\n' ? read.substr(0, read.size() - 1) + "\r\n" : read;
+                }
+                const std::vector<std::string> first(reads.begin(),
+                                                     reads.begin() + static_cast<std::ptrdiff_t>(lines.size()));
+                EXPECT_EQ(lines, first) << bytes.size() << " bytes, at most " << most;
+                EXPECT_EQ(dir.read("g"), expected)
+                    << bytes.size() << " bytes, at most " << most << ", stopped after " << stop;
+            }
+        }
+    }
+}
+
 // Files whose special bytes stand where one read block ends and the next begins, read
 // with buffers short and long, shorter and longer than a block.
 TEST(TextFile, ReadsSpecialBytesAtBlockBoundaries) {
@@ -133,6 +172,10 @@ TEST(TextFile, ReadsSpecialBytesAtBlockBoundaries) {
             closeTextFile(file);
             EXPECT_EQ(lines, modelReads(bytes, most + 1)) << bytes.size() << " bytes, at most " << most;
         }
+        expectLinesCopied(bytes);
+    }
+    for (const std::string& bytes : {"a\r\nb\nc\r\r\nd\re\r\n\r\nlast"s, "\n\r\n\n"s, "x\r\n\x1A\r\n"s}) {
+        expectLinesCopied(bytes);
     }
 }
 

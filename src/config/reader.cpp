@@ -375,9 +375,10 @@ bool judgeLine(Reading& reading, const Line& line) {
     return judgeKeyLine(reading, line);
 }
 
-// Reads, copies and judges every line. False after a printed error. A line is judged
-// where the read left it, in the file's own block.
-bool readLines(Reading& reading, TextFile* iniFile, TextFile* backupFile) {
+// Reads and judges every line, each copied to the backup as it is read (write errors
+// are looked at once, when the backup is closed). False after a printed error. A line is
+// judged where the read left it, in the file's own block.
+bool judgeLines(Reading& reading, TextFile* iniFile) {
     for (;;) {
         const char* bytes = nullptr;
         const int length = readTextLine(iniFile, &bytes, LINE_BUFFER_BYTES - 1);
@@ -389,21 +390,24 @@ bool readLines(Reading& reading, TextFile* iniFile, TextFile* backupFile) {
         // line feed, so a line feed can only be the last character read.
         const bool lineFeed = bytes[length - 1] == '\n';
         if (!lineFeed && length == LINE_BUFFER_BYTES - 1) {
+            // The part of the line read is not copied to the backup.
+            endLineCopy(iniFile, false);
             consolePrint("%sInput Line too Long!", READ_ERROR_HEAD);
             return false;
         }
         const int end = lineFeed ? length - 1 : length;
-        const Line line = splitLine(bytes, end);
-        // Write errors are looked at once, when the backup is closed.
-        if (lineFeed) {
-            writeTextLine(backupFile, bytes, static_cast<std::size_t>(end));
-        } else {
-            writeTextChars(backupFile, bytes, static_cast<std::size_t>(length));
-        }
-        if (!judgeLine(reading, line)) {
+        if (!judgeLine(reading, splitLine(bytes, end))) {
             return false;
         }
     }
+}
+
+// The backup holds every line read, the one that stops the reading included.
+bool readLines(Reading& reading, TextFile* iniFile, TextFile* backupFile) {
+    copyLinesTo(iniFile, backupFile);
+    const bool read = judgeLines(reading, iniFile);
+    endLineCopy(iniFile, true);
+    return read;
 }
 
 // Makes the backup durable and closes it. False, after the report, when a write to it

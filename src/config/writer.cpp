@@ -15,21 +15,33 @@ namespace {
 constexpr const char* WRITE_FAILED = "\r\n\r\nError writing Config File:\r\n";
 constexpr const char* REMOVE_FAILED = "\r\nError removin Config File:\r\n";
 
-// One line of a profile, composed where the file's block will write it out. A profile
-// line is short and there are many of them: composing them so costs a fraction of what
-// a printf-style format costs per line, and needs neither the heap nor a copy.
+// A profile's lines, composed where the file's block will write them out. A profile
+// line is short and there are many of them: composing a whole profile so costs a
+// fraction of what a printf-style format costs per line, and needs neither the heap
+// nor a copy.
 constexpr std::size_t LINE_MOST = 48;  // the longest is "TPMRight=KEY_SELECT"; no line feed
+
+// The header, the option lines and the empty line, each at most LINE_MOST characters
+// and CR LF.
+constexpr std::size_t PROFILE_LINES = 1 + PROFILE_OPTION_COUNT + 1;
+constexpr std::size_t PROFILE_TEXT_MOST = PROFILE_LINES * (LINE_MOST + 2);
+static_assert(PROFILE_TEXT_MOST <= TEXT_ROOM_MOST);
+
+// The room a profile is composed in, and how much of it its lines so far take.
+struct Room {
+    char* text;
+    std::size_t used;
+};
 
 struct Line {
     char* text;
     std::size_t length;
 };
 
-// Room for a line in the file; false when the file cannot give it (a write failed).
-bool startLine(TextFile* file, Line& line) {
-    line.text = lineRoom(file, LINE_MOST);
+// The next line of the room.
+void startLine(Room& room, Line& line) {
+    line.text = room.text + room.used;
     line.length = 0;
-    return line.text != nullptr;
 }
 
 // Appends at most maximum characters of part, and never more than the line holds.
@@ -51,8 +63,12 @@ void appendHex(Line& line, uint8_t byte) {
     }
 }
 
-// Ends the line: false when a write failed.
-bool writeLine(TextFile* file, const Line& line) { return endLine(file, line.length); }
+// Ends the line with CR LF.
+void writeLine(Room& room, const Line& line) {
+    line.text[line.length] = '\r';
+    line.text[line.length + 1] = '\n';
+    room.used += line.length + 2;
+}
 
 // A key line starts with its key and '='. The keys' lengths are counted once, in the
 // order the lines are written: the key lines are many.
@@ -91,38 +107,40 @@ bool isSet(const Profile& profile, const ProfileOption& option) {
     return profile.*option.value != 0;
 }
 
-bool writeOption(TextFile* file, const Profile& profile, const ProfileOption& option) {
+void writeOption(Room& room, const Profile& profile, const ProfileOption& option) {
     Line line{};
-    if (!startLine(file, line)) {
-        return false;
-    }
+    startLine(room, line);
     appendKey(line, option.key, keyLengths.length[option.fileOrder]);
     if (option.kind == OPTION_SCAN_CODE) {
         appendScanCode(line, profile, option.binding);
     } else {
         append(line, option.words[profile.*option.value]);
     }
-    return writeLine(file, line);
+    writeLine(room, line);
 }
 
-// One write per line; false at the first one that fails.
+// The profile's lines composed in the file's block; false when the block could not be
+// written out to make room for them.
 bool writeProfile(TextFile* file, const Profile& profile) {
-    Line header{};
-    if (!startLine(file, header)) {
+    Room room{textRoom(file, PROFILE_TEXT_MOST), 0};
+    if (room.text == nullptr) {
         return false;
     }
+    Line header{};
+    startLine(room, header);
     append(header, "[");
     append(header, profile.name, sizeof profile.name);
     append(header, "]");
-    if (!writeLine(file, header)) {
-        return false;
-    }
+    writeLine(room, header);
     for (const ProfileOption* option : optionsInFileOrder.option) {
-        if (isSet(profile, *option) && !writeOption(file, profile, *option)) {
-            return false;
+        if (isSet(profile, *option)) {
+            writeOption(room, profile, *option);
         }
     }
-    return writeTextLine(file, "", 0);
+    Line empty{};
+    startLine(room, empty);
+    writeLine(room, empty);
+    return endText(file, room.used);
 }
 
 bool writeSections(TextFile* file, const Configuration& configuration) {

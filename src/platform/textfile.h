@@ -34,6 +34,17 @@ int readTextChars(TextFile* file, char* buffer, int size);
 // follows them), which stay valid until the next read of the file.
 int readTextLine(TextFile* file, const char** line, int most);
 
+// Writes every line that readTextLine or readTextChars hands out from now on to copy (a
+// file open for writing) as writeTextLine would, or writeTextChars for a part without
+// a line feed, each once the next read has begun. Lines that stand in the block as the
+// copy needs them (ended by CR LF) go to it in whole runs of the block, not one by one.
+// Write errors show in copy's textFileError.
+void copyLinesTo(TextFile* file, TextFile* copy);
+// Writes what is left of the copy, the last line handed out with it or not, and stops
+// the copy; the last line handed out is no longer valid. The copy then holds exactly
+// the lines handed out (but the last one, when left out).
+void endLineCopy(TextFile* file, bool withLastLine);
+
 // Writes a string. True when it is written (or buffered to be), false on failure.
 bool writeText(TextFile* file, const char* text);
 // Writes length characters, NUL bytes included. Answers as writeText does.
@@ -41,12 +52,13 @@ bool writeTextChars(TextFile* file, const char* text, std::size_t length);
 // Writes one line: length characters, no line feed among them, then the line end.
 // Answers as writeText does.
 bool writeTextLine(TextFile* file, const char* text, std::size_t length);
-// A line written in place: lineRoom answers room for at most most characters (most at
-// most TEXT_LINE_MOST) in the file's own block, or nullptr when the block cannot be
-// written out to make it; endLine ends the line after its first length characters (no
-// line feed among them) and answers as writeText does.
-char* lineRoom(TextFile* file, std::size_t most);
-bool endLine(TextFile* file, std::size_t length);
+// Text written in place, line ends and all: textRoom answers room for at most most
+// bytes (most at most TEXT_ROOM_MOST, which every build's write block holds) in the
+// file's own block, or nullptr when the block cannot be written out to make it;
+// endText keeps the first length bytes, as they are.
+inline constexpr std::size_t TEXT_ROOM_MOST = 1024;
+char* textRoom(TextFile* file, std::size_t most);
+bool endText(TextFile* file, std::size_t length);
 // Formatted write. Answers as writeText does.
 bool printText(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

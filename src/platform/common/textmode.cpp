@@ -4,6 +4,7 @@
 // turn of a loop of our own.
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -154,10 +155,135 @@ int readLineSlowly(TextFile* file, TextBlock& block, const char** line, int most
 
 }  // namespace
 
+namespace {
+
+// Bytes as they are, with no translation: through the block, or straight to the system
+// when the block cannot hold them.
+bool putRaw(TextFile* file, const char* bytes, std::size_t length) {
+    TextBlock& block = textBlockOf(file);
+    if (block.size - block.filled < length) {
+        if (!flushTextBlock(file)) {
+            return false;
+        }
+        if (length > block.size) {
+            return writeFileBlock(file, bytes, length) || fail(block);
+        }
+    }
+    std::memcpy(block.bytes + block.filled, bytes, length);
+    block.filled += length;
+    return !block.failed;
+}
+
+// The one file whose lines are copied (copyLinesTo), kept apart from the files: the
+// data segment of the DOS build holds the heap, and every byte of a file's record
+// costs it. Offsets are into the source's block, which is far below 64 KB.
+struct LineCopy {
+    TextFile* source;
+    TextFile* copy;
+    // The first byte of the lines not yet written to the copy: from there to the block's
+    // next the block holds them as the copy needs them, every line ended by CR LF.
+    uint16_t from;
+    // Where the last line handed out starts; it goes to the copy at the next read.
+    uint16_t lastStart;
+    // The last line handed out when it is not in the run (it starts at lastStart).
+    uint8_t pendingLength;
+    // The last line handed out ended in CR LF, and its CR, before the block's next LF,
+    // stands as its line feed: to be put back.
+    bool carriageReturn;
+};
+
+LineCopy lineCopy{};
+
+void restoreCarriageReturn(TextBlock& block) {
+    if (lineCopy.carriageReturn) {
+        block.bytes[block.next - 2] = '\r';
+        lineCopy.carriageReturn = false;
+    }
+}
+
+// Writes the lines that wait in the block up to end to the copy. Write errors are the
+// copy's.
+void flushCopy(const TextBlock& block, std::size_t end) {
+    if (end > lineCopy.from) {
+        putRaw(lineCopy.copy, block.bytes + lineCopy.from, end - lineCopy.from);
+    }
+    lineCopy.from = static_cast<uint16_t>(block.next);
+}
+
+// The last line handed out, when it is not in the block's run: written as
+// writeTextLine writes a line, or as writeTextChars for a part without a line feed.
+void copyPendingLine(const TextBlock& block) {
+    const std::size_t length = lineCopy.pendingLength;
+    if (length == 0) {
+        return;
+    }
+    lineCopy.pendingLength = 0;
+    const char* line = block.bytes + lineCopy.lastStart;
+    if (line[length - 1] == '\n') {
+        writeTextLine(lineCopy.copy, line, length - 1);
+    } else {
+        writeTextChars(lineCopy.copy, line, length);
+    }
+}
+
+// What readTextLine hands out, with the copy kept: a line ended by CR LF stays in the
+// block for the copy's next run; any other is written on its own, after the run.
+int readCopiedLine(TextFile* file, TextBlock& block, const char** line, int most) {
+    restoreCarriageReturn(block);
+    copyPendingLine(block);
+    const std::size_t start = block.next;
+    char* const from = block.bytes + start;
+    const std::size_t left = block.filled - start;
+    const auto wanted = static_cast<std::size_t>(most);
+    const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', left < wanted ? left : wanted));
+    if (lineFeed != nullptr && lineFeed > from && lineFeed[-1] == '\r') {
+        const auto length = static_cast<std::size_t>(lineFeed - from);
+        if (std::memchr(from, '\r', length - 1) == nullptr) {
+            from[length - 1] = '\n';
+            lineCopy.carriageReturn = true;
+            lineCopy.lastStart = static_cast<uint16_t>(start);
+            block.next += length + 1;
+            *line = from;
+            return static_cast<int>(length);
+        }
+    }
+    flushCopy(block, block.next);
+    const int length = readLineSlowly(file, block, line, most);
+    lineCopy.from = static_cast<uint16_t>(block.next);
+    lineCopy.lastStart = static_cast<uint16_t>(*line - block.bytes);
+    lineCopy.pendingLength = static_cast<uint8_t>(length);
+    return length;
+}
+
+}  // namespace
+
+void copyLinesTo(TextFile* file, TextFile* copy) {
+    const TextBlock& block = textBlockOf(file);
+    lineCopy = LineCopy{file, copy, static_cast<uint16_t>(block.next), static_cast<uint16_t>(block.next), 0, false};
+}
+
+void endLineCopy(TextFile* file, bool withLastLine) {
+    if (lineCopy.source != file) {
+        return;
+    }
+    TextBlock& block = textBlockOf(file);
+    restoreCarriageReturn(block);
+    if (withLastLine) {
+        flushCopy(block, block.next);
+        copyPendingLine(block);
+    } else {
+        flushCopy(block, lineCopy.lastStart);
+    }
+    lineCopy = LineCopy{};
+}
+
 // Nearly every line stands whole in the block and ends in CR LF or LF alone, with no
 // other CR: it is handed out where it stands, after two scans.
 int readTextLine(TextFile* file, const char** line, int most) {
     TextBlock& block = textBlockOf(file);
+    if (lineCopy.source == file) {
+        return readCopiedLine(file, block, line, most);
+    }
     char* const from = block.bytes + block.next;
     const std::size_t left = block.filled - block.next;
     const auto wanted = static_cast<std::size_t>(most);
@@ -217,19 +343,17 @@ bool writeTextLine(TextFile* file, const char* text, std::size_t length) {
     return !block.failed;
 }
 
-char* lineRoom(TextFile* file, std::size_t most) {
+char* textRoom(TextFile* file, std::size_t most) {
     TextBlock& block = textBlockOf(file);
-    if (block.size - block.filled < most + 2 && !flushTextBlock(file)) {
+    if (block.size - block.filled < most && !flushTextBlock(file)) {
         return nullptr;
     }
     return block.bytes + block.filled;
 }
 
-bool endLine(TextFile* file, std::size_t length) {
+bool endText(TextFile* file, std::size_t length) {
     TextBlock& block = textBlockOf(file);
     block.filled += length;
-    block.bytes[block.filled++] = '\r';
-    block.bytes[block.filled++] = '\n';
     return !block.failed;
 }
 

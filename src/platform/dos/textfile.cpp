@@ -6,6 +6,7 @@
 #include "platform/textfile.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -20,6 +21,7 @@ namespace {
 // segment's heap, where the loaded profiles live.
 constexpr std::size_t DOS_READ_BLOCK = 2048;
 constexpr std::size_t DOS_WRITE_BLOCK = 2048;
+static_assert(DOS_WRITE_BLOCK >= TEXT_ROOM_MOST);
 constexpr std::size_t PATH_BYTES = 128;
 constexpr char WRITING_NAME[] = "PELNOCFG.$$$";
 constexpr int DOS_FILE_NOT_FOUND = 0x02;
@@ -89,9 +91,11 @@ struct TextFile {
     uint16_t handle;
     bool replacing;  // written under its own name, to take the real one when complete
     TextBlock text;
+    // A replacement's names; only a replacement has them, and its block follows them.
+    // Any other file's block (DOS_READ_BLOCK or DOS_WRITE_BLOCK bytes) starts where they
+    // would: the files open while a load runs take that much less of the heap.
     char path[PATH_BYTES];     // the name the file has in the end
     char written[PATH_BYTES];  // the name it is written under
-    // The block follows, DOS_READ_BLOCK or DOS_WRITE_BLOCK bytes.
 };
 
 TextBlock& textBlockOf(TextFile* file) { return file->text; }
@@ -124,16 +128,21 @@ bool writeFileBlock(TextFile* file, const char* bytes, std::size_t length) {
 
 namespace {
 
-// A new TextFile with its block behind it; nullptr with errno set without memory.
-TextFile* newTextFile(bool writing) {
+// A new TextFile with its block behind it (behind its names for a replacement);
+// nullptr with errno set without memory.
+TextFile* newTextFile(bool writing, bool replacing) {
     const std::size_t blockBytes = writing ? DOS_WRITE_BLOCK : DOS_READ_BLOCK;
-    void* memory = ::operator new(sizeof(TextFile) + blockBytes, std::nothrow);
+    const std::size_t head = replacing ? sizeof(TextFile) : offsetof(TextFile, path);
+    void* memory = ::operator new(head + blockBytes, std::nothrow);
     if (memory == nullptr) {
         errno = DOS_ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
-    auto* file = new (memory) TextFile{};
-    startTextBlock(file->text, reinterpret_cast<char*>(file + 1), blockBytes, writing);
+    // Not value-initialised: a file without names has no room for them.
+    auto* file = new (memory) TextFile;
+    file->handle = 0;
+    file->replacing = false;
+    startTextBlock(file->text, static_cast<char*>(memory) + head, blockBytes, writing);
     return file;
 }
 
@@ -162,11 +171,10 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
         errno = DOS_PATH_NOT_FOUND;
         return nullptr;
     }
-    TextFile* file = newTextFile(writing);
+    TextFile* file = newTextFile(writing, false);
     if (file == nullptr) {
         return nullptr;
     }
-    std::strcpy(file->path, path);
     if (!openHandle(file, path, writing)) {
         if (writing) {
             explainCreateFailure(path);
@@ -268,7 +276,7 @@ TextFile* openReplacement(const char* path, ReplaceFailure* failure) {
         errno = DOS_PATH_NOT_FOUND;
         return nullptr;
     }
-    TextFile* file = newTextFile(true);
+    TextFile* file = newTextFile(true, true);
     if (file == nullptr) {
         return nullptr;
     }
