@@ -199,8 +199,7 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
 TextFile* openBackupFile(const char* path, const TextFile* source) {
     char backupName[PATH_BYTES];
     char sourceName[PATH_BYTES];
-    if (trueName(path, backupName) && trueName(source->path, sourceName) &&
-        std::strcmp(backupName, sourceName) == 0) {
+    if (trueName(path, backupName) && trueName(source->path, sourceName) && std::strcmp(backupName, sourceName) == 0) {
         errno = DOS_ERROR_BACKUP_IS_SOURCE;
         return nullptr;
     }
