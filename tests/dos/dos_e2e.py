@@ -97,6 +97,10 @@ copy ERROR7.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L6.TXT >NUL
 copy PELNOCFG.TMP OUT_ERR.TMP >NUL
+copy TYPICAL.INI PELNOCFG.TMP >NUL
+PELNOCFG PELNOCFG.TMP
+PELNOCFG .\PELNOCFG.TMP
+copy PELNOCFG.TMP OUT_SAME.TMP >NUL
 copy BIG.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L7.TXT >NUL
@@ -274,6 +278,18 @@ def flow_load_error(box):
     check(screen.find("Syntax Error on Line 7:") is not None
           and screen.find("Hexandezimal Value expected") is not None, "the load error names line 7", screen)
     box.keys("Return")
+
+
+def flow_backup_is_the_file(box):
+    # The file named is the backup's own file, by its name and by a path to it.
+    for _ in range(2):
+        fresh_banner(box)
+        box.keys("Return")
+        screen = box.wait_text(PRESS_ANY)
+        check(screen.find("Error creating Temp File:") is not None
+              and screen.find("The backup is the file being read") is not None,
+              "a backup that is the file read is refused", screen)
+        box.keys("Return")
 
 
 def flow_big(box):
@@ -455,7 +471,7 @@ def main():
         box.keys("space")
         made = 0
         for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32,
-                     flow_load_error, flow_big, flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_read_only, flow_command_line,
+                     flow_load_error, flow_backup_is_the_file, flow_big, flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_read_only, flow_command_line,
                      flow_fat_card):
             made = flow(box) or made
         box.finish(60)
@@ -474,6 +490,8 @@ def main():
     with open(os.path.join(fixtures, "reader", "error_on_line7.ini"), "rb") as f:
         first7 = b"".join(line.rstrip(b"\r\n") + b"\r\n" for line in f.read().splitlines(True)[:7])
     check(read("OUT_ERR.TMP") == first7, "the failed load leaves the lines read in the backup")
+    with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
+        check(read("OUT_SAME.TMP") == f.read(), "the file named as the backup keeps its bytes")
     check(read("OUT_BIG.INI") == big, "500 profiles load and save byte for byte")
     saved = read("OUT_LIM.INI") or b""
     check(saved.count(b"\r\n[") == LIMIT_PROFILES + made, "the file at the limit holds the %d profiles made" % made)

@@ -122,6 +122,34 @@ TEST_F(WindowsFiles, ABackupHeldOpenIsReportedBeforeAnythingIsRead) {
     EXPECT_EQ(dir.read("pelnocfg.tmp"), "the backup of an earlier run");
 }
 
+TEST_F(WindowsFiles, TheBackupIsNeverTheFileBeingReadHoweverItIsNamed) {
+    dir.write("source.ini", INI_TEXT);
+    ASSERT_NE(CreateHardLinkW(L"link.ini", L"source.ini", nullptr), 0);
+    TextFile* source = openTextFile("source.ini", "r");
+    ASSERT_NE(source, nullptr);
+    const std::string full = (dir.path() / "source.ini").string();
+    for (const std::string& path : {std::string("source.ini"), std::string("SOURCE.INI"), std::string(".\\source.ini"),
+                                    full, std::string("link.ini")}) {
+        SCOPED_TRACE(path);
+        errno = 0;
+        EXPECT_EQ(openBackupFile(path.c_str(), source), nullptr);
+        EXPECT_EQ(errno, ERROR_BUSY);
+        EXPECT_EQ(dir.read("source.ini"), INI_TEXT);
+    }
+    // Another file, there already or not, is the backup as ever.
+    dir.write("other.tmp", "an earlier backup");
+    for (const char* path : {"other.tmp", "new.tmp"}) {
+        SCOPED_TRACE(path);
+        TextFile* backup = openBackupFile(path, source);
+        ASSERT_NE(backup, nullptr);
+        EXPECT_TRUE(writeText(backup, "copy"));
+        EXPECT_TRUE(closeTextFile(backup));
+        EXPECT_EQ(dir.read(path), "copy");
+    }
+    closeTextFile(source);
+    EXPECT_EQ(dir.read("source.ini"), INI_TEXT);
+}
+
 TEST_F(WindowsFiles, AFileInADirectoryThatIsNotThereCannotBeOpened) {
     for (const char* mode : {"r", "w"}) {
         EXPECT_EQ(openTextFile("missing\\pelno.ini", mode), nullptr) << mode;

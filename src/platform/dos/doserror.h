@@ -7,6 +7,8 @@ inline constexpr int DOS_ERROR_DISK_FULL = 0x27;
 // Not a code of DOS's own: a file could not be created because its directory has no free
 // entry (DOS says "access denied" or "no more files").
 inline constexpr int DOS_ERROR_DIRECTORY_FULL = 0x100;
+// Not a code of DOS's own: the backup's name is that of the file being read.
+inline constexpr int DOS_ERROR_BACKUP_IS_SOURCE = 0x101;
 
 // The text for a DOS error code; a general text for codes it does not know.
 const char* dosErrorText(int code);

@@ -44,6 +44,7 @@ constexpr ErrorText errorTexts[] = {
     {0x52, "Cannot make directory entry"},
     {0x53, "Fail on INT 24"},
     {DOS_ERROR_DIRECTORY_FULL, "Directory full, no room for another file"},
+    {DOS_ERROR_BACKUP_IS_SOURCE, "The backup is the file being read"},
 };
 
 }  // namespace

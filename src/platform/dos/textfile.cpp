@@ -57,6 +57,22 @@ bool deletePath(const char* path) {
     return !failed(r);
 }
 
+// The canonical name of path (60h, TRUENAME): drive, full directory, upper case, as DOS
+// itself resolves it, into PATH_BYTES bytes at out. False with errno set when DOS
+// cannot resolve it.
+bool trueName(const char* path, char* out) {
+    uint16_t ax = 0x6000;
+    auto si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(path));
+    auto di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(out));
+    uint8_t carry = 0;
+    asm volatile("int $0x21\n\tsetc %0" : "=qm"(carry), "+a"(ax), "+S"(si), "+D"(di) : : "memory", "cc");
+    if (carry != 0) {
+        errno = ax;
+        return false;
+    }
+    return true;
+}
+
 // A create refused for a file that is not there, in a directory that is: what stops it
 // is the directory, which has no free entry left. DOS says "access denied" then, others
 // "no more files", and DOSBox "file not found".
@@ -183,6 +199,19 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
         return nullptr;
     }
     return file;
+}
+
+// The backup never empties the file being read, whatever spelling of its path names it
+// (a directory before it, another case, a full path): the two canonical names are
+// compared first, on the stack, as only this needs them.
+TextFile* openBackupFile(const char* path, const TextFile* source) {
+    char backupName[PATH_BYTES];
+    char sourceName[PATH_BYTES];
+    if (trueName(path, backupName) && trueName(source->path, sourceName) && std::strcmp(backupName, sourceName) == 0) {
+        errno = DOS_ERROR_BACKUP_IS_SOURCE;
+        return nullptr;
+    }
+    return openTextFile(path, "w");
 }
 
 bool syncTextFile(TextFile* file) {

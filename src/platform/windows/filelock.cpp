@@ -167,6 +167,17 @@ FileLockResult lockOpenFileForRun(void* handle) {
     return takeLock(name);
 }
 
+bool isOpenFile(void* handle, const char* path, bool* same) {
+    *same = false;
+    std::wstring open;
+    std::wstring named;
+    if (!lockNameOf(static_cast<HANDLE>(handle), &open) || !lockNameOfPath(path, &named)) {
+        return false;
+    }
+    *same = open == named;
+    return true;
+}
+
 void extendFileLockTo(const char* newPath) {
     std::wstring name;
     if (heldCount > 0 && lockNameOfPath(newPath, &name)) {

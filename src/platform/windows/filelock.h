@@ -16,6 +16,11 @@ FileLockResult lockFileForRun(const char* path);
 // The same for a file open as handle (a HANDLE).
 FileLockResult lockOpenFileForRun(void* handle);
 
+// Whether the file at path is the file open as handle (a HANDLE), by the same identity
+// the lock is named after. False with the last error set when path names no file that
+// can be looked at; *same then stays false.
+bool isOpenFile(void* handle, const char* path, bool* same);
+
 // A save puts a new file in the place of the locked one. Before the move the new file
 // is locked beside the old one; after it (done or failed), only the lock of the file
 // then at path is kept. So the file in place is never unlocked meanwhile. Both do

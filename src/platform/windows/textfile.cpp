@@ -118,6 +118,28 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
     return textFileOver(stream, writing);
 }
 
+// The backup never empties the file being read, whatever spelling of its path names it
+// (another case, a full path, a hard link, another drive letter for the same folder):
+// a file already at path is compared with source by volume and file index first.
+TextFile* openBackupFile(const char* path, const TextFile* source) {
+    std::wstring wide;
+    if (!wideFromUtf8(path, &wide)) {
+        return nullptr;
+    }
+    if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(source->stream)));
+        bool same = false;
+        if (!isOpenFile(handle, path, &same)) {
+            return nullptr;
+        }
+        if (same) {
+            errno = ERROR_BUSY;
+            return nullptr;
+        }
+    }
+    return openTextFile(path, "w");
+}
+
 bool syncTextFile(TextFile* file) {
     if (file->text.writing && !flushTextBlock(file)) {
         return false;
