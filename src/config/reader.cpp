@@ -567,7 +567,7 @@ Configuration* loadConfiguration(bool* inUse) {
             "above and restart.\r\n");
         return nullptr;
     }
-    TextFile* backupFile = openBackupFile(BACKUP_FILE_NAME, iniFile);
+    TextFile* backupFile = openBackupFile(BACKUP_FILE_NAME, iniFile, configFilePath());
     if (backupFile == nullptr) {
         reportError("\r\n\r\nError creating Temp File:\r\n");
         closeTextFile(iniFile);

@@ -75,13 +75,14 @@ bool closeTextFile(TextFile* file);
 // Deletes a file. True when done.
 bool deleteFile(const char* path);
 
-// Creates the backup of source (a file open for reading) at path, empty, for writing.
-// It never holds more than source's permission bits allow, and it is never source
-// itself (EBUSY), a file with a second name (EMLINK), a link or anything other than a
+// Creates the backup of source (a file open for reading, from sourcePath) at path,
+// empty, for writing. It never holds more than source's permission bits allow, and it
+// is never source itself (EBUSY; on DOS, where a file has no identity of its own, the
+// two paths' canonical names tell), a file with a second name (EMLINK), a link or anything other than a
 // regular file; a file another user left there is removed and a new one made, or
 // refused when it cannot be removed. Answers nullptr with errno set on failure, having
 // changed nothing.
-TextFile* openBackupFile(const char* path, const TextFile* source);
+TextFile* openBackupFile(const char* path, const TextFile* source, const char* sourcePath);
 
 // ---- Replacing a file as a whole ----
 // The new text goes to a new file beside the old one, which takes the old one's place

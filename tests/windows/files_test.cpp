@@ -132,7 +132,7 @@ TEST_F(WindowsFiles, TheBackupIsNeverTheFileBeingReadHoweverItIsNamed) {
                                     full, std::string("link.ini")}) {
         SCOPED_TRACE(path);
         errno = 0;
-        EXPECT_EQ(openBackupFile(path.c_str(), source), nullptr);
+        EXPECT_EQ(openBackupFile(path.c_str(), source, "source.ini"), nullptr);
         EXPECT_EQ(errno, ERROR_BUSY);
         EXPECT_EQ(dir.read("source.ini"), INI_TEXT);
     }
@@ -140,7 +140,7 @@ TEST_F(WindowsFiles, TheBackupIsNeverTheFileBeingReadHoweverItIsNamed) {
     dir.write("other.tmp", "an earlier backup");
     for (const char* path : {"other.tmp", "new.tmp"}) {
         SCOPED_TRACE(path);
-        TextFile* backup = openBackupFile(path, source);
+        TextFile* backup = openBackupFile(path, source, "source.ini");
         ASSERT_NE(backup, nullptr);
         EXPECT_TRUE(writeText(backup, "copy"));
         EXPECT_TRUE(closeTextFile(backup));

@@ -204,10 +204,10 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
 // The backup never empties the file being read, whatever spelling of its path names it
 // (a directory before it, another case, a full path): the two canonical names are
 // compared first, on the stack, as only this needs them.
-TextFile* openBackupFile(const char* path, const TextFile* source) {
+TextFile* openBackupFile(const char* path, const TextFile* /*source*/, const char* sourcePath) {
     char backupName[PATH_BYTES];
     char sourceName[PATH_BYTES];
-    if (trueName(path, backupName) && trueName(source->path, sourceName) && std::strcmp(backupName, sourceName) == 0) {
+    if (trueName(path, backupName) && trueName(sourcePath, sourceName) && std::strcmp(backupName, sourceName) == 0) {
         errno = DOS_ERROR_BACKUP_IS_SOURCE;
         return nullptr;
     }

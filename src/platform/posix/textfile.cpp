@@ -263,7 +263,7 @@ int createBackup(const char* path, const struct stat& original) {
 
 }  // namespace
 
-TextFile* openBackupFile(const char* path, const TextFile* source) {
+TextFile* openBackupFile(const char* path, const TextFile* source, const char* /*sourcePath*/) {
     struct stat original {};
     if (fstat(fileno(source->stream), &original) != 0) {
         return nullptr;

@@ -121,7 +121,7 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
 // The backup never empties the file being read, whatever spelling of its path names it
 // (another case, a full path, a hard link, another drive letter for the same folder):
 // a file already at path is compared with source by volume and file index first.
-TextFile* openBackupFile(const char* path, const TextFile* source) {
+TextFile* openBackupFile(const char* path, const TextFile* source, const char* /*sourcePath*/) {
     std::wstring wide;
     if (!wideFromUtf8(path, &wide)) {
         return nullptr;
