@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "platform/cardsearch.h"
+#include "platform/windows/widepath.h"
 
 namespace {
 
@@ -42,17 +43,6 @@ std::wstring matchingEntry(const std::wstring& directory, const wchar_t* name, b
     return found;
 }
 
-std::string utf8(const std::wstring& text) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), converted.data(), size, nullptr,
-                            nullptr);
-    }
-    return converted;
-}
-
 }  // namespace
 
 std::vector<std::wstring> driveRoots() {
@@ -81,7 +71,7 @@ std::vector<std::string> findCardsOnRoots(const std::vector<std::wstring>& roots
             }
         }
         if (!path.empty()) {
-            found.push_back(utf8(path));
+            found.push_back(utf8FromWide(path.c_str()));
         }
     }
     SetErrorMode(previousMode);
