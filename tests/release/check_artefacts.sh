@@ -60,5 +60,5 @@ tr -d '\r' <"$work/wine-out" | grep -qx "pelnocfg $version" ||
 wineserver -k || true
 
 echo "== release check: the DOS zip in DOSBox, from a FAT image"
-python3 "$here/dos_zip_check.py" "$dir/pelnocfg-$version-dos.zip" "$dir/build/dos/GLYPHS.COM" yes
+python3 "$here/dos_zip_check.py" "$dir/pelnocfg-$version-dos.zip" "$dir/build/dos/GLYPHS.COM"
 echo "release artefacts checked"

@@ -3,9 +3,8 @@
 and mtools, no mount), the image imgmount-ed in DOSBox as drive A:, the program run
 from there and its manual read back with TYPE.
 
-usage: dos_zip_check.py DOS_ZIP GLYPHS_COM WITH_HELP
-WITH_HELP "yes": PELNOCFG /? must write its usage to standard output (redirected to a
-file) and end; "no": the program must start and show its banner on the screen."""
+usage: dos_zip_check.py DOS_ZIP GLYPHS_COM
+PELNOCFG /? must write its usage to standard output (redirected to a file) and end."""
 
 import os
 import shutil
@@ -20,12 +19,11 @@ from dosbox import DosBox  # noqa: E402
 
 TITLE = "Pelno Configuration Utility"
 
-BATCH_HELP = "@echo off\r\nGLYPHS\r\nA:\r\nPELNOCFG /? > C:\\USAGE.TXT\r\nTYPE PELNOCFG.TXT > C:\\TYPED.TXT\r\nC:\r\nexit\r\n"
-BATCH_BANNER = "@echo off\r\nGLYPHS\r\nA:\r\nPELNOCFG\r\nTYPE PELNOCFG.TXT > C:\\TYPED.TXT\r\nC:\r\nexit\r\n"
+BATCH = "@echo off\r\nGLYPHS\r\nA:\r\nPELNOCFG /? > C:\\USAGE.TXT\r\nTYPE PELNOCFG.TXT > C:\\TYPED.TXT\r\nC:\r\nexit\r\n"
 
 
 def main():
-    archive, glyphs, with_help = sys.argv[1], sys.argv[2], sys.argv[3] == "yes"
+    archive, glyphs = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="pelnocfg-doszip-")
     c = os.path.join(work, "c")
     os.makedirs(c)
@@ -40,7 +38,7 @@ def main():
     subprocess.run(["mcopy", "-i", card] + [os.path.join(work, "zip", n) for n in names] + ["::/"], check=True)
     shutil.copy(glyphs, os.path.join(c, "GLYPHS.COM"))
     with open(os.path.join(c, "RUN.BAT"), "wb") as f:
-        f.write((BATCH_HELP if with_help else BATCH_BANNER).encode())
+        f.write(BATCH.encode())
     log = open(os.path.join(work, "dosbox.log"), "w")
     box = DosBox(work, ["mount c %s" % c, "imgmount a %s -t floppy" % card, "c:"], "RUN.BAT", log)
     problems = []
@@ -48,11 +46,6 @@ def main():
         # GLYPHS.COM shows its glyphs and waits for a key: the window is there to type into.
         box.wait_for(lambda s: _learned(box))
         box.keys("space")
-        if not with_help:
-            box.wait_text(TITLE)
-            box.keys("Escape")
-            box.wait_text("Press any key to continue...")
-            box.keys("Return")
         box.finish(60)
     except Exception as error:  # the screen never came: say what it showed
         problems.append(str(error))
@@ -65,17 +58,16 @@ def main():
     manual = open(os.path.join(work, "zip", "PELNOCFG.TXT"), "rb").read()
     if read("TYPED.TXT") != manual:
         problems.append("TYPE A:\\PELNOCFG.TXT does not give the manual byte for byte")
-    if with_help:
-        usage = read("USAGE.TXT") or b""
-        if b"-win32" not in usage or TITLE.encode() in usage:
-            problems.append("PELNOCFG /? wrote no usage to standard output: %r" % usage[:300])
+    usage = read("USAGE.TXT") or b""
+    if b"-win32" not in usage or TITLE.encode() in usage:
+        problems.append("PELNOCFG /? wrote no usage to standard output: %r" % usage[:300])
     for problem in problems:
         print("FAILED:", problem)
     if problems:
         print("work folder kept:", work)
         return 1
     shutil.rmtree(work)
-    print("the DOS zip's program runs from a FAT image in DOSBox" + (" and shows its usage" if with_help else ""))
+    print("the DOS zip's program runs from a FAT image in DOSBox and shows its usage")
     return 0
 
 
