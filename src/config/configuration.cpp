@@ -128,12 +128,6 @@ Profile* findProfile(const Configuration* configuration, const char* name) {
     return nullptr;
 }
 
-void setBinding(Profile& profile, int binding, uint16_t scanCode) {
-    profile.keyMask = static_cast<uint16_t>(profile.keyMask | (1U << binding));
-    profile.scanLow[binding] = static_cast<uint8_t>(scanCode & 0xFF);
-    profile.scanHigh[binding] = static_cast<uint8_t>(scanCode >> 8);
-}
-
 void removeProfile(Configuration* configuration, int index) {
     if (index < 0 || index >= configuration->profileCount) {
         return;
