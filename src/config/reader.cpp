@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "config/options.h"
 #include "config/textcompare.h"
@@ -80,19 +81,36 @@ bool unknownValue(const Reading& reading) {
 Profile& currentProfile(const Reading& reading) { return *reading.profile; }
 
 // The longest word of the INI vocabulary ("ScreenUpdate") and a terminator, with room.
-constexpr std::size_t WORD_BYTES = 16;
+constexpr std::size_t WORD_BYTES = 15;
 
 // A word of the INI vocabulary prepared for lookup, in small letters: a text equals it
 // without regard to case when it has the same length and each character, in small
 // letters, is the word's. This is what compareNoCase answers 0 for, done in line.
 struct Word {
     char lower[WORD_BYTES];
-    std::size_t length;
+    uint8_t length;
 };
+
+// Every key and every word of a value table fits a Word.
+constexpr bool wordsFit() {
+    const auto fits = [](const char* text) { return std::char_traits<char>::length(text) < WORD_BYTES; };
+    for (const ProfileOption& option : profileOptions) {
+        if (!fits(option.key)) {
+            return false;
+        }
+        for (int word = option.firstWord; option.kind == OPTION_WORD && word <= option.lastWord; ++word) {
+            if (!fits(option.words[word])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(wordsFit(), "a key or value word outgrows Word");
 
 Word prepareWord(const char* text) {
     Word word{};
-    word.length = std::strlen(text);
+    word.length = static_cast<uint8_t>(std::strlen(text));
     for (std::size_t i = 0; i < word.length && i < WORD_BYTES - 1; ++i) {
         word.lower[i] = lowerAscii(text[i]);
     }
@@ -122,7 +140,23 @@ inline bool equalsWord(const Word& word, const char* spelled, const char* text, 
     return true;
 }
 
-constexpr int MOST_VALUE_WORDS = BINDING_COUNT;  // the longest value table: the binding names
+// The options whose values are words of their own table; a binding's name is looked up
+// as the binding keys are.
+constexpr bool hasValueWords(const ProfileOption& option) {
+    return option.kind == OPTION_WORD && option.words != bindingKeyNames;
+}
+
+// The words read for each such option, firstWord to lastWord, one after the other: the
+// tables live in the DOS build's one data segment, beside the profiles.
+constexpr std::size_t VALUE_WORD_COUNT = [] {
+    std::size_t count = 0;
+    for (const ProfileOption& option : profileOptions) {
+        count += hasValueWords(option) ? option.lastWord - option.firstWord + 1U : 0U;
+    }
+    return count;
+}();
+
+std::array<Word, VALUE_WORD_COUNT> valueWords{};
 
 // A profile option as the lookup uses it: its key and, for a word, its value table.
 constexpr uint8_t NO_NEXT_KEY = 0xFF;
@@ -130,32 +164,31 @@ constexpr uint8_t NO_NEXT_KEY = 0xFF;
 struct ProfileKey {
     Word name;
     const ProfileOption* option;
-    Word values[MOST_VALUE_WORDS];  // the entries of the option's words, at their index
-    uint8_t next;                   // the index of the key whose line the editor writes after this one's
+    // For an option with words of its own: where its first word read stands in
+    // valueWords.
+    uint8_t firstValue;
+    uint8_t next;  // the index of the key whose line the editor writes after this one's
 };
 
 constexpr std::size_t PROFILE_KEY_COUNT = PROFILE_OPTION_COUNT;
 
-constexpr bool valuesFit() {
-    for (const ProfileOption& option : profileOptions) {
-        if (option.kind == OPTION_WORD && option.lastWord >= MOST_VALUE_WORDS) {
-            return false;
-        }
-    }
-    return true;
+// The prepared word of an option with words of its own, firstWord to lastWord.
+const Word& valueWord(const ProfileKey& key, int word) {
+    return valueWords[key.firstValue + static_cast<std::size_t>(word - key.option->firstWord)];
 }
-static_assert(valuesFit(), "an option's words outgrow ProfileKey::values");
 
-// The profile keys in the order in which a key is compared, the option table's.
+// The profile keys in the order in which a key is compared, the option table's, and
+// the words of their values.
 std::array<ProfileKey, PROFILE_KEY_COUNT> prepareProfileKeys() {
     std::array<ProfileKey, PROFILE_KEY_COUNT> keys{};
+    std::size_t values = 0;
     for (std::size_t i = 0; i < PROFILE_KEY_COUNT; ++i) {
         const ProfileOption& option = profileOptions[i];
         ProfileKey& key = keys[i];
-        key = ProfileKey{prepareWord(option.key), &option, {}, NO_NEXT_KEY};
-        if (option.kind == OPTION_WORD) {
+        key = ProfileKey{prepareWord(option.key), &option, static_cast<uint8_t>(values), NO_NEXT_KEY};
+        if (hasValueWords(option)) {
             for (int word = option.firstWord; word <= option.lastWord; ++word) {
-                key.values[word] = prepareWord(option.words[word]);
+                valueWords[values++] = prepareWord(option.words[word]);
             }
         }
         for (std::size_t after = 0; after < PROFILE_KEY_COUNT; ++after) {
@@ -261,11 +294,12 @@ bool storeWord(Reading& reading, const ProfileKey& key, const KeyValue& line) {
             storeWordValue(currentProfile(reading), option, binding->option->binding);
             return true;
         }
-    }
-    for (int word = option.firstWord; word <= option.lastWord; ++word) {
-        if (equalsWord(key.values[word], option.words[word], line.value, line.valueLength)) {
-            storeWordValue(currentProfile(reading), option, word);
-            return true;
+    } else {
+        for (int word = option.firstWord; word <= option.lastWord; ++word) {
+            if (equalsWord(valueWord(key, word), option.words[word], line.value, line.valueLength)) {
+                storeWordValue(currentProfile(reading), option, word);
+                return true;
+            }
         }
     }
     std::memmove(reading.valueText, line.value, line.valueLength);  // the value may stand there already
@@ -429,7 +463,7 @@ constexpr std::size_t LINE_END_BYTES = 2;  // CR LF
 // The value of each character from '0' to 'f' as a hexadecimal digit, NOT_HEX where it
 // is none: one look-up a digit.
 constexpr uint8_t NOT_HEX = 0xFF;
-constexpr std::array<uint8_t, 'f' - '0' + 1> HEX_VALUES = [] {
+constexpr std::array<uint8_t, 'f' - '0' + 1> hexValues = [] {
     std::array<uint8_t, 'f' - '0' + 1> values{};
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int digit = hexDigitValue(static_cast<char>('0' + i));
@@ -450,10 +484,10 @@ std::size_t takeScanCode(Reading& reading, const ProfileOption& option, const ch
     std::size_t digits = 0;
     for (; digits < available; ++digits) {
         const unsigned index = static_cast<unsigned char>(value[digits]) - unsigned{'0'};
-        if (index >= HEX_VALUES.size() || HEX_VALUES[index] == NOT_HEX) {
+        if (index >= hexValues.size() || hexValues[index] == NOT_HEX) {
             break;
         }
-        scanCode = scanCode * 16 + HEX_VALUES[index];
+        scanCode = scanCode * 16 + hexValues[index];
     }
     if (digits > MOST_DIGITS || !endsLineAt(value, digits, available)) {
         return 0;
@@ -481,7 +515,7 @@ std::size_t takeWord(Reading& reading, const ProfileKey& key, const char* value,
         return length + LINE_END_BYTES;
     }
     for (int word = option.firstWord; word <= option.lastWord; ++word) {
-        const std::size_t length = key.values[word].length;
+        const std::size_t length = valueWord(key, word).length;
         if (endsLineAt(value, length, available) && std::memcmp(value, option.words[word], length) == 0) {
             storeWordValue(currentProfile(reading), option, word);
             return length + LINE_END_BYTES;
