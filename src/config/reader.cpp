@@ -563,7 +563,8 @@ std::size_t takeWrittenLine(Reading& reading, const char* bytes, std::size_t ava
         }
         return 0;
     }
-    if (reading.state != SECTION_PROFILE || std::memcmp(bytes, key->option->key, keyLength) != 0) {
+    // A key is expected only after a profile's header.
+    if (std::memcmp(bytes, key->option->key, keyLength) != 0) {
         return 0;
     }
     const char* value = bytes + keyLength + 1;
