@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/options.h"
+#include "config/shortbytes.h"
 #include "config/textcompare.h"
 #include "platform/cardsearch.h"
 #include "platform/errorreport.h"
@@ -516,7 +517,7 @@ std::size_t takeWord(Reading& reading, const ProfileKey& key, const char* value,
     }
     for (int word = option.firstWord; word <= option.lastWord; ++word) {
         const std::size_t length = valueWord(key, word).length;
-        if (endsLineAt(value, length, available) && std::memcmp(value, option.words[word], length) == 0) {
+        if (endsLineAt(value, length, available) && sameShort(value, option.words[word], length)) {
             storeWordValue(currentProfile(reading), option, word);
             return length + LINE_END_BYTES;
         }
@@ -564,7 +565,7 @@ std::size_t takeWrittenLine(Reading& reading, const char* bytes, std::size_t ava
         return 0;
     }
     // A key is expected only after a profile's header.
-    if (std::memcmp(bytes, key->option->key, keyLength) != 0) {
+    if (!sameShort(bytes, key->option->key, keyLength)) {
         return 0;
     }
     const char* value = bytes + keyLength + 1;

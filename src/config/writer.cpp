@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "config/options.h"
+#include "config/shortbytes.h"
 #include "platform/errorreport.h"
 #include "platform/screen.h"
 #include "platform/signalhold.h"
@@ -44,33 +45,11 @@ void startLine(Room& room, Line& line) {
     line.length = 0;
 }
 
-// Copies the length bytes at from to to. The keys and words of the file are 4 to 12
-// characters: those go as two or three moves of 4 bytes, the last one overlapping the one
-// before, which is less work than a call for a copy of any length.
-constexpr std::size_t SHORT_LEAST = 4;
-constexpr std::size_t SHORT_MOST = 12;
-
-// Four bytes in one move: the builtin, as a freestanding build would otherwise call the
-// run time's copy.
-inline void copyFour(char* to, const char* from) { __builtin_memcpy(to, from, SHORT_LEAST); }
-
-[[gnu::always_inline]] inline void copyChars(char* to, const char* from, std::size_t length) {
-    if (length < SHORT_LEAST || length > SHORT_MOST) {
-        std::memcpy(to, from, length);
-        return;
-    }
-    copyFour(to, from);
-    if (length > 2 * SHORT_LEAST) {
-        copyFour(to + SHORT_LEAST, from + SHORT_LEAST);
-    }
-    copyFour(to + length - SHORT_LEAST, from + length - SHORT_LEAST);
-}
-
 // Appends the length characters at part, never more than the line holds.
 void append(Line& line, const char* part, std::size_t length) {
     const std::size_t room = LINE_MOST - line.length;
     const std::size_t taken = length < room ? length : room;
-    copyChars(line.text + line.length, part, taken);
+    copyShort(line.text + line.length, part, taken);
     line.length += taken;
 }
 
@@ -105,7 +84,7 @@ const KeyLengths keyLengths = [] {
 }();
 
 void appendKey(Line& line, const char* key, std::size_t length) {
-    copyChars(line.text, key, length);
+    copyShort(line.text, key, length);
     line.text[length] = '=';
     line.length = length + 1;
 }
