@@ -96,7 +96,7 @@ void setProfileName(Configuration* configuration, Profile* profile, const char* 
     const std::size_t length = strnlen(name, PROFILE_NAME_MAX);
     char field[PROFILE_NAME_MAX + 1] = {};
     std::memcpy(field, name, length);
-    std::memcpy(profile->name, field, sizeof field);
+    __builtin_memcpy(profile->name, field, sizeof field);  // in line, also where memcpy is no builtin
     if (configuration == nullptr) {
         return;
     }
