@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/textfile.h"
@@ -84,40 +86,71 @@ std::vector<std::string> modelReads(const std::string& bytes, int size) {
     return reads;
 }
 
+// Takes whole lines ended by CR LF (no other CR in them, at most most characters) from
+// what the block shows, up to `want` of them, as readTextLine would hand them out.
+void takeLines(TextFile* file, std::size_t want, int most, std::vector<std::string>& lines) {
+    const char* bytes = nullptr;
+    const std::size_t available = peekTextLines(file, &bytes);
+    std::size_t taken = 0;
+    while (want-- > 0) {
+        const std::string_view rest(bytes + taken, available - taken);
+        const std::size_t lineFeed = rest.find('\n');
+        if (lineFeed == std::string_view::npos || lineFeed == 0 || rest.find('\r') != lineFeed - 1 ||
+            lineFeed > static_cast<std::size_t>(most)) {
+            break;
+        }
+        lines.emplace_back(std::string(rest.substr(0, lineFeed - 1)) + "\n");
+        taken += lineFeed + 1;
+    }
+    takeTextLines(file, taken);
+}
+
 // Lines read with a copy: the copy holds each line handed out as writeTextLine writes it
 // (writeTextChars for a part without a line feed), also when the reading stops after
 // any line, with that line or without it; and the lines come out as without a copy.
+// Lines taken whole from the block (takeTextLines) between the reads, one or as many as
+// there are, count as lines read.
 void expectLinesCopied(const std::string& bytes) {
     for (const int most : {79, TEXT_LINE_MOST}) {
         const std::vector<std::string> reads = modelReads(bytes, most + 1);
         for (const std::size_t stop : {std::size_t{1}, reads.size() / 2, reads.size()}) {
-            for (const bool withLast : {true, false}) {
-                TempDir dir;
-                dir.write("f", bytes);
-                TextFile* file = openTextFile("f", "r");
-                TextFile* copy = openTextFile("g", "w");
-                ASSERT_NE(file, nullptr);
-                ASSERT_NE(copy, nullptr);
-                copyLinesTo(file, copy);
-                std::vector<std::string> lines;
-                const char* line = nullptr;
-                for (int count = 0; lines.size() < stop && (count = readTextLine(file, &line, most)) > 0;) {
-                    lines.emplace_back(line, static_cast<std::size_t>(count));
+            for (const std::size_t taking : {std::size_t{0}, std::size_t{1}, reads.size()}) {
+                for (const bool withLast : {true, false}) {
+                    TempDir dir;
+                    dir.write("f", bytes);
+                    TextFile* file = openTextFile("f", "r");
+                    TextFile* copy = openTextFile("g", "w");
+                    ASSERT_NE(file, nullptr);
+                    ASSERT_NE(copy, nullptr);
+                    copyLinesTo(file, copy);
+                    std::vector<std::string> lines;
+                    const char* line = nullptr;
+                    bool lastTaken = false;  // the last line was taken whole: the copy always holds it
+                    for (int count = 0; lines.size() < stop;) {
+                        const std::size_t before = lines.size();
+                        takeLines(file, std::min(taking, stop - lines.size()), most, lines);
+                        lastTaken = lines.size() > before;
+                        if (lines.size() == stop || (count = readTextLine(file, &line, most)) == 0) {
+                            break;
+                        }
+                        lines.emplace_back(line, static_cast<std::size_t>(count));
+                        lastTaken = false;
+                    }
+                    endLineCopy(file, withLast);
+                    closeTextFile(file);
+                    EXPECT_TRUE(closeTextFile(copy));
+                    std::string expected;
+                    const std::size_t copied = withLast || lastTaken || lines.empty() ? lines.size() : lines.size() - 1;
+                    for (std::size_t i = 0; i < copied; ++i) {
+                        const std::string& read = lines[i];
+                        expected += read.back() == '\n' ? read.substr(0, read.size() - 1) + "\r\n" : read;
+                    }
+                    const std::vector<std::string> first(reads.begin(),
+                                                         reads.begin() + static_cast<std::ptrdiff_t>(lines.size()));
+                    EXPECT_EQ(lines, first) << bytes.size() << " bytes, at most " << most;
+                    EXPECT_EQ(dir.read("g"), expected) << bytes.size() << " bytes, at most " << most
+                                                       << ", stopped after " << stop << ", taking " << taking;
                 }
-                endLineCopy(file, withLast);
-                closeTextFile(file);
-                EXPECT_TRUE(closeTextFile(copy));
-                std::string expected;
-                const std::size_t copied = withLast || lines.empty() ? lines.size() : lines.size() - 1;
-                for (std::size_t i = 0; i < copied; ++i) {
-                    const std::string& read = lines[i];
-                    expected += read.back() == '\n' ? read.substr(0, read.size() - 1) + "\r\n" : read;
-                }
-                const std::vector<std::string> first(reads.begin(),
-                                                     reads.begin() + static_cast<std::ptrdiff_t>(lines.size()));
-                EXPECT_EQ(lines, first) << bytes.size() << " bytes, at most " << most;
-                EXPECT_EQ(dir.read("g"), expected)
-                    << bytes.size() << " bytes, at most " << most << ", stopped after " << stop;
             }
         }
     }

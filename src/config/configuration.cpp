@@ -96,7 +96,7 @@ void setProfileName(Configuration* configuration, Profile* profile, const char* 
     const std::size_t length = strnlen(name, PROFILE_NAME_MAX);
     char field[PROFILE_NAME_MAX + 1] = {};
     std::memcpy(field, name, length);
-    std::memcpy(profile->name, field, sizeof field);
+    __builtin_memcpy(profile->name, field, sizeof field);  // in line, also where memcpy is no builtin
     if (configuration == nullptr) {
         return;
     }
@@ -126,12 +126,6 @@ Profile* findProfile(const Configuration* configuration, const char* name) {
         }
     }
     return nullptr;
-}
-
-void setBinding(Profile& profile, int binding, uint16_t scanCode) {
-    profile.keyMask = static_cast<uint16_t>(profile.keyMask | (1U << binding));
-    profile.scanLow[binding] = static_cast<uint8_t>(scanCode & 0xFF);
-    profile.scanHigh[binding] = static_cast<uint8_t>(scanCode >> 8);
 }
 
 void removeProfile(Configuration* configuration, int index) {

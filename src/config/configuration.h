@@ -49,8 +49,13 @@ void setProfileName(Configuration* configuration, Profile* profile, const char* 
 // The first profile whose name equals name exactly, or nullptr.
 Profile* findProfile(const Configuration* configuration, const char* name);
 // Gives binding (0 to BINDING_COUNT - 1) the scan code: its low byte, its high byte (0xE0
-// for an extended key, else 0) and the mark that it has one.
-void setBinding(Profile& profile, int binding, uint16_t scanCode);
+// for an extended key, else 0) and the mark that it has one. Inline: a load sets every
+// binding of every profile.
+inline void setBinding(Profile& profile, int binding, uint16_t scanCode) {
+    profile.keyMask = static_cast<uint16_t>(profile.keyMask | (1U << binding));
+    profile.scanLow[binding] = static_cast<uint8_t>(scanCode & 0xFF);
+    profile.scanHigh[binding] = static_cast<uint8_t>(scanCode >> 8);
+}
 // Removes and releases the profile in slot index; an index out of range does nothing.
 void removeProfile(Configuration* configuration, int index);
 

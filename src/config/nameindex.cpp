@@ -11,7 +11,7 @@ uint64_t nameWord(const char* name, std::size_t length) {
     unsigned char bytes[sizeof(uint64_t)] = {};
     std::memcpy(bytes, name, length);
     uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
+    __builtin_memcpy(&word, bytes, sizeof word);  // one move, also where memcpy is no builtin
     return word;
 }
 
@@ -53,7 +53,7 @@ WantedName wantedName(const char* name, std::size_t length) {
 // The stored name's first eight bytes as one word, what follows its terminator masked off.
 bool nameEquals(const char* field, const WantedName& wanted) {
     uint64_t stored = 0;
-    std::memcpy(&stored, field, sizeof stored);
+    __builtin_memcpy(&stored, field, sizeof stored);
     return (stored & wanted.mask) == wanted.word && (!wanted.fullLength || field[PROFILE_NAME_MAX] == '\0');
 }
 

@@ -3,8 +3,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "config/options.h"
+#include "config/shortbytes.h"
 #include "config/textcompare.h"
 #include "platform/cardsearch.h"
 #include "platform/errorreport.h"
@@ -28,12 +30,18 @@ constexpr const char* LOG_FILE_KEY = "LogFile";
 
 enum SectionState { SECTION_NONE, SECTION_MAIN, SECTION_PROFILE };
 
+struct ProfileKey;
+
 struct Reading {
     Configuration* configuration;
     SectionState state;
     // 32 bits, so that an error past line 65535 of a large file names its true line.
     uint32_t lineNumber;
     bool unrecognisedSeen;
+    // The key the next line of a profile most likely holds: the one the editor writes
+    // after the last key read (the first, after a header). nullptr after the last.
+    const ProfileKey* expectedKey;
+    Profile* profile;  // the profile of the last header read
     char keyText[TEXT_BYTES];
     char valueText[TEXT_BYTES];
 };
@@ -71,25 +79,39 @@ bool unknownValue(const Reading& reading) {
 
 // ---- Profile keys ----
 
-Profile& currentProfile(const Reading& reading) {
-    const Configuration* configuration = reading.configuration;
-    return *configuration->profiles[configuration->profileCount - 1];
-}
+Profile& currentProfile(const Reading& reading) { return *reading.profile; }
 
 // The longest word of the INI vocabulary ("ScreenUpdate") and a terminator, with room.
-constexpr std::size_t WORD_BYTES = 16;
+constexpr std::size_t WORD_BYTES = 15;
 
 // A word of the INI vocabulary prepared for lookup, in small letters: a text equals it
 // without regard to case when it has the same length and each character, in small
 // letters, is the word's. This is what compareNoCase answers 0 for, done in line.
 struct Word {
     char lower[WORD_BYTES];
-    std::size_t length;
+    uint8_t length;
 };
+
+// Every key and every word of a value table fits a Word.
+constexpr bool wordsFit() {
+    const auto fits = [](const char* text) { return std::char_traits<char>::length(text) < WORD_BYTES; };
+    for (const ProfileOption& option : profileOptions) {
+        if (!fits(option.key)) {
+            return false;
+        }
+        for (int word = option.firstWord; option.kind == OPTION_WORD && word <= option.lastWord; ++word) {
+            if (!fits(option.words[word])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(wordsFit(), "a key or value word outgrows Word");
 
 Word prepareWord(const char* text) {
     Word word{};
-    word.length = std::strlen(text);
+    word.length = static_cast<uint8_t>(std::strlen(text));
     for (std::size_t i = 0; i < word.length && i < WORD_BYTES - 1; ++i) {
         word.lower[i] = lowerAscii(text[i]);
     }
@@ -119,37 +141,60 @@ inline bool equalsWord(const Word& word, const char* spelled, const char* text, 
     return true;
 }
 
-constexpr int MOST_VALUE_WORDS = BINDING_COUNT;  // the longest value table: the binding names
+// The options whose values are words of their own table; a binding's name is looked up
+// as the binding keys are.
+constexpr bool hasValueWords(const ProfileOption& option) {
+    return option.kind == OPTION_WORD && option.words != bindingKeyNames;
+}
+
+// The words read for each such option, firstWord to lastWord, one after the other: the
+// tables live in the DOS build's one data segment, beside the profiles.
+constexpr std::size_t VALUE_WORD_COUNT = [] {
+    std::size_t count = 0;
+    for (const ProfileOption& option : profileOptions) {
+        count += hasValueWords(option) ? option.lastWord - option.firstWord + 1U : 0U;
+    }
+    return count;
+}();
+
+std::array<Word, VALUE_WORD_COUNT> valueWords{};
 
 // A profile option as the lookup uses it: its key and, for a word, its value table.
+constexpr uint8_t NO_NEXT_KEY = 0xFF;
+
 struct ProfileKey {
     Word name;
     const ProfileOption* option;
-    Word values[MOST_VALUE_WORDS];  // the entries of the option's words, at their index
+    // For an option with words of its own: where its first word read stands in
+    // valueWords.
+    uint8_t firstValue;
+    uint8_t next;  // the index of the key whose line the editor writes after this one's
 };
 
 constexpr std::size_t PROFILE_KEY_COUNT = PROFILE_OPTION_COUNT;
 
-constexpr bool valuesFit() {
-    for (const ProfileOption& option : profileOptions) {
-        if (option.kind == OPTION_WORD && option.lastWord >= MOST_VALUE_WORDS) {
-            return false;
-        }
-    }
-    return true;
+// The prepared word of an option with words of its own, firstWord to lastWord.
+const Word& valueWord(const ProfileKey& key, int word) {
+    return valueWords[key.firstValue + static_cast<std::size_t>(word - key.option->firstWord)];
 }
-static_assert(valuesFit(), "an option's words outgrow ProfileKey::values");
 
-// The profile keys in the order in which a key is compared, the option table's.
+// The profile keys in the order in which a key is compared, the option table's, and
+// the words of their values.
 std::array<ProfileKey, PROFILE_KEY_COUNT> prepareProfileKeys() {
     std::array<ProfileKey, PROFILE_KEY_COUNT> keys{};
+    std::size_t values = 0;
     for (std::size_t i = 0; i < PROFILE_KEY_COUNT; ++i) {
         const ProfileOption& option = profileOptions[i];
         ProfileKey& key = keys[i];
-        key = ProfileKey{prepareWord(option.key), &option, {}};
-        if (option.kind == OPTION_WORD) {
+        key = ProfileKey{prepareWord(option.key), &option, static_cast<uint8_t>(values), NO_NEXT_KEY};
+        if (hasValueWords(option)) {
             for (int word = option.firstWord; word <= option.lastWord; ++word) {
-                key.values[word] = prepareWord(option.words[word]);
+                valueWords[values++] = prepareWord(option.words[word]);
+            }
+        }
+        for (std::size_t after = 0; after < PROFILE_KEY_COUNT; ++after) {
+            if (profileOptions[after].fileOrder == option.fileOrder + 1U) {
+                key.next = static_cast<uint8_t>(after);
             }
         }
     }
@@ -157,6 +202,18 @@ std::array<ProfileKey, PROFILE_KEY_COUNT> prepareProfileKeys() {
 }
 
 const std::array<ProfileKey, PROFILE_KEY_COUNT> profileKeys = prepareProfileKeys();
+
+// The key of a profile's first written line.
+const ProfileKey* firstKeyInFileOrder() {
+    for (const ProfileKey& key : profileKeys) {
+        if (key.option->fileOrder == 0) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
+const ProfileKey* const firstKey = firstKeyInFileOrder();
 
 // The profile keys hashed by their length and last two letters, so that a key line
 // compares its key with one name, not with each in turn. Names in one bucket are
@@ -238,11 +295,12 @@ bool storeWord(Reading& reading, const ProfileKey& key, const KeyValue& line) {
             storeWordValue(currentProfile(reading), option, binding->option->binding);
             return true;
         }
-    }
-    for (int word = option.firstWord; word <= option.lastWord; ++word) {
-        if (equalsWord(key.values[word], option.words[word], line.value, line.valueLength)) {
-            storeWordValue(currentProfile(reading), option, word);
-            return true;
+    } else {
+        for (int word = option.firstWord; word <= option.lastWord; ++word) {
+            if (equalsWord(valueWord(key, word), option.words[word], line.value, line.valueLength)) {
+                storeWordValue(currentProfile(reading), option, word);
+                return true;
+            }
         }
     }
     std::memmove(reading.valueText, line.value, line.valueLength);  // the value may stand there already
@@ -250,13 +308,25 @@ bool storeWord(Reading& reading, const ProfileKey& key, const KeyValue& line) {
     return unknownValue(reading);
 }
 
+// The key of a line, looked for first where a profile the editor wrote has it: spelled
+// as the table spells it, on the line after the key before.
+const ProfileKey* findKeyOfLine(const Reading& reading, const KeyValue& line) {
+    const ProfileKey* expected = reading.expectedKey;
+    if (expected != nullptr && expected->name.length == line.keyLength &&
+        std::memcmp(line.key, expected->option->key, line.keyLength) == 0) {
+        return expected;
+    }
+    return findProfileKey(line.key, line.keyLength);
+}
+
 // A key that matches none of the profile keys is passed over.
 bool judgeProfileKey(Reading& reading, const KeyValue& line) {
-    const ProfileKey* key = findProfileKey(line.key, line.keyLength);
+    const ProfileKey* key = findKeyOfLine(reading, line);
     if (key == nullptr) {
         reading.unrecognisedSeen = true;
         return true;
     }
+    reading.expectedKey = key->next != NO_NEXT_KEY ? &profileKeys[key->next] : nullptr;
     return key->option->kind == OPTION_SCAN_CODE ? storeBinding(reading, key->option->binding, line)
                                                  : storeWord(reading, *key, line);
 }
@@ -305,6 +375,22 @@ bool judgeKeyLine(Reading& reading, const Line& line) {
     return true;
 }
 
+// Adds the profile a header names, length characters at name (at most
+// PROFILE_NAME_MAX); false when memory is exhausted.
+bool startProfile(Reading& reading, const char* name, std::size_t length) {
+    Profile* profile = addProfile(reading.configuration);
+    if (profile == nullptr) {
+        return false;
+    }
+    char text[PROFILE_NAME_MAX + 1];
+    copyText(text, name, static_cast<int>(length), false);
+    setProfileName(reading.configuration, profile, text);
+    reading.profile = profile;
+    reading.state = SECTION_PROFILE;
+    reading.expectedKey = firstKey;
+    return true;
+}
+
 bool judgeSectionHeader(Reading& reading, const Line& line) {
     // The ']' is looked for in the whole line, the comment included.
     const char* open = line.bytes + line.first;
@@ -325,37 +411,34 @@ bool judgeSectionHeader(Reading& reading, const Line& line) {
         reading.state = SECTION_MAIN;
         return true;
     }
-    Profile* profile = addProfile(reading.configuration);
-    if (profile == nullptr) {
+    if (!startProfile(reading, open + 1, static_cast<std::size_t>(nameLength))) {
         consolePrint("%s", OUT_OF_MEMORY);
         return false;
     }
-    char name[PROFILE_NAME_MAX + 1];
-    copyText(name, open + 1, nameLength, false);
-    setProfileName(reading.configuration, profile, name);
-    reading.state = SECTION_PROFILE;
     return true;
 }
 
-// Finds the marks of a line whose line end is at end, in one pass. Every byte the
-// grammar marks is at most '=', so one comparison passes over the letters.
+// Finds the marks of a line whose line end is at end. Each mark is looked for with one
+// scan of the line (a string instruction on DOS): nearly every line holds one '=' and no
+// ';' or NUL, so no byte costs a turn of a loop of our own.
 Line splitLine(const char* bytes, int end) {
     Line line{bytes, end, end, 0, -1, false};
-    for (int i = 0; i < end; ++i) {
-        const char c = bytes[i];
-        if (static_cast<unsigned char>(c) > '=') {
-            continue;
-        }
-        if (c == '=') {
-            if (line.equals < 0) {
-                line.equals = i;
-            }
-        } else if (c == ';') {
-            line.contentEnd = i;  // the last one counts
-        } else if (c == '\0') {
-            line.holdsNul = true;
-        }
+    const auto length = static_cast<std::size_t>(end);
+    const auto* equals = static_cast<const char*>(std::memchr(bytes, '=', length));
+    if (equals != nullptr) {
+        line.equals = static_cast<int>(equals - bytes);
     }
+    // The last ';' counts.
+    for (const char* from = bytes;;) {
+        const auto* semicolon =
+            static_cast<const char*>(std::memchr(from, ';', length - static_cast<std::size_t>(from - bytes)));
+        if (semicolon == nullptr) {
+            break;
+        }
+        line.contentEnd = static_cast<int>(semicolon - bytes);
+        from = semicolon + 1;
+    }
+    line.holdsNul = std::memchr(bytes, '\0', length) != nullptr;
     while (line.contentEnd > 0 && (bytes[line.contentEnd - 1] == ' ' || bytes[line.contentEnd - 1] == '\t')) {
         --line.contentEnd;
     }
@@ -363,6 +446,157 @@ Line splitLine(const char* bytes, int end) {
         ++line.first;
     }
     return line;
+}
+
+// ---- Lines as the editor writes them ----
+//
+// A profile the editor wrote is its header, its keys in the writer's order, each spelled
+// as the table spells it and followed by '=' and a value as the editor writes it, then an
+// empty line, every line ended by CR LF. Such lines are judged where they stand in the
+// file's block, many at a time, with no scan of their own: the key and its '=' are one
+// comparison, and a value that is all hexadecimal digits or one word of its table and
+// then CR LF leaves no room in the line for a comment, a blank, a NUL or a second
+// carriage return. What they store is what judging them line by line stores. Any other
+// line is read and judged as every line is.
+
+constexpr std::size_t LINE_END_BYTES = 2;  // CR LF
+
+// The value of each character from '0' to 'f' as a hexadecimal digit, NOT_HEX where it
+// is none: one look-up a digit.
+constexpr uint8_t NOT_HEX = 0xFF;
+constexpr std::array<uint8_t, 'f' - '0' + 1> hexValues = [] {
+    std::array<uint8_t, 'f' - '0' + 1> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int digit = hexDigitValue(static_cast<char>('0' + i));
+        values[i] = digit < 0 ? NOT_HEX : static_cast<uint8_t>(digit);
+    }
+    return values;
+}();
+
+bool endsLineAt(const char* bytes, std::size_t at, std::size_t available) {
+    return at + LINE_END_BYTES <= available && bytes[at] == '\r' && bytes[at + 1] == '\n';
+}
+
+// The length of a value of hexadecimal digits, ended by CR LF, stored as the binding's
+// scan code; 0 when the value is not such (more digits than a scan code takes among them).
+std::size_t takeScanCode(Reading& reading, const ProfileOption& option, const char* value, std::size_t available) {
+    constexpr std::size_t MOST_DIGITS = 4;
+    unsigned scanCode = 0;
+    std::size_t digits = 0;
+    for (; digits < available; ++digits) {
+        const unsigned index = static_cast<unsigned char>(value[digits]) - unsigned{'0'};
+        if (index >= hexValues.size() || hexValues[index] == NOT_HEX) {
+            break;
+        }
+        scanCode = scanCode * 16 + hexValues[index];
+    }
+    if (digits > MOST_DIGITS || !endsLineAt(value, digits, available)) {
+        return 0;
+    }
+    setBinding(currentProfile(reading), option.binding, static_cast<uint16_t>(scanCode));
+    return digits + LINE_END_BYTES;
+}
+
+// The length of a word of the key's table ended by CR LF, stored; 0 for any other value.
+std::size_t takeWord(Reading& reading, const ProfileKey& key, const char* value, std::size_t available) {
+    const ProfileOption& option = *key.option;
+    if (option.words == bindingKeyNames) {
+        // A binding's name, found as the binding keys are, in the hash.
+        const auto* end = static_cast<const char*>(std::memchr(value, '\r', available));
+        if (end == nullptr) {
+            return 0;
+        }
+        const auto length = static_cast<std::size_t>(end - value);
+        const ProfileKey* binding = findProfileKey(value, length);
+        if (!endsLineAt(value, length, available) || binding == nullptr || binding->option->kind != OPTION_SCAN_CODE ||
+            binding->option->binding < option.firstWord || binding->option->binding > option.lastWord) {
+            return 0;
+        }
+        storeWordValue(currentProfile(reading), option, binding->option->binding);
+        return length + LINE_END_BYTES;
+    }
+    for (int word = option.firstWord; word <= option.lastWord; ++word) {
+        const std::size_t length = valueWord(key, word).length;
+        if (endsLineAt(value, length, available) && sameShort(value, option.words[word], length)) {
+            storeWordValue(currentProfile(reading), option, word);
+            return length + LINE_END_BYTES;
+        }
+    }
+    return 0;
+}
+
+// The length of a profile's header as the editor writes it ("[name]" and CR LF, no
+// control character in the name), its profile added; 0 for any other header, and when
+// memory runs out (the header is then judged as any is, and the failure reported).
+std::size_t takeHeader(Reading& reading, const char* bytes, std::size_t available) {
+    constexpr std::size_t MOST = PROFILE_NAME_MAX + 2;  // '[', the name, ']'
+    const auto* close =
+        static_cast<const char*>(std::memchr(bytes + 1, ']', (available < MOST ? available : MOST) - 1));
+    if (close == nullptr) {
+        return 0;
+    }
+    const auto length = static_cast<std::size_t>(close - bytes - 1);
+    if (!endsLineAt(bytes, length + 2, available)) {
+        return 0;
+    }
+    for (std::size_t i = 1; i <= length; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) < ' ') {
+            return 0;
+        }
+    }
+    return startProfile(reading, bytes + 1, length) ? length + 2 + LINE_END_BYTES : 0;
+}
+
+// The length of the line at bytes when it is an empty line, a profile's header or the
+// expected key's line as the editor writes it, judged; 0 for any other line, which is
+// left as it was.
+std::size_t takeWrittenLine(Reading& reading, const char* bytes, std::size_t available) {
+    // The key line expected, the most common, is looked for first: where the key's
+    // length holds no '=' the line is one of the others.
+    const ProfileKey* key = reading.expectedKey;
+    const std::size_t keyLength = key != nullptr ? key->name.length : 0;
+    if (key == nullptr || keyLength + 1 + LINE_END_BYTES > available || bytes[keyLength] != '=') {
+        if (endsLineAt(bytes, 0, available)) {
+            return LINE_END_BYTES;
+        }
+        if (available > 1 && bytes[0] == '[' && reading.state != SECTION_NONE) {
+            return takeHeader(reading, bytes, available);
+        }
+        return 0;
+    }
+    // A key is expected only after a profile's header.
+    if (!sameShort(bytes, key->option->key, keyLength)) {
+        return 0;
+    }
+    const char* value = bytes + keyLength + 1;
+    const std::size_t left = available - keyLength - 1;
+    const ProfileOption& option = *key->option;
+    const std::size_t valueLength = option.kind == OPTION_SCAN_CODE ? takeScanCode(reading, option, value, left)
+                                                                    : takeWord(reading, *key, value, left);
+    if (valueLength == 0) {
+        return 0;
+    }
+    reading.expectedKey = key->next != NO_NEXT_KEY ? &profileKeys[key->next] : nullptr;
+    return keyLength + 1 + valueLength;
+}
+
+// Judges the lines as the editor writes them that stand next in the file's block, and
+// hands them out, each counted.
+void takeWrittenLines(Reading& reading, TextFile* iniFile) {
+    const char* bytes = nullptr;
+    const std::size_t available = peekTextLines(iniFile, &bytes);
+    std::size_t taken = 0;
+    for (;;) {
+        const std::size_t length = takeWrittenLine(reading, bytes + taken, available - taken);
+        if (length == 0) {
+            break;
+        }
+        taken += length;
+        ++reading.lineNumber;
+    }
+    if (taken > 0) {
+        takeTextLines(iniFile, taken);
+    }
 }
 
 bool judgeLine(Reading& reading, const Line& line) {
@@ -380,6 +614,7 @@ bool judgeLine(Reading& reading, const Line& line) {
 // judged where the read left it, in the file's own block.
 bool judgeLines(Reading& reading, TextFile* iniFile) {
     for (;;) {
+        takeWrittenLines(reading, iniFile);
         const char* bytes = nullptr;
         const int length = readTextLine(iniFile, &bytes, LINE_BUFFER_BYTES - 1);
         if (length == 0) {

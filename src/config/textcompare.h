@@ -11,10 +11,10 @@ int compareNoCase(const char* a, const char* b);
 int compareNoCaseN(const char* a, const char* b, std::size_t n);
 
 // A letter A-Z as a-z; every other character as it is.
-inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The value of a hexadecimal digit, or -1 for any other character.
-inline int hexDigitValue(char c) {
+constexpr int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }

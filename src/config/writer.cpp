@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "config/options.h"
+#include "config/shortbytes.h"
 #include "platform/errorreport.h"
 #include "platform/screen.h"
 #include "platform/signalhold.h"
@@ -44,15 +45,13 @@ void startLine(Room& room, Line& line) {
     line.length = 0;
 }
 
-// Appends at most maximum characters of part, and never more than the line holds.
-void append(Line& line, const char* part, std::size_t maximum) {
+// Appends the length characters at part, never more than the line holds.
+void append(Line& line, const char* part, std::size_t length) {
     const std::size_t room = LINE_MOST - line.length;
-    const std::size_t length = strnlen(part, maximum < room ? maximum : room);
-    std::memcpy(line.text + line.length, part, length);
-    line.length += length;
+    const std::size_t taken = length < room ? length : room;
+    copyShort(line.text + line.length, part, taken);
+    line.length += taken;
 }
-
-void append(Line& line, const char* part) { append(line, part, LINE_MOST); }
 
 // Two upper-case hexadecimal digits.
 void appendHex(Line& line, uint8_t byte) {
@@ -85,7 +84,7 @@ const KeyLengths keyLengths = [] {
 }();
 
 void appendKey(Line& line, const char* key, std::size_t length) {
-    std::memcpy(line.text, key, length);
+    copyShort(line.text, key, length);
     line.text[length] = '=';
     line.length = length + 1;
 }
@@ -107,34 +106,71 @@ bool isSet(const Profile& profile, const ProfileOption& option) {
     return profile.*option.value != 0;
 }
 
-void writeOption(Room& room, const Profile& profile, const ProfileOption& option) {
+// The length of every word an option can write, measured once a save, in the order of
+// the written lines: the word options write one for nearly every profile.
+constexpr std::size_t MOST_WORDS = BINDING_COUNT;  // the longest table: the binding names
+
+struct WordLengths {
+    uint8_t length[PROFILE_OPTION_COUNT][MOST_WORDS];
+};
+
+constexpr bool wordsFit() {
+    for (const ProfileOption& option : profileOptions) {
+        if (option.kind == OPTION_WORD && option.highestValue >= MOST_WORDS) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(wordsFit(), "an option writes more words than WordLengths holds");
+
+WordLengths measureWords() {
+    WordLengths lengths{};
+    for (const ProfileOption& option : profileOptions) {
+        for (int word = 0; option.kind == OPTION_WORD && word <= option.highestValue; ++word) {
+            lengths.length[option.fileOrder][word] = static_cast<uint8_t>(strnlen(option.words[word], LINE_MOST));
+        }
+    }
+    return lengths;
+}
+
+void writeOption(Room& room, const Profile& profile, const ProfileOption& option, const WordLengths& words) {
     Line line{};
     startLine(room, line);
     appendKey(line, option.key, keyLengths.length[option.fileOrder]);
     if (option.kind == OPTION_SCAN_CODE) {
         appendScanCode(line, profile, option.binding);
     } else {
-        append(line, option.words[profile.*option.value]);
+        const uint8_t value = profile.*option.value;
+        append(line, option.words[value], words.length[option.fileOrder][value]);
     }
     writeLine(room, line);
 }
 
+// "[name]": the name is at most PROFILE_NAME_MAX characters, far less than a line holds.
+void appendHeader(Line& line, const Profile& profile) {
+    static_assert(PROFILE_NAME_MAX + 2 <= LINE_MOST);
+    const std::size_t length = strnlen(profile.name, PROFILE_NAME_MAX);
+    line.text[0] = '[';
+    std::memcpy(line.text + 1, profile.name, length);
+    line.text[length + 1] = ']';
+    line.length = length + 2;
+}
+
 // The profile's lines composed in the file's block; false when the block could not be
 // written out to make room for them.
-bool writeProfile(TextFile* file, const Profile& profile) {
+bool writeProfile(TextFile* file, const Profile& profile, const WordLengths& words) {
     Room room{textRoom(file, PROFILE_TEXT_MOST), 0};
     if (room.text == nullptr) {
         return false;
     }
     Line header{};
     startLine(room, header);
-    append(header, "[");
-    append(header, profile.name, sizeof profile.name);
-    append(header, "]");
+    appendHeader(header, profile);
     writeLine(room, header);
     for (const ProfileOption* option : optionsInFileOrder.option) {
         if (isSet(profile, *option)) {
-            writeOption(room, profile, *option);
+            writeOption(room, profile, *option, words);
         }
     }
     Line empty{};
@@ -147,8 +183,9 @@ bool writeSections(TextFile* file, const Configuration& configuration) {
     if (!printText(file, "[Pelno]\nLogFile=%s\n\n", configuration.logFile)) {
         return false;
     }
+    const WordLengths words = measureWords();
     for (uint32_t slot = 0; slot < configuration.profileCount; ++slot) {
-        if (!writeProfile(file, *configuration.profiles[slot])) {
+        if (!writeProfile(file, *configuration.profiles[slot], words)) {
             return false;
         }
     }

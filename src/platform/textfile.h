@@ -34,6 +34,18 @@ int readTextChars(TextFile* file, char* buffer, int size);
 // follows them), which stay valid until the next read of the file.
 int readTextLine(TextFile* file, const char** line, int most);
 
+// The bytes of the file that stand in its block and are not handed out yet: *bytes
+// points at them, and the answer is how many (0 when the block holds none; the next
+// readTextLine reads on). They are as the file holds them, carriage returns included,
+// and stay valid until the next read of the file. A reader that finds whole lines
+// ended by CR LF among them takes them with takeTextLines instead of reading them one
+// by one.
+std::size_t peekTextLines(TextFile* file, const char** bytes);
+// Hands out the first length bytes that peekTextLines showed, which are whole lines each
+// ended by CR LF, as readTextLine would have handed them out one by one: a line copy
+// gets them all (endLineCopy leaves none of them out), and reading goes on behind them.
+void takeTextLines(TextFile* file, std::size_t length);
+
 // Writes every line that readTextLine or readTextChars hands out from now on to copy (a
 // file open for writing) as writeTextLine would, or writeTextChars for a part without
 // a line feed, each once the next read has begun. Lines that stand in the block as the

@@ -66,6 +66,18 @@ Loaded load() {
 
 std::string oneLine(char fill, std::size_t length) { return ";" + std::string(length - 1, fill); }
 
+// The text with CR LF for every line feed alone.
+std::string withCarriageReturns(const std::string& text) {
+    std::string converted;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            converted += '\r';
+        }
+        converted += text[i];
+    }
+    return converted;
+}
+
 // ---- Every outcome of the reader on a file it finds ----
 
 enum class Form { Success, Syntax, LineError, TooLong, Console };
@@ -106,6 +118,12 @@ constexpr const char* KEY_VALUE = "<Key>=<Value> expected!";
 constexpr const char* HEX_VALUE = "Hexandezimal Value expected\r\nor Value to large!";
 constexpr const char* MISSING_MAIN = "\r\n\r\nError: Missing [Pelno] Section!\r\n";
 constexpr const char* MISSING_DEFAULT = "\r\n\r\nError: Missing [default] Section!\r\n";
+
+// A profile's first lines as the editor writes them, and its bindings.
+const std::string WRITTEN_START = "[Pelno]\r\n[default]\r\nScreenScale=Zoom\r\nScreenUpdate=15FPS\r\n";
+const std::string WRITTEN_KEYS =
+    "KEY_UP=48\r\nKEY_DOWN=50\r\nKEY_LEFT=4B\r\nKEY_RIGHT=4D\r\nKEY_A=1E\r\nKEY_B=30\r\nKEY_X=2D\r\nKEY_Y=15\r\n"
+    "KEY_L=E01D\r\nKEY_R=E038\r\nKEY_START=1C\r\nKEY_SELECT=39\r\n";
 
 const std::vector<ReaderCase> readerCases = {
     // Accepted files.
@@ -168,6 +186,20 @@ const std::vector<ReaderCase> readerCases = {
      "Unknown Value \"Button A\"!", 3},
     {"RightEmpty", "[Pelno]\n[default]\nTPMRight=\n", nullptr, Form::Syntax, 3, "Unknown Value \"\"!", 3},
 
+    // Lines as the editor writes them, but for one thing: the reading stops where it would.
+    {"WrittenKeyWithFiveDigits", WRITTEN_START + "KEY_UP=E0480\r\n", nullptr, Form::Syntax, 5, HEX_VALUE, 5},
+    {"WrittenKeyWithBlankAfterValue", WRITTEN_START + "KEY_UP=48 \r\nKEY_DOWN=E050\r\n", nullptr, Form::Success, 0, "",
+     ALL_LINES},
+    {"WrittenKeyWithComment", WRITTEN_START + "KEY_UP=48;x\r\nKEY_DOWN=5;0\r\n", nullptr, Form::Success, 0, "",
+     ALL_LINES},
+    {"WrittenWordOfAnotherTable", "[Pelno]\r\n[default]\r\nScreenScale=30FPS\r\n", nullptr, Form::Syntax, 3,
+     "Unknown Value \"30FPS\"!", 3},
+    {"WrittenBindingNameOfNoBinding",
+     WRITTEN_START + WRITTEN_KEYS + "TPMScroll=TRUE\r\nTPMTap=FALSE\r\nTPMRight=KEY_Z\r\n", nullptr, Form::Syntax, 19,
+     "Unknown Value \"KEY_Z\"!", 19},
+    {"WrittenHeaderNameOf9", "[Pelno]\r\n[default]\r\n[abcdefghi]\r\n", nullptr, Form::Syntax, 3, NAME_TOO_LONG, 3},
+    {"WrittenHeaderWithoutBracket", "[Pelno]\r\n[default]\r\n[abc\r\n", nullptr, Form::Syntax, 3, MISSING_BRACKET, 3},
+
     // Line numbers count comment and empty lines.
     {"ErrorOnLine7", "", "error_on_line7.ini", Form::Syntax, 7, HEX_VALUE, 7},
 
@@ -194,6 +226,22 @@ TEST_P(ReaderTable, PrintsOutcomeAndCopiesLines) {
     EXPECT_EQ(dir.read(INI), content) << "the INI file must never be changed";
 }
 
+// The same files with CR LF line ends, as the editor writes them: the outcome, the line
+// of an error and the backup are the same.
+TEST_P(ReaderTable, ReadsTheSameWithCarriageReturnLineFeeds) {
+    const ReaderCase& c = GetParam();
+    TempDir dir;
+    const std::string content =
+        withCarriageReturns(c.fixture != nullptr ? readFixture("reader/"s + c.fixture) : c.content);
+    dir.write(INI, content);
+
+    const Loaded loaded = load();
+
+    EXPECT_EQ(loaded.console, SEARCH + PARSING + expectedTail(c));
+    EXPECT_EQ(loaded.configuration != nullptr, c.form == Form::Success);
+    EXPECT_EQ(dir.read(BACKUP_FILE_NAME), backupOf(content, c.backupLines));
+}
+
 INSTANTIATE_TEST_SUITE_P(Reader, ReaderTable, ::testing::ValuesIn(readerCases),
                          [](const ::testing::TestParamInfo<ReaderCase>& param) {
                              return std::string(param.param.name);
@@ -201,44 +249,49 @@ INSTANTIATE_TEST_SUITE_P(Reader, ReaderTable, ::testing::ValuesIn(readerCases),
 
 // ---- What a loaded configuration holds ----
 
+// With either line end: lines ended by CR LF are judged where they stand in the block.
 TEST(Reader, StoresEveryValueOfTheFile) {
-    TempDir dir;
-    dir.write(INI, readFixture("reader/full.ini"));
-    const Loaded loaded = load();
-    ASSERT_NE(loaded.configuration, nullptr) << loaded.console;
-    const Configuration& configuration = *loaded.configuration;
+    for (const bool carriageReturns : {false, true}) {
+        SCOPED_TRACE(carriageReturns ? "CR LF" : "LF");
+        TempDir dir;
+        const std::string content = readFixture("reader/full.ini");
+        dir.write(INI, carriageReturns ? withCarriageReturns(content) : content);
+        const Loaded loaded = load();
+        ASSERT_NE(loaded.configuration, nullptr) << loaded.console;
+        const Configuration& configuration = *loaded.configuration;
 
-    EXPECT_STREQ(configuration.logFile, "C:\\data\\pelno\\pelno.log");
-    ASSERT_EQ(configuration.profileCount, 2);
+        EXPECT_STREQ(configuration.logFile, "C:\\data\\pelno\\pelno.log");
+        ASSERT_EQ(configuration.profileCount, 2);
 
-    const Profile& standard = *configuration.profiles[0];
-    EXPECT_STREQ(standard.name, "default");
-    EXPECT_EQ(standard.scaleMode, 1);
-    EXPECT_EQ(standard.updateMode, 3);
-    EXPECT_EQ(standard.keyMask, 0x0FFF);
-    const uint8_t low[BINDING_COUNT] = {0x48, 0x50, 0x4B, 0x4D, 0x1E, 0x30, 0x2D, 0x15, 0x1D, 0x38, 0x1C, 0x39};
-    const uint8_t high[BINDING_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0, 0xE0, 0xE0, 0, 0};
-    for (int b = 0; b < BINDING_COUNT; ++b) {
-        EXPECT_EQ(standard.scanLow[b], low[b]) << bindingKeyNames[b];
-        EXPECT_EQ(standard.scanHigh[b], high[b]) << bindingKeyNames[b];
+        const Profile& standard = *configuration.profiles[0];
+        EXPECT_STREQ(standard.name, "default");
+        EXPECT_EQ(standard.scaleMode, 1);
+        EXPECT_EQ(standard.updateMode, 3);
+        EXPECT_EQ(standard.keyMask, 0x0FFF);
+        const uint8_t low[BINDING_COUNT] = {0x48, 0x50, 0x4B, 0x4D, 0x1E, 0x30, 0x2D, 0x15, 0x1D, 0x38, 0x1C, 0x39};
+        const uint8_t high[BINDING_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0, 0xE0, 0xE0, 0, 0};
+        for (int b = 0; b < BINDING_COUNT; ++b) {
+            EXPECT_EQ(standard.scanLow[b], low[b]) << bindingKeyNames[b];
+            EXPECT_EQ(standard.scanHigh[b], high[b]) << bindingKeyNames[b];
+        }
+        EXPECT_EQ(standard.tpmMask, TPM_TAP | TPM_SCROLL | TPM_LEFT | TPM_RIGHT);
+        EXPECT_EQ(standard.tpmScroll, 1);
+        EXPECT_EQ(standard.tpmTap, 0);
+        EXPECT_EQ(standard.tpmLeft, 8);
+        EXPECT_EQ(standard.tpmRight, 9);
+
+        // Keys in small letters, "Direct" as 30 FPS, an empty binding, a repeated key.
+        const Profile& game = *configuration.profiles[1];
+        EXPECT_STREQ(game.name, "Game");
+        EXPECT_EQ(game.scaleMode, 3);
+        EXPECT_EQ(game.updateMode, 2);
+        EXPECT_EQ(game.keyMask, 1 << 4);
+        EXPECT_EQ(game.scanLow[4], 0);
+        EXPECT_EQ(game.scanHigh[4], 0);
+        EXPECT_EQ(game.tpmMask, TPM_TAP | TPM_LEFT);
+        EXPECT_EQ(game.tpmTap, 1);
+        EXPECT_EQ(game.tpmLeft, 11);
     }
-    EXPECT_EQ(standard.tpmMask, TPM_TAP | TPM_SCROLL | TPM_LEFT | TPM_RIGHT);
-    EXPECT_EQ(standard.tpmScroll, 1);
-    EXPECT_EQ(standard.tpmTap, 0);
-    EXPECT_EQ(standard.tpmLeft, 8);
-    EXPECT_EQ(standard.tpmRight, 9);
-
-    // Keys in small letters, "Direct" as 30 FPS, an empty binding, a repeated key.
-    const Profile& game = *configuration.profiles[1];
-    EXPECT_STREQ(game.name, "Game");
-    EXPECT_EQ(game.scaleMode, 3);
-    EXPECT_EQ(game.updateMode, 2);
-    EXPECT_EQ(game.keyMask, 1 << 4);
-    EXPECT_EQ(game.scanLow[4], 0);
-    EXPECT_EQ(game.scanHigh[4], 0);
-    EXPECT_EQ(game.tpmMask, TPM_TAP | TPM_LEFT);
-    EXPECT_EQ(game.tpmTap, 1);
-    EXPECT_EQ(game.tpmLeft, 11);
 }
 
 TEST(Reader, KeepsSectionNamesAsWritten) {

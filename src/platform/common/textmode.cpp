@@ -306,6 +306,24 @@ int readTextLine(TextFile* file, const char** line, int most) {
     return readLineSlowly(file, block, line, most);
 }
 
+std::size_t peekTextLines(TextFile* file, const char** bytes) {
+    const TextBlock& block = textBlockOf(file);
+    *bytes = block.bytes + block.next;
+    return block.filled - block.next;
+}
+
+// The lines taken join the copy's run where the last line handed out left it: that
+// line's carriage return is put back, and one that is not in the run is written first.
+void takeTextLines(TextFile* file, std::size_t length) {
+    TextBlock& block = textBlockOf(file);
+    if (lineCopy.source == file) {
+        restoreCarriageReturn(block);
+        copyPendingLine(block);
+        lineCopy.lastStart = static_cast<uint16_t>(block.next + length);
+    }
+    block.next += length;
+}
+
 int readTextChars(TextFile* file, char* buffer, int size) {
     if (size < 2) {
         return 0;
