@@ -16,11 +16,17 @@ int lastError = 0;
 
 extern "C" {
 
+// The bytes go four at a time (rep movsd, which a 386 moves faster and an emulator
+// counts as one step each), then the last one to three one at a time. Forward, so that
+// memmove can use it whenever the target lies below the source.
 void* memcpy(void* to, const void* from, std::size_t n) {
     auto* t = static_cast<unsigned char*>(to);
     const auto* f = static_cast<const unsigned char*>(from);
-    uint32_t count = static_cast<uint32_t>(n);
-    asm volatile("cld\n\trep movsb" : "+D"(t), "+S"(f), "+c"(count) : : "memory");
+    uint32_t count = static_cast<uint32_t>(n >> 2);
+    asm volatile("cld\n\trep movsl\n\tmovl %3, %%ecx\n\trep movsb"
+                 : "+D"(t), "+S"(f), "+c"(count)
+                 : "r"(static_cast<uint32_t>(n & 3))
+                 : "memory");
     return to;
 }
 
@@ -36,10 +42,15 @@ void* memmove(void* to, const void* from, std::size_t n) {
     return to;
 }
 
+// Four bytes at a time, then the rest, as memcpy does.
 void* memset(void* to, int value, std::size_t n) {
     auto* t = static_cast<unsigned char*>(to);
-    uint32_t count = static_cast<uint32_t>(n);
-    asm volatile("cld\n\trep stosb" : "+D"(t), "+c"(count) : "a"(value) : "memory");
+    uint32_t count = static_cast<uint32_t>(n >> 2);
+    const uint32_t pattern = static_cast<uint32_t>(static_cast<unsigned char>(value)) * 0x01010101u;
+    asm volatile("cld\n\trep stosl\n\tmovl %2, %%ecx\n\trep stosb"
+                 : "+D"(t), "+c"(count)
+                 : "r"(static_cast<uint32_t>(n & 3)), "a"(pattern)
+                 : "memory");
     return to;
 }
 
