@@ -32,6 +32,7 @@
 #include "platform/dos/allocator.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/dosheap.h"
+#include "platform/dos/filestage.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
 
@@ -188,9 +189,12 @@ bool runShell(const char* arguments) {
     return carry == 0;
 }
 
-// Gives DOS back the memory above the data segment (function 4Ah). The program keeps
-// its PSP, its code and the data segment as the start-up sized it.
-uint16_t keptParagraphs() { return static_cast<uint16_t>(dataSegment() - dosPspSegment + (dosStackTop + 15u) / 16u); }
+// Gives DOS back the memory above the file stages (function 4Ah). The program keeps its
+// PSP, its code, the data segment as the start-up sized it and the stages above it, as
+// PELNOCFG.COM uses them.
+uint16_t keptParagraphs() {
+    return static_cast<uint16_t>(dataSegment() - dosPspSegment + (dosStackTop + 15u) / 16u + fileStageParagraphs());
+}
 
 bool shrinkMemory() {
     uint8_t carry = 0;
@@ -373,7 +377,8 @@ int main(int argc, char** argv) {
               static_cast<unsigned>(loaded.largestFree), static_cast<unsigned>(loaded.usedEnd),
               static_cast<unsigned>(empty.freeBytes));
     printText(out, "heap_visited %lu\n", static_cast<unsigned long>(visited));
-    printText(out, "stack_top %u\ngiven_paragraphs %u\nkept_paragraphs %u\ndos_free_paragraphs %u\n", dosStackTop,
-              givenParagraphs, keptParagraphs(), dosFree);
+    printText(out,
+              "stack_top %u\ngiven_paragraphs %u\nkept_paragraphs %u\nstage_paragraphs %u\ndos_free_paragraphs %u\n",
+              dosStackTop, givenParagraphs, keptParagraphs(), fileStageParagraphs(), dosFree);
     return closeTextFile(out) && failure == nullptr ? 0 : 1;
 }
