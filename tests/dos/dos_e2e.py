@@ -106,6 +106,16 @@ PELNOCFG
 if errorlevel 1 copy MARK.TXT L7.TXT >NUL
 copy PELNO.INI OUT_BIG.INI >NUL
 if exist PELNOCFG.TMP copy MARK.TXT K7.TXT >NUL
+LOADFIX -{no_stage_kb} >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L15.TXT >NUL
+LOADFIX -f >NUL
+copy PELNO.INI OUT_LF0.INI >NUL
+LOADFIX -{one_stage_kb} >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L16.TXT >NUL
+LOADFIX -f >NUL
+copy PELNO.INI OUT_LF1.INI >NUL
 copy HUGE.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L9.TXT >NUL
@@ -309,6 +319,26 @@ def flow_big(box):
     check(screen.find(TEXTS["saved"]) is not None, "the 500 profiles are saved", screen)
 
 
+# DOSBox's LOADFIX takes the memory it is told from the bottom and keeps it until
+# LOADFIX -f: what DOS gives PELNOCFG.COM then ends this far above its 64 KB data
+# segment, room for no file stage (32 KB each), then for one. DOS then has 647,856 bytes
+# for a program, less what LOADFIX holds; the program takes its PSP, its file (its code,
+# a little more than that) and the data segment, below the stages.
+NO_STAGE_ROOM = 16 * 1024
+ONE_STAGE_ROOM = 48 * 1024
+
+
+def loadfix_kb(program_bytes, room):
+    return (647856 - 256 - program_bytes - 65520 - room) // 1024
+
+
+def flow_big_in_little_memory(box):
+    # The same 500 profiles with no file stage and then with one: read and written in
+    # the heap's blocks alone, or the backup so while the file read has the stage.
+    for _ in range(2):
+        flow_big(box)
+
+
 def flow_out_of_memory(box):
     # 800 profiles do not fit the heap of the data segment: the load says so and stops.
     fresh_banner(box)
@@ -505,8 +535,11 @@ def main():
         f.write(FAT_INI)
     card = os.path.join(work, "card.img")
     fat_image(card, os.path.join(build, "PELNOCFG.COM"), os.path.join(work, "FAT.INI"))
+    program_bytes = os.path.getsize(os.path.join(build, "PELNOCFG.COM"))
     with open(os.path.join(d, "RUN.BAT"), "wb") as f:
-        f.write(crlf(BATCH.format(cd=cd, card=card, floppy=floppy, full=full, limit_runs="PELNOCFG\n" * LIMIT_RUNS)))
+        f.write(crlf(BATCH.format(cd=cd, card=card, floppy=floppy, full=full, limit_runs="PELNOCFG\n" * LIMIT_RUNS,
+                                  no_stage_kb=loadfix_kb(program_bytes, NO_STAGE_ROOM),
+                                  one_stage_kb=loadfix_kb(program_bytes, ONE_STAGE_ROOM))))
     with open(os.path.join(d, "LIMIT.INI"), "wb") as f:
         f.write(big_ini(LIMIT_PROFILES))
     log = open(os.path.join(work, "dosbox.log"), "w")
@@ -517,7 +550,8 @@ def main():
         box.keys("space")
         made = 0
         for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32,
-                     flow_load_error, flow_backup_is_the_file, flow_big, flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_disk_full_backup, flow_disk_full_save, flow_read_only, flow_command_line,
+                     flow_load_error, flow_backup_is_the_file, flow_big, flow_big_in_little_memory,
+                     flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_disk_full_backup, flow_disk_full_save, flow_read_only, flow_command_line,
                      flow_fat_card):
             made = flow(box) or made
         box.finish(60)
@@ -539,6 +573,8 @@ def main():
     with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
         check(read("OUT_SAME.TMP") == f.read(), "the file named as the backup keeps its bytes")
     check(read("OUT_BIG.INI") == big, "500 profiles load and save byte for byte")
+    check(read("OUT_LF0.INI") == big and read("OUT_LF1.INI") == big,
+          "500 profiles load and save byte for byte with no file stage and with one")
     saved = read("OUT_LIM.INI") or b""
     check(saved.count(b"\r\n[") == LIMIT_PROFILES + made, "the file at the limit holds the %d profiles made" % made)
     print("profiles at the limit: %d loaded, %d made with <New>, then refused" % (LIMIT_PROFILES, made))
