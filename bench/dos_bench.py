@@ -111,7 +111,7 @@ def main():
     # load their heaps hold the same blocks in the same places; PELNOCFG's heap is only
     # shorter or longer at the top, by the difference of their .bss ends. The memory DOS
     # has left beside each differs by their code and data segments, the paragraphs the
-    # start-up keeps.
+    # start-up keeps and the file stages above them.
     tool, program = symbols(os.path.join(build, "PELBENCH.elf")), symbols(os.path.join(build, "PELNOCFG.elf"))
     heap = (number["stack_top"] - STACK_BYTES - program["__bss_end"]) & ~3
     shift = heap - number["heap_size"]
@@ -122,7 +122,7 @@ def main():
     largest = heap - number["heap_used_end"] - 4
     if number["heap_largest"] != tool_top:
         largest = max(largest, number["heap_largest"])
-    kept = program["__data_paragraph"] + (number["stack_top"] + 15) // 16
+    kept = program["__data_paragraph"] + (number["stack_top"] + 15) // 16 + number["stage_paragraphs"]
     dos_free = number["dos_free_paragraphs"] + number["kept_paragraphs"] - kept
     memory = {
         "com_bytes": os.path.getsize(os.path.join(build, "PELNOCFG.COM")),

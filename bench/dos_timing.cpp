@@ -32,6 +32,7 @@
 #include "platform/dos/allocator.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/dosheap.h"
+#include "platform/dos/filestage.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
 
@@ -188,9 +189,12 @@ bool runShell(const char* arguments) {
     return carry == 0;
 }
 
-// Gives DOS back the memory above the data segment (function 4Ah). The program keeps
-// its PSP, its code and the data segment as the start-up sized it.
-uint16_t keptParagraphs() { return static_cast<uint16_t>(dataSegment() - dosPspSegment + (dosStackTop + 15u) / 16u); }
+// Gives DOS back the memory above the file stages (function 4Ah). The program keeps its
+// PSP, its code, the data segment as the start-up sized it and the stages above it, as
+// PELNOCFG.COM uses them.
+uint16_t keptParagraphs() {
+    return static_cast<uint16_t>(dataSegment() - dosPspSegment + (dosStackTop + 15u) / 16u + fileStageParagraphs());
+}
 
 bool shrinkMemory() {
     uint8_t carry = 0;
@@ -241,23 +245,40 @@ bool copyLines(const char* from, const char* to) {
     return closeTextFile(out) && read;
 }
 
-// The file's bytes read through DOS (its work is the emulator's host code) and moved once
-// out of the block they were read into (rep movsb): the least any load or save does with
-// them, the bound of the timings.
+// The file's bytes read through DOS in the calls the text files make (32 KB into the
+// first file stage, which no file holds now; 2 KB into the heap without stages) and moved
+// once into a block of the heap: the least any load or save does with them, the bound of
+// the timings.
 bool moveBytesOnce(const char* path) {
     constexpr uint16_t BLOCK = 2048;
+    constexpr uint16_t MOST_STAGE_PARAGRAPHS = 0x800;
+    const uint16_t stageParagraphs =
+        fileStageParagraphs() < MOST_STAGE_PARAGRAPHS ? fileStageParagraphs() : MOST_STAGE_PARAGRAPHS;
+    const auto stage = static_cast<uint16_t>(dataSegment() + (dosStackTop + 15u) / 16u);
+    const uint16_t readBytes = stageParagraphs != 0 ? static_cast<uint16_t>(stageParagraphs * 16u) : BLOCK;
     auto* block = new char[2 * BLOCK];
     DosRegisters open{0x3D00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(path)), 0, false};
     callDos(open);
     bool read = !open.carry && block != nullptr;
     while (read) {
-        DosRegisters r{0x3F00, open.ax, BLOCK, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(block)), 0, false};
-        callDos(r);
+        DosRegisters r{0x3F00, open.ax, readBytes, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(block)), 0, false};
+        if (stageParagraphs != 0) {
+            r.dx = 0;
+            callDosOnFar(r, stage);
+        } else {
+            callDos(r);
+        }
         read = !r.carry;
         if (!read || r.ax == 0) {
             break;
         }
-        std::memcpy(block + BLOCK, block, r.ax);
+        if (stageParagraphs == 0) {
+            std::memcpy(block + BLOCK, block, r.ax);
+            continue;
+        }
+        for (uint16_t at = 0; at < r.ax; at = static_cast<uint16_t>(at + BLOCK)) {
+            copyFromFar(block, stage, at, r.ax - at < BLOCK ? static_cast<uint16_t>(r.ax - at) : BLOCK);
+        }
     }
     if (!open.carry) {
         DosRegisters close{0x3E00, open.ax, 0, 0, 0, false};
@@ -373,7 +394,8 @@ int main(int argc, char** argv) {
               static_cast<unsigned>(loaded.largestFree), static_cast<unsigned>(loaded.usedEnd),
               static_cast<unsigned>(empty.freeBytes));
     printText(out, "heap_visited %lu\n", static_cast<unsigned long>(visited));
-    printText(out, "stack_top %u\ngiven_paragraphs %u\nkept_paragraphs %u\ndos_free_paragraphs %u\n", dosStackTop,
-              givenParagraphs, keptParagraphs(), dosFree);
+    printText(out,
+              "stack_top %u\ngiven_paragraphs %u\nkept_paragraphs %u\nstage_paragraphs %u\ndos_free_paragraphs %u\n",
+              dosStackTop, givenParagraphs, keptParagraphs(), fileStageParagraphs(), dosFree);
     return closeTextFile(out) && failure == nullptr ? 0 : 1;
 }

@@ -106,6 +106,16 @@ PELNOCFG
 if errorlevel 1 copy MARK.TXT L7.TXT >NUL
 copy PELNO.INI OUT_BIG.INI >NUL
 if exist PELNOCFG.TMP copy MARK.TXT K7.TXT >NUL
+LOADFIX -{no_stage_kb} >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L15.TXT >NUL
+LOADFIX -f >NUL
+copy PELNO.INI OUT_LF0.INI >NUL
+LOADFIX -{one_stage_kb} >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L16.TXT >NUL
+LOADFIX -f >NUL
+copy PELNO.INI OUT_LF1.INI >NUL
 copy HUGE.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L9.TXT >NUL
@@ -120,6 +130,14 @@ copy D:\MARK.TXT FULL.TXT >NUL
 D:\PELNOCFG
 if errorlevel 1 copy D:\MARK.TXT D:\L14.TXT >NUL
 copy PELNO.INI D:\OUT_FULL.INI >NUL
+mount h {full} >NUL
+h:
+D:\PELNOCFG
+copy PELNO.INI D:\OUT_DF1.INI >NUL
+del PELNOCFG.TMP
+D:\PELNOCFG
+copy PELNO.INI D:\OUT_DF2.INI >NUL
+copy PELNOCFG.TMP D:\OUT_DF.TMP >NUL
 d:
 copy BIG.INI PELNO.INI >NUL
 mount -u c >NUL
@@ -301,6 +319,26 @@ def flow_big(box):
     check(screen.find(TEXTS["saved"]) is not None, "the 500 profiles are saved", screen)
 
 
+# DOSBox's LOADFIX takes the memory it is told from the bottom and keeps it until
+# LOADFIX -f: what DOS gives PELNOCFG.COM then ends this far above its 64 KB data
+# segment, room for no file stage (32 KB each), then for one. DOS then has 647,856 bytes
+# for a program, less what LOADFIX holds; the program takes its PSP, its file (its code,
+# a little more than that) and the data segment, below the stages.
+NO_STAGE_ROOM = 16 * 1024
+ONE_STAGE_ROOM = 48 * 1024
+
+
+def loadfix_kb(program_bytes, room):
+    return (647856 - 256 - program_bytes - 65520 - room) // 1024
+
+
+def flow_big_in_little_memory(box):
+    # The same 500 profiles with no file stage and then with one: read and written in
+    # the heap's blocks alone, or the backup so while the file read has the stage.
+    for _ in range(2):
+        flow_big(box)
+
+
 def flow_out_of_memory(box):
     # 800 profiles do not fit the heap of the data segment: the load says so and stops.
     fresh_banner(box)
@@ -384,6 +422,41 @@ def one_free_entry_floppy(path, ini):
         os.remove(source)
 
 
+def flow_disk_full_backup(box):
+    # H:'s backup is the Linux /dev/full: its bytes, all written out in one go as the
+    # reading ends, do not go, and the load stops.
+    fresh_banner(box)
+    box.keys("Return")
+    screen = box.wait_text(PRESS_ANY, 120)
+    check(screen.find("Error writing Temp File:") is not None and screen.find(": Disk full") is not None,
+          "a backup that does not fit on the disk says so", screen)
+    box.keys("Return")
+
+
+def flow_disk_full_save(box):
+    # The backup now a file, the new file (PELNOCFG.$$$) is /dev/full: its bytes, written
+    # out as the save ends, do not go; the save fails and the file is kept.
+    fresh_banner(box)
+    to_list(box)
+    screen = leave(box, ["Return"])
+    check(screen.find("Error writing Config File:") is not None and screen.find(": Disk full") is not None,
+          "a save that does not fit on the disk says so", screen)
+    check(screen.find("backed up in pelnocfg.tmp.") is not None, "the backup is named", screen)
+
+
+def disk_full_folder(path, ini):
+    """A folder for DOSBox's drive H: with PELNO.INI and, as the backup and as the name a
+    save writes under, links to /dev/full, where every write that reaches Linux fails
+    with "no space left" (DOSBox's FAT images never fill: it writes past their end). The
+    file is of 100 profiles, some 26 KB: a write that DOSBox's own buffer takes would
+    seem to succeed, and only a larger one reaches Linux."""
+    os.makedirs(path)
+    with open(os.path.join(path, "PELNO.INI"), "wb") as f:
+        f.write(ini)
+    for name in ("PELNOCFG.TMP", "PELNOCFG.$$$"):
+        os.symlink("/dev/full", os.path.join(path, name))
+
+
 def flow_read_only(box):
     # C: is now a CD-ROM holding \DATA\PELNO\PELNO.INI: it is found before D:\PELNO.INI,
     # and saving it fails, which keeps the backup.
@@ -455,12 +528,18 @@ def main():
     floppy = os.path.join(work, "floppy.img")
     with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
         one_free_entry_floppy(floppy, f.read())
+    full = os.path.join(work, "full")
+    hundred = big_ini(100)
+    disk_full_folder(full, hundred)
     with open(os.path.join(work, "FAT.INI"), "wb") as f:
         f.write(FAT_INI)
     card = os.path.join(work, "card.img")
     fat_image(card, os.path.join(build, "PELNOCFG.COM"), os.path.join(work, "FAT.INI"))
+    program_bytes = os.path.getsize(os.path.join(build, "PELNOCFG.COM"))
     with open(os.path.join(d, "RUN.BAT"), "wb") as f:
-        f.write(crlf(BATCH.format(cd=cd, card=card, floppy=floppy, limit_runs="PELNOCFG\n" * LIMIT_RUNS)))
+        f.write(crlf(BATCH.format(cd=cd, card=card, floppy=floppy, full=full, limit_runs="PELNOCFG\n" * LIMIT_RUNS,
+                                  no_stage_kb=loadfix_kb(program_bytes, NO_STAGE_ROOM),
+                                  one_stage_kb=loadfix_kb(program_bytes, ONE_STAGE_ROOM))))
     with open(os.path.join(d, "LIMIT.INI"), "wb") as f:
         f.write(big_ini(LIMIT_PROFILES))
     log = open(os.path.join(work, "dosbox.log"), "w")
@@ -471,7 +550,8 @@ def main():
         box.keys("space")
         made = 0
         for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32,
-                     flow_load_error, flow_backup_is_the_file, flow_big, flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_read_only, flow_command_line,
+                     flow_load_error, flow_backup_is_the_file, flow_big, flow_big_in_little_memory,
+                     flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_disk_full_backup, flow_disk_full_save, flow_read_only, flow_command_line,
                      flow_fat_card):
             made = flow(box) or made
         box.finish(60)
@@ -493,6 +573,8 @@ def main():
     with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
         check(read("OUT_SAME.TMP") == f.read(), "the file named as the backup keeps its bytes")
     check(read("OUT_BIG.INI") == big, "500 profiles load and save byte for byte")
+    check(read("OUT_LF0.INI") == big and read("OUT_LF1.INI") == big,
+          "500 profiles load and save byte for byte with no file stage and with one")
     saved = read("OUT_LIM.INI") or b""
     check(saved.count(b"\r\n[") == LIMIT_PROFILES + made, "the file at the limit holds the %d profiles made" % made)
     print("profiles at the limit: %d loaded, %d made with <New>, then refused" % (LIMIT_PROFILES, made))
@@ -503,6 +585,9 @@ def main():
     check(read("OUT_FAT.INI") == FAT_SAVED, "the file on FAT is saved: %r" % read("OUT_FAT.INI"))
     with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
         check(read("OUT_FULL.INI") == f.read(), "the file in the full directory is as it was")
+    check(read("OUT_DF1.INI") == hundred and read("OUT_DF2.INI") == hundred,
+          "the file on the full disk is as it was after the failed backup and the failed save")
+    check(read("OUT_DF.TMP") == hundred, "the backup of the failed save on the full disk is kept")
     # The batch leaves a mark for a backup left behind (Kn) or an ERRORLEVEL other than 0 (Ln).
     # (DOSBox's shell creates the target of a redirection even when the IF is false,
     # hence copies rather than echoes.)

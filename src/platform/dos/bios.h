@@ -52,25 +52,38 @@ inline uint16_t peekFarWord(uint16_t segment, uint16_t offset) {
     return value;
 }
 
-// Copies bytes from the data segment to segment:offset, or back.
+// Copies bytes from the data segment to segment:offset, or back: four at a time (rep
+// movsd), then the last one to three.
 inline void copyToFar(uint16_t segment, uint16_t offset, const void* from, uint16_t bytes) {
     uint32_t source = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(from));
     uint32_t target = offset;
-    uint32_t count = bytes;
-    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tcld\n\trep movsb\n\tpopw %%es"
+    uint32_t count = bytes >> 2U;
+    asm volatile("pushw %%es\n\tmovw %w4, %%es\n\tcld\n\trep movsl\n\tmovl %3, %%ecx\n\trep movsb\n\tpopw %%es"
                  : "+S"(source), "+D"(target), "+c"(count)
-                 : "r"(segment)
+                 : "r"(static_cast<uint32_t>(bytes & 3U)), "r"(segment)
                  : "memory");
 }
 
 inline void copyFromFar(void* to, uint16_t segment, uint16_t offset, uint16_t bytes) {
     uint32_t source = offset;
     uint32_t target = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(to));
-    uint32_t count = bytes;
-    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\tcld\n\trep movsb\n\tpopw %%ds"
+    uint32_t count = bytes >> 2U;
+    asm volatile("pushw %%ds\n\tmovw %w4, %%ds\n\tcld\n\trep movsl\n\tmovl %3, %%ecx\n\trep movsb\n\tpopw %%ds"
                  : "+S"(source), "+D"(target), "+c"(count)
-                 : "r"(segment)
+                 : "r"(static_cast<uint32_t>(bytes & 3U)), "r"(segment)
                  : "memory");
+}
+
+// Read (3Fh) or write (40h) of bytes at segment:0 through a handle: DS is on that segment
+// for the call alone (the interrupt handlers never rely on DS). ax and carry as callDos
+// has them.
+inline void callDosOnFar(DosRegisters& r, uint16_t segment) {
+    uint8_t carry = 0;
+    asm volatile("pushw %%ds\n\tmovw %w5, %%ds\n\tint $0x21\n\tpopw %%ds\n\tsetc %0"
+                 : "=qm"(carry), "+a"(r.ax)
+                 : "b"(r.bx), "c"(r.cx), "d"(r.dx), "S"(segment)
+                 : "memory", "cc");
+    r.carry = carry != 0;
 }
 
 // The data segment, as the start-up set it.

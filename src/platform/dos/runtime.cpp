@@ -16,11 +16,18 @@ int lastError = 0;
 
 extern "C" {
 
+// The bytes go four at a time (rep movsd, which a 386 moves faster and an emulator
+// counts as one step each), then the last one to three one at a time. Forward, so that
+// memmove can use it whenever the target lies below the source.
 void* memcpy(void* to, const void* from, std::size_t n) {
     auto* t = static_cast<unsigned char*>(to);
     const auto* f = static_cast<const unsigned char*>(from);
     uint32_t count = static_cast<uint32_t>(n);
-    asm volatile("cld\n\trep movsb" : "+D"(t), "+S"(f), "+c"(count) : : "memory");
+    uint32_t tail = count;
+    asm volatile("cld\n\tshrl $2, %%ecx\n\trep movsl\n\tmovl %%edx, %%ecx\n\tandl $3, %%ecx\n\trep movsb"
+                 : "+D"(t), "+S"(f), "+c"(count), "+d"(tail)
+                 :
+                 : "cc", "memory");
     return to;
 }
 
@@ -36,10 +43,15 @@ void* memmove(void* to, const void* from, std::size_t n) {
     return to;
 }
 
+// Four bytes at a time, then the rest, as memcpy does.
 void* memset(void* to, int value, std::size_t n) {
     auto* t = static_cast<unsigned char*>(to);
-    uint32_t count = static_cast<uint32_t>(n);
-    asm volatile("cld\n\trep stosb" : "+D"(t), "+c"(count) : "a"(value) : "memory");
+    uint32_t count = static_cast<uint32_t>(n >> 2);
+    const uint32_t pattern = static_cast<uint32_t>(static_cast<unsigned char>(value)) * 0x01010101u;
+    asm volatile("cld\n\trep stosl\n\tmovl %2, %%ecx\n\trep stosb"
+                 : "+D"(t), "+c"(count)
+                 : "r"(static_cast<uint32_t>(n & 3)), "a"(pattern)
+                 : "memory");
     return to;
 }
 
@@ -59,13 +71,14 @@ int memcmp(const void* a, const void* b, std::size_t n) {
 // One string instruction looks at every byte: it stops just past the first one equal
 // to c, or past the last.
 void* memchr(const void* s, int c, std::size_t n) {
-    if (n == 0) {
-        return nullptr;
-    }
     const auto* p = static_cast<const unsigned char*>(s);
     uint32_t count = static_cast<uint32_t>(n);
-    asm volatile("cld\n\trepne scasb" : "+D"(p), "+c"(count) : "a"(c) : "cc", "memory");
-    return p[-1] == static_cast<unsigned char>(c) ? const_cast<unsigned char*>(p - 1) : nullptr;
+    // Not found: p becomes 1, so that the answer is the null pointer.
+    asm volatile("cld\n\tjcxz 1f\n\trepne scasb\n\tje 2f\n1:\n\txorl %0, %0\n\tincl %0\n2:"
+                 : "+D"(p), "+c"(count)
+                 : "a"(c)
+                 : "cc", "memory");
+    return const_cast<unsigned char*>(p - 1);
 }
 
 // The terminator found with one string instruction, as memchr does.
@@ -76,9 +89,15 @@ std::size_t strlen(const char* s) {
     return static_cast<std::size_t>(p - s - 1);
 }
 
+// One string instruction, as strlen: it stops just past the terminator, or at the end.
 std::size_t strnlen(const char* s, std::size_t most) {
-    const void* end = memchr(s, 0, most);
-    return end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - s) : most;
+    const char* p = s;
+    uint32_t count = static_cast<uint32_t>(most);
+    asm volatile("cld\n\tjcxz 1f\n\trepne scasb\n\tjne 1f\n\tdecl %0\n1:"
+                 : "+D"(p), "+c"(count)
+                 : "a"(0)
+                 : "cc", "memory");
+    return static_cast<std::size_t>(p - s);
 }
 
 int strcmp(const char* a, const char* b) {

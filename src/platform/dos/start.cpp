@@ -8,6 +8,7 @@
 
 #include "platform/dos/bios.h"
 #include "platform/dos/dosheap.h"
+#include "platform/dos/filestage.h"
 
 extern "C" {
 // From the linker script.
@@ -118,6 +119,7 @@ namespace {
 
 constexpr int MOST_ARGUMENTS = 8;
 constexpr uint16_t COMMAND_TAIL = 0x80;
+constexpr uint16_t PSP_MEMORY_TOP = 0x02;
 constexpr uint16_t STACK_BYTES = 0x1000;
 
 char commandTail[128];
@@ -157,6 +159,10 @@ int takeArguments() {
 extern "C" [[noreturn]] void dosStart() {
     // The heap is what lies between the .bss and the stack.
     startDosHeap(__bss_end, static_cast<uint16_t>(dosStackTop - STACK_BYTES - reinterpret_cast<uintptr_t>(__bss_end)));
+    // The memory DOS gave the program goes on past the data segment's top to the
+    // paragraph the PSP names.
+    startFileStages(static_cast<uint16_t>(dataSegment() + (dosStackTop + 15U) / 16U),
+                    peekFarWord(dosPspSegment, PSP_MEMORY_TOP));
     for (Constructor* constructor = __init_array_start; constructor != __init_array_end; ++constructor) {
         (*constructor)();
     }

@@ -1,8 +1,9 @@
 // Text files through DOS handles (interrupt 21h): the blocks of the text mode go to and
-// from DOS as they are. A replacement is written under a name of its own in the same
-// directory and takes its real name only when it is closed complete, so an interrupted
-// save never leaves half a file under that name; any other file is written under its
-// own name, which needs no directory entry but its own.
+// from DOS through the file's stage, a far buffer many blocks long that one DOS call
+// fills or empties, or as they are when the file has no stage. A replacement is written
+// under a name of its own in the same directory and takes its real name only when it is
+// closed complete, so an interrupted save never leaves half a file under that name; any
+// other file is written under its own name, which needs no directory entry but its own.
 #include "platform/textfile.h"
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "platform/common/textblock.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/doserror.h"
+#include "platform/dos/filestage.h"
 
 namespace {
 
@@ -31,6 +33,39 @@ constexpr int DOS_PATH_NOT_FOUND = 0x03;
 constexpr int DOS_NO_MORE_FILES = 0x12;
 constexpr uint16_t ATTRIBUTE_READ_ONLY = 0x01;
 constexpr uint16_t ATTRIBUTE_DIRECTORY = 0x10;
+
+// The stages: at most two files are open at once (the file read and its backup during a
+// load, the replacement during a save). DOS takes about 0.6 ms for a read or write call of
+// 2 KB or more in DOSBox whatever its size, so a file of 130 KB costs 4 calls in place of
+// 64.
+constexpr uint16_t STAGE_BYTES = 0x8000;
+constexpr uint16_t STAGE_PARAGRAPHS = STAGE_BYTES / 16;
+constexpr uint8_t STAGE_COUNT = 2;
+constexpr uint8_t NO_STAGE = 0xFF;
+
+// Reading: the bytes from next to filled are not handed out yet. Writing: the first
+// filled bytes wait to be written.
+struct Stage {
+    uint16_t segment;
+    uint16_t next;
+    uint16_t filled;
+    bool taken;
+};
+
+Stage stages[STAGE_COUNT];
+uint8_t stageCount = 0;  // the stages that fit in the program's memory
+
+uint8_t takeStage() {
+    for (uint8_t index = 0; index < stageCount; ++index) {
+        if (!stages[index].taken) {
+            stages[index].taken = true;
+            stages[index].next = 0;
+            stages[index].filled = 0;
+            return index;
+        }
+    }
+    return NO_STAGE;
+}
 
 bool failed(DosRegisters& r) {
     if (r.carry) {
@@ -103,9 +138,21 @@ bool writingPath(const char* path, char* out) {
 
 }  // namespace
 
+void startFileStages(uint16_t firstSegment, uint16_t memoryTop) {
+    const unsigned room = memoryTop > firstSegment ? memoryTop - firstSegment : 0U;
+    const unsigned fit = room / STAGE_PARAGRAPHS;
+    stageCount = static_cast<uint8_t>(fit < STAGE_COUNT ? fit : STAGE_COUNT);
+    for (uint8_t index = 0; index < stageCount; ++index) {
+        stages[index] = Stage{static_cast<uint16_t>(firstSegment + index * STAGE_PARAGRAPHS), 0, 0, false};
+    }
+}
+
+uint16_t fileStageParagraphs() { return static_cast<uint16_t>(stageCount * STAGE_PARAGRAPHS); }
+
 struct TextFile {
     uint16_t handle;
     bool replacing;  // written under its own name, to take the real one when complete
+    uint8_t stage;   // its index in stages, or NO_STAGE: the blocks go to DOS as they are
     TextBlock text;
     // A replacement's names; only a replacement has them, and its block follows them.
     // Any other file's block (DOS_READ_BLOCK or DOS_WRITE_BLOCK bytes) starts where they
@@ -119,25 +166,98 @@ const TextBlock& textBlockOf(const TextFile* file) { return file->text; }
 
 const int TEXT_OUT_OF_MEMORY = DOS_ERROR_NOT_ENOUGH_MEMORY;
 
-long readFileBlock(TextFile* file, char* bytes, std::size_t size) {
-    DosRegisters r{
-        0x3F00, file->handle, static_cast<uint16_t>(size), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(bytes)),
-        0,      false};
-    callDos(r);
+namespace {
+
+// One read (3Fh) or write (40h) of bytes at segment:offset. The count DOS moved, or -1
+// with errno set.
+long transfer(uint16_t function, const TextFile* file, uint16_t segment, uint16_t offset, std::size_t bytes) {
+    DosRegisters r{function, file->handle, static_cast<uint16_t>(bytes), offset, 0, false};
+    if (segment == 0) {
+        callDos(r);
+    } else {
+        callDosOnFar(r, segment);
+    }
     return failed(r) ? -1 : static_cast<long>(r.ax);
 }
 
-bool writeFileBlock(TextFile* file, const char* bytes, std::size_t length) {
-    DosRegisters r{
-        0x4000, file->handle, static_cast<uint16_t>(length), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(bytes)),
-        0,      false};
-    callDos(r);
-    if (failed(r)) {
+bool writeWhole(const TextFile* file, uint16_t segment, uint16_t offset, std::size_t length) {
+    const long written = transfer(0x4000, file, segment, offset, length);
+    if (written < 0) {
         return false;
     }
-    if (r.ax != length) {
+    if (static_cast<std::size_t>(written) != length) {
         errno = DOS_ERROR_DISK_FULL;
         return false;
+    }
+    return true;
+}
+
+uint16_t nearOffset(const char* bytes) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(bytes)); }
+
+// Writes out what waits in the file's stage; the bytes are dropped either way. A failure
+// is the file's, as one of its block's writes would be.
+bool flushStage(TextFile* file) {
+    if (file->stage == NO_STAGE) {
+        return true;
+    }
+    Stage& stage = stages[file->stage];
+    const uint16_t length = stage.filled;
+    stage.filled = 0;
+    if (length == 0 || writeWhole(file, stage.segment, 0, length)) {
+        return true;
+    }
+    TextBlock& block = file->text;
+    if (!block.failed) {
+        block.failed = true;
+        block.error = errno;
+    }
+    return false;
+}
+
+// The block's bytes and then the stage's go to DOS.
+bool writeOut(TextFile* file) { return flushTextBlock(file) && flushStage(file); }
+
+}  // namespace
+
+long readFileBlock(TextFile* file, char* bytes, std::size_t size) {
+    if (file->stage == NO_STAGE) {
+        return transfer(0x3F00, file, 0, nearOffset(bytes), size);
+    }
+    Stage& stage = stages[file->stage];
+    if (stage.next == stage.filled) {
+        const long got = transfer(0x3F00, file, stage.segment, 0, STAGE_BYTES);
+        stage.next = 0;
+        stage.filled = got > 0 ? static_cast<uint16_t>(got) : 0;
+        if (got <= 0) {
+            return got;
+        }
+    }
+    const std::size_t left = stage.filled - stage.next;
+    const auto count = static_cast<uint16_t>(size < left ? size : left);
+    copyFromFar(bytes, stage.segment, stage.next, count);
+    stage.next = static_cast<uint16_t>(stage.next + count);
+    return count;
+}
+
+bool writeFileBlock(TextFile* file, const char* bytes, std::size_t length) {
+    if (file->stage == NO_STAGE) {
+        return writeWhole(file, 0, nearOffset(bytes), length);
+    }
+    Stage& stage = stages[file->stage];
+    while (length > 0) {
+        const std::size_t room = STAGE_BYTES - stage.filled;
+        const auto count = static_cast<uint16_t>(length < room ? length : room);
+        copyToFar(stage.segment, stage.filled, bytes, count);
+        stage.filled = static_cast<uint16_t>(stage.filled + count);
+        bytes += count;
+        length -= count;
+        if (stage.filled == STAGE_BYTES) {
+            const uint16_t full = stage.filled;
+            stage.filled = 0;
+            if (!writeWhole(file, stage.segment, 0, full)) {
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -158,11 +278,17 @@ TextFile* newTextFile(bool writing, bool replacing) {
     auto* file = new (memory) TextFile;
     file->handle = 0;
     file->replacing = false;
+    file->stage = takeStage();
     startTextBlock(file->text, static_cast<char*>(memory) + head, blockBytes, writing);
     return file;
 }
 
-void deleteTextFile(TextFile* file) { ::operator delete(file); }
+void deleteTextFile(TextFile* file) {
+    if (file->stage != NO_STAGE) {
+        stages[file->stage].taken = false;
+    }
+    ::operator delete(file);
+}
 
 // Creates (3Ch, no attributes) or opens for reading (3D00h) the file at path.
 bool openHandle(TextFile* file, const char* path, bool writing) {
@@ -215,7 +341,7 @@ TextFile* openBackupFile(const char* path, const TextFile* /*source*/, const cha
 }
 
 bool syncTextFile(TextFile* file) {
-    if (file->text.writing && !flushTextBlock(file)) {
+    if (file->text.writing && !writeOut(file)) {
         return false;
     }
     // Commit file (68h); a DOS that does not know it writes through anyway.
@@ -250,7 +376,7 @@ bool placeReplacement(const TextFile* file) {
 // when done; false with *failure (REPLACE_WRITE_FAILED or REPLACE_NOT_PLACED) and errno
 // saying why. A replacement that does not take its name is deleted.
 bool finishFile(TextFile* file, ReplaceFailure* failure) {
-    bool ok = !file->text.writing || flushTextBlock(file);
+    bool ok = !file->text.writing || writeOut(file);
     int savedErrno = errno;
     DosRegisters close{0x3E00, file->handle, 0, 0, 0, false};
     callDos(close);
