@@ -340,7 +340,7 @@ def flow_big_in_little_memory(box):
 
 
 def flow_out_of_memory(box):
-    # 800 profiles do not fit the heap of the data segment: the load says so and stops.
+    # 900 profiles do not fit the heap of the data segment: the load says so and stops.
     fresh_banner(box)
     box.keys("Return")
     screen = box.wait_text(PRESS_ANY, 120)
@@ -351,7 +351,7 @@ def flow_out_of_memory(box):
 
 # Runs on a file close to what the heap holds: each makes one profile with <New> and
 # saves, until <New> refuses; the runs after that load the saved file again.
-LIMIT_PROFILES = 740
+LIMIT_PROFILES = 824
 LIMIT_RUNS = 12
 
 
@@ -520,7 +520,7 @@ def main():
     with open(os.path.join(d, "BIG.INI"), "wb") as f:
         f.write(big)
     with open(os.path.join(d, "HUGE.INI"), "wb") as f:
-        f.write(big_ini(800))
+        f.write(big_ini(900))
     with open(os.path.join(cd, "DATA", "PELNO", "PELNO.INI"), "wb") as f:
         f.write(CD_INI)
     with open(os.path.join(d, "MARK.TXT"), "wb") as f:

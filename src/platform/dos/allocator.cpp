@@ -8,15 +8,17 @@ constexpr std::size_t HEADER = 4;
 constexpr uint32_t USED = 1;
 constexpr std::size_t GRAIN = 4;
 
+// A header is one move of four bytes: the builtin, as the freestanding DOS build would
+// otherwise call memcpy for it, and every search of the heap reads headers.
 uint32_t headerOf(const uint8_t* block) {
     uint32_t header = 0;
-    std::memcpy(&header, block, sizeof header);
+    __builtin_memcpy(&header, block, sizeof header);
     return header;
 }
 
 void setHeader(uint8_t* block, uint32_t size, bool used) {
     const uint32_t header = size | (used ? USED : 0);
-    std::memcpy(block, &header, sizeof header);
+    __builtin_memcpy(block, &header, sizeof header);
 }
 
 std::size_t sizeOf(const uint8_t* block) { return headerOf(block) & ~uint32_t{GRAIN - 1}; }
