@@ -1,5 +1,8 @@
 // Arbitrary bytes as pelno.ini, read through the real text-mode files with the backup
-// written, in the current directory. A file that loads is saved and loaded again: the
+// written, in the current directory. The same bytes with CR LF for every line feed
+// alone must read the same: lines so ended are judged where they stand in the block,
+// any other line by splitting it, and both ways print the same, copy the same lines to
+// the backup and store the same. A file that loads is saved and loaded again: the
 // writer's form must read back to the same configuration. (Not for input with NUL
 // bytes: a NUL ends a name or value early, after the trimming of trailing blanks, so a
 // blank before it may be kept once and trimmed on the next reading.)
@@ -71,18 +74,67 @@ void checkInvariants(const Configuration& configuration) {
     check(haveDefault);
 }
 
+void writeIni(std::string_view bytes) {
+    std::FILE* ini = std::fopen("pelno.ini", "wb");
+    check(ini != nullptr);
+    check(std::fwrite(bytes.data(), 1, bytes.size(), ini) == bytes.size());
+    check(std::fclose(ini) == 0);
+}
+
+// What a load prints, the backup it leaves and the configuration it makes.
+struct Reading {
+    std::string console;
+    std::string backup;
+    Configuration* configuration;
+};
+
+Reading readIni(std::string_view bytes) {
+    writeIni(bytes);
+    resetScreen();
+    Reading reading{};
+    setConsoleTranscript([](const char* text, std::size_t length,
+                            void* context) { static_cast<std::string*>(context)->append(text, length); },
+                         &reading.console);
+    reading.configuration = loadConfiguration();
+    setConsoleTranscript(nullptr, nullptr);
+    reading.backup = fileBytes(BACKUP_FILE_NAME);
+    return reading;
+}
+
+std::string withCarriageReturns(std::string_view text) {
+    std::string converted;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            converted += '\r';
+        }
+        converted += text[i];
+    }
+    return converted;
+}
+
+void checkSameReading(const Reading& a, const Reading& b) {
+    check(a.console == b.console && a.backup == b.backup);
+    check((a.configuration == nullptr) == (b.configuration == nullptr));
+    if (a.configuration == nullptr) {
+        return;
+    }
+    check(std::strcmp(a.configuration->logFile, b.configuration->logFile) == 0);
+    check(a.configuration->profileCount == b.configuration->profileCount);
+    for (int i = 0; i < a.configuration->profileCount; ++i) {
+        check(sameProfile(*a.configuration->profiles[i], *b.configuration->profiles[i]));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    {
-        std::FILE* ini = std::fopen("pelno.ini", "wb");
-        check(ini != nullptr);
-        check(std::fwrite(data, 1, size, ini) == size);
-        check(std::fclose(ini) == 0);
-    }
-    resetScreen();
-    Configuration* configuration = loadConfiguration();
-    const std::string backup = fileBytes(BACKUP_FILE_NAME);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const Reading converted = readIni(withCarriageReturns(input));
+    const Reading original = readIni(input);
+    checkSameReading(original, converted);
+    freeConfiguration(converted.configuration);
+    Configuration* configuration = original.configuration;
+    const std::string& backup = original.backup;
     const std::string whole = backupOf(std::string_view(reinterpret_cast<const char*>(data), size));
     // The backup holds the lines read up to the point where the reading stopped.
     check(whole.compare(0, backup.size(), backup) == 0);
