@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "config/options.h"
 #include "config/shortbytes.h"
@@ -142,9 +143,10 @@ inline bool equalsWord(const Word& word, const char* spelled, const char* text, 
 }
 
 // The options whose values are words of their own table; a binding's name is looked up
-// as the binding keys are.
+// as the binding keys are. The tables are told apart by their words, not their
+// addresses, which not every compiler compares in a constant expression.
 constexpr bool hasValueWords(const ProfileOption& option) {
-    return option.kind == OPTION_WORD && option.words != bindingKeyNames;
+    return option.kind == OPTION_WORD && std::string_view(option.words[0]) != std::string_view(bindingKeyNames[0]);
 }
 
 // The words read for each such option, firstWord to lastWord, one after the other: the
