@@ -101,17 +101,6 @@ Reading readIni(std::string_view bytes) {
     return reading;
 }
 
-std::string withCarriageReturns(std::string_view text) {
-    std::string converted;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
-            converted += '\r';
-        }
-        converted += text[i];
-    }
-    return converted;
-}
-
 void checkSameReading(const Reading& a, const Reading& b) {
     check(a.console == b.console && a.backup == b.backup);
     check((a.configuration == nullptr) == (b.configuration == nullptr));

@@ -66,18 +66,6 @@ Loaded load() {
 
 std::string oneLine(char fill, std::size_t length) { return ";" + std::string(length - 1, fill); }
 
-// The text with CR LF for every line feed alone.
-std::string withCarriageReturns(const std::string& text) {
-    std::string converted;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
-            converted += '\r';
-        }
-        converted += text[i];
-    }
-    return converted;
-}
-
 // ---- Every outcome of the reader on a file it finds ----
 
 enum class Form { Success, Syntax, LineError, TooLong, Console };
