@@ -181,6 +181,15 @@ def to_list(box):
     return box.wait_text(CREATE_HELP, 60)
 
 
+def load_refused(box, texts, what, seconds=20):
+    # The load stops with a report holding every one of texts; any key ends the run.
+    fresh_banner(box)
+    box.keys("Return")
+    screen = box.wait_text(PRESS_ANY, seconds)
+    check(all(screen.find(text) is not None for text in texts), what, screen)
+    box.keys("Return")
+
+
 def leave(box, answer):
     box.keys("Escape")
     box.wait_text(TEXTS["exit_question"])
@@ -290,24 +299,14 @@ def flow_captures_win32(box):
 
 
 def flow_load_error(box):
-    fresh_banner(box)
-    box.keys("Return")
-    screen = box.wait_text(PRESS_ANY)
-    check(screen.find("Syntax Error on Line 7:") is not None
-          and screen.find("Hexandezimal Value expected") is not None, "the load error names line 7", screen)
-    box.keys("Return")
+    load_refused(box, ["Syntax Error on Line 7:", "Hexandezimal Value expected"], "the load error names line 7")
 
 
 def flow_backup_is_the_file(box):
     # The file named is the backup's own file, by its name and by a path to it.
     for _ in range(2):
-        fresh_banner(box)
-        box.keys("Return")
-        screen = box.wait_text(PRESS_ANY)
-        check(screen.find("Error creating Temp File:") is not None
-              and screen.find("The backup is the file being read") is not None,
-              "a backup that is the file read is refused", screen)
-        box.keys("Return")
+        load_refused(box, ["Error creating Temp File:", "The backup is the file being read"],
+                     "a backup that is the file read is refused")
 
 
 def flow_big(box):
@@ -341,12 +340,7 @@ def flow_big_in_little_memory(box):
 
 def flow_out_of_memory(box):
     # 900 profiles do not fit the heap of the data segment: the load says so and stops.
-    fresh_banner(box)
-    box.keys("Return")
-    screen = box.wait_text(PRESS_ANY, 120)
-    check(screen.find("Parsing File...") is not None and screen.find("Error: Out of Memory!") is not None,
-          "a file too large for the heap is refused", screen)
-    box.keys("Return")
+    load_refused(box, ["Parsing File...", "Error: Out of Memory!"], "a file too large for the heap is refused", 120)
 
 
 # Runs on a file close to what the heap holds: each makes one profile with <New> and
@@ -399,13 +393,8 @@ def flow_one_free_entry(box):
 
 def flow_directory_full(box):
     # No free entry left: the backup cannot be created, and the report says why.
-    fresh_banner(box)
-    box.keys("Return")
-    screen = box.wait_text(PRESS_ANY)
-    check(screen.find("Error creating Temp File:") is not None
-          and screen.find(": Directory full, no room for another file") is not None,
-          "a full directory is named as the reason", screen)
-    box.keys("Return")
+    load_refused(box, ["Error creating Temp File:", ": Directory full, no room for another file"],
+                 "a full directory is named as the reason")
 
 
 def one_free_entry_floppy(path, ini):
@@ -425,12 +414,8 @@ def one_free_entry_floppy(path, ini):
 def flow_disk_full_backup(box):
     # H:'s backup is the Linux /dev/full: its bytes, all written out in one go as the
     # reading ends, do not go, and the load stops.
-    fresh_banner(box)
-    box.keys("Return")
-    screen = box.wait_text(PRESS_ANY, 120)
-    check(screen.find("Error writing Temp File:") is not None and screen.find(": Disk full") is not None,
-          "a backup that does not fit on the disk says so", screen)
-    box.keys("Return")
+    load_refused(box, ["Error writing Temp File:", ": Disk full"], "a backup that does not fit on the disk says so",
+                 120)
 
 
 def flow_disk_full_save(box):
