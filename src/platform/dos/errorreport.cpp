@@ -45,6 +45,7 @@ constexpr ErrorText errorTexts[] = {
     {0x53, "Fail on INT 24"},
     {DOS_ERROR_DIRECTORY_FULL, "Directory full, no room for another file"},
     {DOS_ERROR_BACKUP_IS_SOURCE, "The backup is the file being read"},
+    {DOS_ERROR_NAME_UNTOLD, "Cannot tell the backup from the file being read"},
 };
 
 }  // namespace
