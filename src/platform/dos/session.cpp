@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "platform/commandline.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/console.h"
 #include "platform/dos/doscapture.h"
@@ -16,13 +15,17 @@ extern "C" {
 void dosIgnoreInterrupt();
 void dosCriticalError();
 void dosLeaveOnCriticalError();
+// In the code segment, so that the data segment's heap keeps its room.
+extern const char dosNotConsoleText[];
+extern const char dosNotConsoleTextEnd[];
 }
 
 // Ctrl-C (0x23) and Ctrl-Break (0x1B) come back at once. A critical error (0x24) is
 // answered "fail" where DOS allows it (bit 3 of AH), so that the call that met it fails
 // with a DOS error code. Where it does not (DOS 2, and DOS 3 for some errors), DOS would
 // end the program whatever the answer: the handler first puts back every vector the
-// program took and the screen as it was, then answers "abort". dosLeaveOnCriticalError
+// program took and the screen as it was, says why the program ends (through the video
+// BIOS: DOS is not to be called here), then answers "abort". dosLeaveOnCriticalError
 // runs on the program's own stack from its top: the program never comes back from the
 // DOS call that met the error, so its frames there are dead. DOS's stack and registers
 // are kept for the answer.
@@ -55,6 +58,16 @@ dosCriticalError:
     movw %ax, %es
     cld
     calll dosLeaveOnCriticalError
+    movw $criticalErrorText, %si
+2:  movb %cs:(%si), %al
+    incw %si
+    testb %al, %al
+    jz 3f
+    movb $0x0E, %ah
+    xorw %bx, %bx
+    int $0x10
+    jmp 2b
+3:
     popw %gs
     popw %fs
     popw %es
@@ -72,6 +85,13 @@ criticalErrorStackPointer:
     .word 0
 criticalErrorDataSegment:
     .word 0
+criticalErrorText:
+    .asciz "\r\nError: a disk error DOS cannot fail ends pelnocfg!\r\n"
+    .globl dosNotConsoleText
+dosNotConsoleText:
+    .ascii "pelnocfg: standard input and output must be a terminal\r\n"
+    .globl dosNotConsoleTextEnd
+dosNotConsoleTextEnd:
     .code16gcc
 )");
 
@@ -92,8 +112,6 @@ constexpr uint16_t MONOCHROME_EQUIPMENT = 0x30;
 // IOCTL get device information (4400h): bit 7 a device, bit 0 the console's input.
 constexpr uint16_t DEVICE_BIT = 0x80;
 constexpr uint16_t CONSOLE_INPUT_BIT = 0x01;
-constexpr char NOT_A_CONSOLE[] = "pelnocfg: standard input and output must be a terminal\n";
-constexpr char CRITICAL_ERROR_TEXT[] = "\r\nError: a disk error DOS cannot fail ends pelnocfg!\r\n";
 
 struct TakenVector {
     uint8_t vector;
@@ -216,10 +234,6 @@ extern "C" void dosLeaveOnCriticalError() {
         giveVideoModeBack();
         setBiosCursorShape(startCursorShape);
     }
-    for (const char* p = CRITICAL_ERROR_TEXT; *p != '\0'; ++p) {
-        DosRegisters put{static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(*p)), 0, 0, 0, 0, false};
-        callVideoBios(put);
-    }
 }
 
 void presentScreen() {
@@ -243,7 +257,11 @@ void presentScreen() {
 
 bool startConsoleSession() {
     if (!inputIsConsole()) {
-        writeStandardError(NOT_A_CONSOLE);
+        // On standard error, as the other builds say it.
+        const auto offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(dosNotConsoleText));
+        DosRegisters write{0x4000, 2, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(dosNotConsoleTextEnd) - offset),
+                           offset, 0, false};
+        callDosOnFar(write, codeSegment());
         return false;
     }
     takeVideoMode();
