@@ -32,8 +32,13 @@ list(APPEND DOS_TIMING_SOURCES bench/dos_timing.cpp)
 dos_program(PELBENCH ${DOS_TIMING_SOURCES})
 # The tool counts the blocks the allocator's searches look at; the program does not.
 target_compile_definitions(PELBENCH.elf PRIVATE PELNOCFG_COUNT_HEAP_VISITS)
-# The end-to-end tests learn the emulator's glyphs from this one.
+# The end-to-end tests learn the emulator's glyphs from this one; with the others they
+# set the video mode, look at the mode and vectors a run leaves, and answer as a DOS
+# that DOSBox is not.
 dos_program(GLYPHS tests/dos/glyphs.cpp)
+dos_program(SETMODE tests/dos/setmode.cpp)
+dos_program(DOSSTATE tests/dos/dosstate.cpp)
+dos_program(FAKEDOS tests/dos/fakedos.cpp)
 
 include(GNUInstallDirs)
 install(FILES ${CMAKE_BINARY_DIR}/PELNOCFG.COM DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import traceback
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
@@ -162,6 +163,43 @@ if exist PELNOCFG.TMP copy D:\MARK.TXT D:\K12.TXT >NUL
 if exist PELNOCFG.$$$ copy D:\MARK.TXT D:\K13.TXT >NUL
 copy PELNO.INI D:\OUT_FAT.INI >NUL
 d:
+cd SAFE
+D:\PELNOCFG PELNO.INI <NUL
+if errorlevel 1 copy D:\MARK.TXT IN_NUL.TXT >NUL
+D:\PELNOCFG PELNO.INI <D:\MARK.TXT
+if errorlevel 1 copy D:\MARK.TXT IN_FILE.TXT >NUL
+if exist PELNOCFG.TMP copy D:\MARK.TXT K_IN.TXT >NUL
+pause
+D:\PELNOCFG PELNO.INI
+D:\SETMODE 1
+D:\PELNOCFG PELNO.INI
+D:\DOSSTATE >MODE1.TXT
+D:\SETMODE 4
+D:\PELNOCFG PELNO.INI
+D:\DOSSTATE >MODE4.TXT
+D:\SETMODE 3
+D:\FAKEDOS F
+D:\PELNOCFG PELNO.INI
+D:\FAKEDOS A
+D:\SETMODE 1
+D:\DOSSTATE >ABORT1.TXT
+D:\PELNOCFG PELNO.INI
+D:\DOSSTATE >ABORT2.TXT
+D:\SETMODE 3
+D:\FAKEDOS V
+copy PELNO.INI PELNOCFG.TMP >NUL
+D:\PELNOCFG PELNOCFG.TMP
+D:\PELNOCFG pelnocfg.tmp
+D:\PELNOCFG D:PELNOCFG.TMP
+D:\PELNOCFG ..\SAFE\.\PELNOCFG.TMP
+D:\PELNOCFG \SAFE\PELNOCFG.TMPXYZ
+copy PELNOCFG.TMP D:\OUT_DOS2.TMP >NUL
+D:\PELNOCFG PELNO.INI
+copy PELNO.INI D:\OUT_DOS2.INI >NUL
+if exist PELNOCFG.TMP copy D:\MARK.TXT K_DOS2.TXT >NUL
+D:\FAKEDOS 0
+d:
+cd \
 echo after>AFTER.TXT
 exit
 """
@@ -491,15 +529,92 @@ def flow_fat_card(box):
     check(screen.find(TEXTS["saved"]) is not None, "the save on FAT says OK", screen)
 
 
+NOT_A_CONSOLE = "pelnocfg: standard input and output must be a terminal"
+
+
+def flow_input_not_console(box):
+    # Keys from NUL or from a file: the program says so at once and ends with status 1
+    # (the batch marks it), before its banner and before any backup; then the pause.
+    screen = box.wait_for(lambda s: sum(s.row(r).startswith(NOT_A_CONSOLE) for r in range(1, 26)) == 2)
+    check(screen.find(TITLE) is None, "no banner when standard input is not the console", screen)
+    box.keys("space")
+
+
+def held_key_captures(box):
+    """The editor at the first key binding, Up: a captured key held down for a while, and a
+    captured Ctrl-Break, leave the editor as a single press does."""
+    box.keys("Down", "Return", "Down", "Down", "Down")
+    box.wait_text(KEY_HELP)
+    for key, shown in (("Delete", "Up   : E053"), ("Right", "Up   : E04D")):
+        box.keys("Return")
+        box.wait_text(TEXTS["press_key"])
+        box.hold(key, 1.5)
+        screen = box.wait_for(lambda s: s.find(shown) is not None and s.find(KEY_HELP) is not None)
+        time.sleep(0.5)  # for repeats that got through to act
+        screen = box.wait_for(lambda s: s.find(KEY_HELP) is not None)
+        at = screen.find(shown)
+        check(at is not None, "holding %s at Press Key captures it once and the binding stays" % key, screen)
+        check(at is not None and screen.colours(at[0] + 7, at[1]) == (15, 3),
+              "holding %s at Press Key leaves the selection where it was" % key, screen)
+    box.keys("Return")
+    box.wait_text(TEXTS["press_key"])
+    box.keys("ctrl+Pause")
+    box.wait_for(lambda s: s.find("Up   :   1D") is not None and s.find(KEY_HELP) is not None)
+    # The next key after the captured Ctrl-Break is the editor's: Delete removes the binding.
+    box.keys("Delete")
+    screen = box.wait_text("Up   : ----")
+    box.keys("Escape")
+    box.wait_text(LIST_HELP)
+    leave(box, ["Right", "Return"])
+
+
+def flow_held_keys(box):
+    box.wait_for(lambda s: s.find(CREATE_HELP) is not None or s.find(TITLE) is not None)
+    to_list(box)
+    held_key_captures(box)
+
+
+def flow_video_modes(box):
+    # Started in a 40-column and in a graphics mode: the program draws in 80x25 text and
+    # gives the mode back at the end (DOSSTATE writes it down).
+    for _ in range(2):
+        screen = fresh_banner(box)
+        check(screen.row(1).startswith(TITLE), "the banner in 80 columns", screen)
+        box.keys("Escape")
+        box.wait_text(PRESS_ANY)
+        box.keys("Return")
+
+
+def flow_critical_errors(box):
+    # FAKEDOS raises a critical error at the backup's create: where Fail is allowed it is
+    # answered so, and the create fails like any other; where it is not, DOS ends the
+    # program, which first puts back its vectors and the screen (DOSSTATE compares).
+    load_refused(box, ["Error creating Temp File:", ": Fail on INT 24"], "a critical error answered Fail")
+    fresh_banner(box)
+    box.keys("Return")
+
+
+def flow_dos2(box):
+    # A DOS 2 (FAKEDOS): no TRUENAME, so the names are made full here; every spelling of
+    # the backup's own name as FILE is refused, and a name DOS would cut to it too.
+    for _ in range(5):
+        load_refused(box, ["Error creating Temp File:", "The backup is the file being read"],
+                     "a backup that is the file read is refused on DOS 2")
+    # The typical edit and save, its commit made without function 68h.
+    flow_typical(box)
+
+
 def main():
     build, fixtures, version = sys.argv[1], sys.argv[2], sys.argv[3]
     work = tempfile.mkdtemp(prefix="pelnocfg-dos-")
     d, c, cd = (os.path.join(work, n) for n in ("d", "c", "cd"))
-    for path in (d, c, os.path.join(cd, "DATA", "PELNO")):
+    safe = os.path.join(d, "SAFE")
+    for path in (d, c, safe, os.path.join(cd, "DATA", "PELNO")):
         os.makedirs(path)
-    for name in ("PELNOCFG.COM", "GLYPHS.COM"):
+    for name in ("PELNOCFG.COM", "GLYPHS.COM", "SETMODE.COM", "DOSSTATE.COM", "FAKEDOS.COM"):
         shutil.copy(os.path.join(build, name), d)
     shutil.copy(os.path.join(fixtures, "e2e", "typical.ini"), os.path.join(d, "TYPICAL.INI"))
+    shutil.copy(os.path.join(fixtures, "e2e", "typical.ini"), os.path.join(safe, "PELNO.INI"))
     shutil.copy(os.path.join(fixtures, "reader", "error_on_line7.ini"), os.path.join(d, "ERROR7.INI"))
     big = big_ini(500)
     with open(os.path.join(d, "BIG.INI"), "wb") as f:
@@ -537,7 +652,8 @@ def main():
         for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32,
                      flow_load_error, flow_backup_is_the_file, flow_big, flow_big_in_little_memory,
                      flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_disk_full_backup, flow_disk_full_save, flow_read_only, flow_command_line,
-                     flow_fat_card):
+                     flow_fat_card, flow_input_not_console, flow_held_keys, flow_video_modes,
+                     flow_critical_errors, flow_dos2):
             made = flow(box) or made
         box.finish(60)
     except Exception:
@@ -579,6 +695,25 @@ def main():
     marks = sorted(n for n in os.listdir(d) if n[0] in "KL" and n[1:2].isdigit())
     check(marks == [], "backups left behind or runs with ERRORLEVEL above 0: %s" % marks)
     check(read("AFTER.TXT") is not None, "DOS goes on after the last run")
+    safe_marks = sorted(os.listdir(safe))
+    check("IN_NUL.TXT" in safe_marks and "IN_FILE.TXT" in safe_marks,
+          "status 1 when standard input is NUL or a file: %s" % safe_marks)
+    check(not [n for n in safe_marks if n.startswith("K_")], "no backup left behind: %s" % safe_marks)
+
+    def state(name):
+        return (read(os.path.join("SAFE", name)) or b"").decode("ascii", "replace").strip()
+
+    for mode in ("1", "4"):
+        check(state("MODE%s.TXT" % mode).startswith("MODE 0%s " % mode),
+              "the video mode %s is back after the run: %r" % (mode, state("MODE%s.TXT" % mode)))
+    check(state("ABORT1.TXT").startswith("MODE 01 ") and state("ABORT2.TXT") == state("ABORT1.TXT"),
+          "the mode and vectors are back after DOS ended the program: %r, then %r"
+          % (state("ABORT1.TXT"), state("ABORT2.TXT")))
+    with open(os.path.join(fixtures, "e2e", "typical.expected"), "rb") as f:
+        typical_saved = f.read()
+    with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
+        check(read("OUT_DOS2.TMP") == f.read(), "on DOS 2 the file named as the backup keeps its bytes")
+    check(read("OUT_DOS2.INI") == typical_saved, "on DOS 2 the file is saved")
     check(read("PELNO.INI") == open(os.path.join(d, "BIG.INI"), "rb").read(), "D:\\PELNO.INI was left alone")
     for failure in failures:
         print("FAILED:", failure, "\n")

@@ -198,6 +198,12 @@ class DosBox:
         for name in names:
             self.xtest.chord([CHORD_NAMES.get(part, part) for part in name.split("+")], 0.01)
 
+    def hold(self, name, seconds):
+        """Holds the key down this long, so that the keyboard repeats it, then lets it go."""
+        code = self.xtest.keycode(name)
+        self.xtest.event(code, True, seconds)
+        self.xtest.event(code, False, 0.01)
+
     def type(self, text):
         for c in text:
             key = CHARACTER_KEYS.get(c, c.lower())
@@ -267,7 +273,12 @@ class DosBox:
         deadline = time.time() + seconds
         last = None
         while time.time() < deadline:
-            screen = self.screen()
+            try:
+                screen = self.screen()
+            except RuntimeError:  # not the 80x25 text screen (yet): another video mode
+                last = None
+                time.sleep(0.05)
+                continue
             # DOSBox may be half-way through drawing a frame when the picture is taken:
             # a screen counts once two pictures in a row agree.
             if last is not None and screen.cells == last.cells and test(screen):

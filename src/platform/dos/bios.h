@@ -6,7 +6,9 @@
 #include <cstdint>
 
 // The registers of a DOS call, in and out; carry is set when DOS reports an error, and
-// ax then holds the DOS error code.
+// ax then holds the DOS error code. Every call clears carry before it goes to DOS: a
+// function this DOS does not know comes back with the caller's flags, which must then
+// read as no answer rather than as whatever the compiled code left there.
 struct DosRegisters {
     uint16_t ax;
     uint16_t bx;
@@ -19,7 +21,7 @@ struct DosRegisters {
 // Interrupt 0x21 with the data segment in DS and ES.
 inline void callDos(DosRegisters& r) {
     uint8_t carry = 0;
-    asm volatile("int $0x21\n\tsetc %0"
+    asm volatile("clc\n\tint $0x21\n\tsetc %0"
                  : "=qm"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+D"(r.di)
                  :
                  : "memory", "cc", "esi");
@@ -79,7 +81,7 @@ inline void copyFromFar(void* to, uint16_t segment, uint16_t offset, uint16_t by
 // has them.
 inline void callDosOnFar(DosRegisters& r, uint16_t segment) {
     uint8_t carry = 0;
-    asm volatile("pushw %%ds\n\tmovw %w5, %%ds\n\tint $0x21\n\tpopw %%ds\n\tsetc %0"
+    asm volatile("pushw %%ds\n\tmovw %w5, %%ds\n\tclc\n\tint $0x21\n\tpopw %%ds\n\tsetc %0"
                  : "=qm"(carry), "+a"(r.ax)
                  : "b"(r.bx), "c"(r.cx), "d"(r.dx), "S"(segment)
                  : "memory", "cc");
@@ -114,6 +116,14 @@ inline void setInterruptVector(uint8_t vector, FarPointer handler) {
                  :
                  : "a"(static_cast<uint16_t>(0x2500 | vector)), "r"(handler.segment), "d"(handler.offset)
                  : "memory", "cc");
+}
+
+// The vector written into the interrupt table itself, with interrupts off, for where a
+// DOS call must not be made (a critical-error handler).
+inline void writeInterruptVector(uint8_t vector, FarPointer handler) {
+    asm volatile("pushf\n\tcli" ::: "memory");
+    copyToFar(0, static_cast<uint16_t>(vector * 4U), &handler, sizeof handler);
+    asm volatile("popf" ::: "memory", "cc");
 }
 
 // The code segment, where the interrupt handlers are.

@@ -9,6 +9,9 @@ inline constexpr int DOS_ERROR_DISK_FULL = 0x27;
 inline constexpr int DOS_ERROR_DIRECTORY_FULL = 0x100;
 // Not a code of DOS's own: the backup's name is that of the file being read.
 inline constexpr int DOS_ERROR_BACKUP_IS_SOURCE = 0x101;
+// Not a code of DOS's own: a DOS without TRUENAME, and a name whose full form cannot be
+// told for sure, so the backup cannot be told apart from the file being read.
+inline constexpr int DOS_ERROR_NAME_UNTOLD = 0x102;
 
 // The text for a DOS error code; a general text for codes it does not know.
 const char* dosErrorText(int code);

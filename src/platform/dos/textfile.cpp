@@ -15,6 +15,7 @@
 #include "platform/common/textblock.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/doserror.h"
+#include "platform/dos/dosname.h"
 #include "platform/dos/filestage.h"
 
 namespace {
@@ -92,20 +93,66 @@ bool deletePath(const char* path) {
     return !failed(r);
 }
 
-// The canonical name of path (60h, TRUENAME): drive, full directory, upper case, as DOS
-// itself resolves it, into PATH_BYTES bytes at out. False with errno set when DOS
+// The DOS version (30h), major number high, minor low, asked once. DOS 1 answers 0.
+uint16_t dosVersion() {
+    static uint16_t version = 0;
+    if (version == 0) {
+        DosRegisters r{0x3000, 0, 0, 0, 0, false};
+        callDos(r);
+        version = static_cast<uint16_t>(((r.ax & 0xFF) << 8) | (r.ax >> 8));
+    }
+    return version;
+}
+
+constexpr uint16_t DOS_3 = 0x0300;
+constexpr uint16_t DOS_3_30 = 0x031E;
+
+// The canonical name of path (60h, TRUENAME, DOS 3): drive, full directory, upper case,
+// as DOS itself resolves it, into PATH_BYTES bytes at out. False with errno set when DOS
 // cannot resolve it.
 bool trueName(const char* path, char* out) {
     uint16_t ax = 0x6000;
     auto si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(path));
     auto di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(out));
     uint8_t carry = 0;
-    asm volatile("int $0x21\n\tsetc %0" : "=qm"(carry), "+a"(ax), "+S"(si), "+D"(di) : : "memory", "cc");
+    asm volatile("clc\n\tint $0x21\n\tsetc %0" : "=qm"(carry), "+a"(ax), "+S"(si), "+D"(di) : : "memory", "cc");
     if (carry != 0) {
         errno = ax;
         return false;
     }
     return true;
+}
+
+// The full name of path put together here, for a DOS without TRUENAME: its drive (19h
+// gives the current one) and, for a name not from the root, that drive's current
+// directory (47h). False with errno set when the name cannot be told.
+bool fullName(const char* path, char* out) {
+    DosRegisters current{0x1900, 0, 0, 0, 0, false};
+    callDos(current);
+    const char drive = driveOfPath(path, static_cast<char>('A' + (current.ax & 0xFF)));
+    char directory[PATH_BYTES] = "";
+    if (!pathFromRoot(path)) {
+        // 47h: DL the drive (1 for A:), DS:SI 64 bytes for the path from the root.
+        uint16_t ax = 0x4700;
+        auto dx = static_cast<uint16_t>(drive - 'A' + 1);
+        auto si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(directory));
+        uint8_t carry = 0;
+        asm volatile("clc\n\tint $0x21\n\tsetc %0" : "=qm"(carry), "+a"(ax), "+d"(dx), "+S"(si) : : "memory", "cc");
+        if (carry != 0) {
+            errno = ax;
+            return false;
+        }
+    }
+    if (!fullDosName(path, drive, directory, out, PATH_BYTES)) {
+        errno = DOS_ERROR_NAME_UNTOLD;
+        return false;
+    }
+    return true;
+}
+
+// The name DOS knows path by: TRUENAME's where DOS has it, else the one put together.
+bool canonicalName(const char* path, char* out) {
+    return dosVersion() >= DOS_3 ? trueName(path, out) : fullName(path, out);
 }
 
 // A create refused for a file that is not there, in a directory that is: what stops it
@@ -329,11 +376,15 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
 
 // The backup never empties the file being read, whatever spelling of its path names it
 // (a directory before it, another case, a full path): the two canonical names are
-// compared first, on the stack, as only this needs them.
+// compared first, on the stack, as only this needs them. When either name cannot be
+// told, nothing is created.
 TextFile* openBackupFile(const char* path, const TextFile* /*source*/, const char* sourcePath) {
     char backupName[PATH_BYTES];
     char sourceName[PATH_BYTES];
-    if (trueName(path, backupName) && trueName(sourcePath, sourceName) && std::strcmp(backupName, sourceName) == 0) {
+    if (!canonicalName(path, backupName) || !canonicalName(sourcePath, sourceName)) {
+        return nullptr;
+    }
+    if (std::strcmp(backupName, sourceName) == 0) {
         errno = DOS_ERROR_BACKUP_IS_SOURCE;
         return nullptr;
     }
@@ -344,14 +395,28 @@ bool syncTextFile(TextFile* file) {
     if (file->text.writing && !writeOut(file)) {
         return false;
     }
-    // Commit file (68h); a DOS that does not know it writes through anyway.
-    DosRegisters r{0x6800, file->handle, 0, 0, 0, false};
-    callDos(r);
-    if (r.carry && r.ax != DOS_INVALID_FUNCTION) {
-        errno = r.ax;
+    // Commit file (68h, DOS 3.3). Before that, and where DOS does not know it, a second
+    // handle of the file (45h) is closed: DOS writes the file's buffers and its directory
+    // entry out then, as it does for the last close.
+    if (dosVersion() >= DOS_3_30) {
+        DosRegisters r{0x6800, file->handle, 0, 0, 0, false};
+        callDos(r);
+        if (!r.carry) {
+            return true;
+        }
+        if (r.ax != DOS_INVALID_FUNCTION) {
+            errno = r.ax;
+            return false;
+        }
+    }
+    DosRegisters duplicate{0x4500, file->handle, 0, 0, 0, false};
+    callDos(duplicate);
+    if (failed(duplicate)) {
         return false;
     }
-    return true;
+    DosRegisters close{0x3E00, duplicate.ax, 0, 0, 0, false};
+    callDos(close);
+    return !failed(close);
 }
 
 namespace {
