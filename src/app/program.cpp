@@ -2,7 +2,7 @@
 
 #include "app/commandline.h"
 
-#include "config/reader.h"
+#include "config/loadfile.h"
 #include "config/vocabulary.h"
 #include "config/writer.h"
 #include "platform/commandline.h"

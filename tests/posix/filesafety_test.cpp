@@ -19,7 +19,7 @@
 
 #include "app/program.h"
 #include "config/configuration.h"
-#include "config/reader.h"
+#include "config/loadfile.h"
 #include "config/writer.h"
 #include "platform/posix/termrestore.h"
 #include "platform/screen.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "config/reader.h"
+#include "config/loadfile.h"
 #include "config/writer.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
