@@ -1,11 +1,11 @@
 #include "platform/capture.h"
 
 #include "platform/common/captureloop.h"
+#include "platform/posix/exitactions.h"
 #include "platform/posix/kittycapture.h"
 #include "platform/posix/kittyprobe.h"
 #include "platform/posix/termcapture.h"
 #include "platform/posix/terminal.h"
-#include "platform/posix/termrestore.h"
 #include "platform/posix/vtkeyboard.h"
 #include "platform/win32mode.h"
 
@@ -60,7 +60,7 @@ bool captureFromTestBytes(uint16_t* value) {
 }
 
 bool captureFromLinuxConsole(uint16_t* value) {
-    const ConsoleKeyboardOps console = systemConsoleKeyboardOps(registerTerminalRestore, unregisterTerminalRestore);
+    const ConsoleKeyboardOps console = systemConsoleKeyboardOps(registerExitAction, unregisterExitAction);
     return captureFromConsole(console, terminalInputFd(), win32Mode, value);
 }
 
@@ -79,8 +79,8 @@ bool captureFromKittyKeys(uint16_t* value) {
     if (!kittyKeyboardDetected()) {
         return false;
     }
-    const KittyCaptureIo io = {KEYS_PAST_ANSWERS, terminalOutputFd(), terminalInputFd(), registerTerminalRestore,
-                               unregisterTerminalRestore};
+    const KittyCaptureIo io = {KEYS_PAST_ANSWERS, terminalOutputFd(), terminalInputFd(), registerExitAction,
+                               unregisterExitAction};
     *value = captureFromKittyTerminal(io, win32Mode);
     return true;
 }

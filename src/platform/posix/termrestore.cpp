@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/exitactions.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/termcaps.h"
 #include "platform/posix/termwake.h"
@@ -11,26 +12,6 @@
 TerminalModes terminalModes;
 
 namespace {
-
-constexpr int MAX_RESTORE_ACTIONS = 8;
-
-struct RestoreAction {
-    void (*restore)();
-    void (*resume)();
-};
-RestoreAction restoreActions[MAX_RESTORE_ACTIONS] = {};
-
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
-struct sigaction fileSizeActionBefore {};
-
-void onDeadlySignal(int signalNumber) {
-    const int savedErrno = errno;
-    restoreTerminal();
-    // The handler was reset to the default on entry: raising again ends the process
-    // with the signal's own status (and core dump, for the fatal ones).
-    errno = savedErrno;
-    raise(signalNumber);
-}
 
 void writeQuietly(const char* bytes, std::size_t length) {
     if (length > 0) {
@@ -53,11 +34,7 @@ void installStopHandler();
 void onStop(int /*signalNumber*/) {
     const int savedErrno = errno;
     if (terminalModes.active) {
-        for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
-            if (restoreActions[i].restore != nullptr && restoreActions[i].resume != nullptr) {
-                restoreActions[i].restore();
-            }
-        }
+        runStopActions();
         writeQuietly(terminalModes.bottomLine, static_cast<std::size_t>(terminalModes.bottomLineLength));
         writeQuietly(terminalModes.restoreSequence, terminalModes.restoreLength);
         if (terminalModes.haveOriginalTermios) {
@@ -81,11 +58,7 @@ void onStop(int /*signalNumber*/) {
         if (!terminalModes.cursorVisible) {
             writeQuietly(terminalModes.cursorHidden, terminalModes.cursorHiddenLength);
         }
-        for (const RestoreAction& action : restoreActions) {
-            if (action.restore != nullptr && action.resume != nullptr) {
-                action.resume();
-            }
-        }
+        runResumeActions();
         requestRepaint();
     }
     errno = savedErrno;
@@ -126,22 +99,12 @@ void appendCapability(char (&sequence)[N], std::size_t& length, const char* name
     appendText(sequence, length, capabilityText(name));
 }
 
-void runRestoreActions() {
-    for (int i = MAX_RESTORE_ACTIONS - 1; i >= 0; --i) {
-        const RestoreAction action = restoreActions[i];
-        if (action.restore != nullptr) {
-            restoreActions[i] = RestoreAction{};
-            action.restore();
-        }
-    }
-}
-
 }  // namespace
 
 // Only async-signal-safe calls: the modes the program set are taken back by writing the
 // prepared sequence and restoring the terminal's original settings.
 void restoreTerminal() {
-    runRestoreActions();
+    runExitActions();
     if (terminalModes.active) {
         writeQuietly(terminalModes.bottomLine, static_cast<std::size_t>(terminalModes.bottomLineLength));
         writeQuietly(terminalModes.restoreSequence, terminalModes.restoreLength);
@@ -153,41 +116,20 @@ void restoreTerminal() {
 }
 
 void installSignalHandlers() {
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = onDeadlySignal;
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int signalNumber : terminationSignals) {
-        sigaction(signalNumber, &action, nullptr);
-    }
-    for (int signalNumber : fatalSignals) {
-        sigaction(signalNumber, &action, nullptr);
-    }
+    installExitHandlers(restoreTerminal);
     struct sigaction resize {};
     sigemptyset(&resize.sa_mask);
     resize.sa_handler = onResize;
     resize.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &resize, nullptr);
-    // A write past the file-size limit fails with EFBIG and takes the ordinary failure
-    // path of the reader or the writer, instead of killing the program mid-write.
-    struct sigaction ignore {};
-    sigemptyset(&ignore.sa_mask);
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &fileSizeActionBefore);
     resize.sa_handler = onContinue;
     sigaction(SIGCONT, &resize, nullptr);
     installStopHandler();
 }
 
 void restoreDefaultSignalHandlers() {
-    for (int signalNumber : terminationSignals) {
-        signal(signalNumber, SIG_DFL);
-    }
-    for (int signalNumber : fatalSignals) {
-        signal(signalNumber, SIG_DFL);
-    }
+    restoreDefaultExitHandlers();
     signal(SIGWINCH, SIG_DFL);
-    sigaction(SIGXFSZ, &fileSizeActionBefore, nullptr);
     signal(SIGCONT, SIG_DFL);
     signal(SIGTSTP, SIG_DFL);
 }
@@ -218,20 +160,4 @@ bool addRestoreSequences(const char* restore, const char* resume) {
     appendText(terminalModes.resumeSequence, terminalModes.resumeLength, resume);
     appendText(terminalModes.restoreSequence, terminalModes.restoreLength, restore);
     return true;
-}
-
-int registerTerminalRestore(void (*restore)(), void (*resume)()) {
-    for (int i = 0; i < MAX_RESTORE_ACTIONS; ++i) {
-        if (restoreActions[i].restore == nullptr) {
-            restoreActions[i] = RestoreAction{restore, resume};
-            return i;
-        }
-    }
-    return -1;
-}
-
-void unregisterTerminalRestore(int id) {
-    if (id >= 0 && id < MAX_RESTORE_ACTIONS) {
-        restoreActions[id] = RestoreAction{};
-    }
 }

@@ -1,7 +1,7 @@
 // Putting the terminal back on every way out: the normal end, the termination and fatal
 // signals, a hang-up of the terminal; and for a stop (SIGTSTP) until the process is
-// continued. The actions other parts register (registerTerminalRestore) run first,
-// the latest first. A handler may run at any moment, so what it needs is prepared at
+// continued. The exit actions other parts register (exitactions.h) run first, the
+// latest first. A handler may run at any moment, so what it needs is prepared at
 // start in one record and it makes only async-signal-safe calls.
 #pragma once
 
@@ -10,10 +10,6 @@
 #include <unistd.h>
 
 #include <cstddef>
-
-// The signals that end the program after the terminal is put back. Holding them off
-// (holdTerminationSignals) holds these same ones, and the stop signal too.
-inline constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
 
 // What the handlers put back, and set again after a stop.
 struct TerminalModes {
@@ -50,19 +46,11 @@ void prepareRestoreSequences(const char* pasteOff, const char* pasteOn);
 // stop: the title while the editor runs. False where the sequences do not fit.
 bool addRestoreSequences(const char* restore, const char* resume);
 
-// The handlers of termination, fatal, resize, continue and stop signals.
+// The handlers of termination, fatal (exitactions.h), resize, continue and stop signals.
 void installSignalHandlers();
 void restoreDefaultSignalHandlers();
 
 // The one way the terminal is put back, at the end and from a signal handler: the
-// registered actions once each (the latest first), then the terminal's modes;
+// exit actions once each (the latest first), then the terminal's modes;
 // async-signal-safe.
 void restoreTerminal();
-
-// Actions run when the terminal is put back, from restoreTerminal (the normal end and
-// the handlers of termination and fatal signals); they must be async-signal-safe. Later
-// entries run first. An action with a resume undoes a mode that a stop (SIGTSTP) must
-// take back too: it runs before the process stops, and resume sets the mode again when
-// the process is continued. Answers an id for unregisterTerminalRestore.
-int registerTerminalRestore(void (*restore)(), void (*resume)() = nullptr);
-void unregisterTerminalRestore(int id);
