@@ -1,9 +1,9 @@
-#include "platform/posix/setonemap.h"
+#include "platform/terminal/setonemap.h"
 
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/posix/keytable.h"
+#include "platform/terminal/keytable.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/posix/keytable.h"
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/keytable.h"
+#include "platform/terminal/termkeys.h"
 
 inline constexpr uint8_t SET_ONE_EXTENDED = 0xE0;  // prefix of the extended keys' codes
 inline constexpr uint8_t SET_ONE_BREAK = 0x80;     // set in a code sent when a key goes up

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/termkeys.h"
 
 // Long enough for the rest of a sequence over a slow link, short enough that Escape
 // alone still answers at once.

@@ -1,4 +1,4 @@
-#include "platform/posix/kittycapture.h"
+#include "platform/terminal/kittycapture.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -11,10 +11,10 @@
 
 #include "platform/common/captureloop.h"
 #include "platform/posix/fdio.h"
-#include "platform/posix/kittykeys.h"
-#include "platform/posix/kittyprobe.h"
-#include "platform/posix/setonemap.h"
 #include "platform/signalhold.h"
+#include "platform/terminal/kittykeys.h"
+#include "platform/terminal/kittyprobe.h"
+#include "platform/terminal/setonemap.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/posix/paintsetup.h"
+#include "platform/terminal/paintsetup.h"
 
 #include <termios.h>
 
 #include <cstring>
 
-#include "platform/posix/termcaps.h"
+#include "platform/terminal/termcaps.h"
 
 // After the project's headers: term.h defines a macro for every capability name.
 #include <term.h>

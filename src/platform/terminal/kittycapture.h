@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "platform/posix/kittykeys.h"
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/kittykeys.h"
+#include "platform/terminal/termkeys.h"
 
 // What the capture asks for: keys told apart from their legacy forms, press, repeat and
 // release reported, the base-layout key beside the typed one, and every key (modifiers

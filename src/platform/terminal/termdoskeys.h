@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/keyboard.h"
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/termkeys.h"
 
 // The DOS key for a terminal key, or false for a key DOS has no code for (a character
 // outside code page 437, F13 and up, a sequence the decoder did not know).

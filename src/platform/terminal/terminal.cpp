@@ -4,23 +4,23 @@
 // or the notice of a terminal too small for it (sizenotice), the key bytes are read and
 // decoded here (terminput) so that the key capture sees the raw sequences too, and every
 // way out (normal end, signals, a stop) puts the terminal back the one way (termrestore).
-#include "platform/posix/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include "platform/keyboard.h"
 #include "platform/posix/fdio.h"
-#include "platform/posix/kittyprobe.h"
-#include "platform/posix/paintsetup.h"
-#include "platform/posix/sizenotice.h"
-#include "platform/posix/termcaps.h"
-#include "platform/posix/termdoskeys.h"
-#include "platform/posix/terminput.h"
-#include "platform/posix/termpaint.h"
-#include "platform/posix/termrestore.h"
-#include "platform/posix/termscreen.h"
-#include "platform/posix/termtitle.h"
-#include "platform/posix/termwake.h"
-#include "platform/posix/textbehind.h"
 #include "platform/screen.h"
+#include "platform/terminal/kittyprobe.h"
+#include "platform/terminal/paintsetup.h"
+#include "platform/terminal/sizenotice.h"
+#include "platform/terminal/termcaps.h"
+#include "platform/terminal/termdoskeys.h"
+#include "platform/terminal/terminput.h"
+#include "platform/terminal/termpaint.h"
+#include "platform/terminal/termrestore.h"
+#include "platform/terminal/termscreen.h"
+#include "platform/terminal/termtitle.h"
+#include "platform/terminal/termwake.h"
+#include "platform/terminal/textbehind.h"
 
 #include <langinfo.h>
 #include <termios.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/vtkeyboard.h"
+#include "platform/terminal/vtkeyboard.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -6,6 +6,6 @@
 
 #include <cstdint>
 
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/termkeys.h"
 
 uint16_t captureFromTerminalKeys(TermKeyReader readKey, bool win32);

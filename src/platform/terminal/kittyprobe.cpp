@@ -1,4 +1,4 @@
-#include "platform/posix/kittyprobe.h"
+#include "platform/terminal/kittyprobe.h"
 
 #include <poll.h>
 #include <termios.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/termwake.h"
+#include "platform/terminal/termwake.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,9 +1,9 @@
-#include "platform/posix/kittykeys.h"
+#include "platform/terminal/kittykeys.h"
 
 #include <cstring>
 
-#include "platform/posix/keytable.h"
-#include "platform/posix/setonemap.h"
+#include "platform/terminal/keytable.h"
+#include "platform/terminal/setonemap.h"
 
 namespace {
 

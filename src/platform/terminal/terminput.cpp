@@ -1,4 +1,4 @@
-#include "platform/posix/terminput.h"
+#include "platform/terminal/terminput.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "platform/posix/fdio.h"
-#include "platform/posix/termrestore.h"
-#include "platform/posix/termwake.h"
+#include "platform/terminal/termrestore.h"
+#include "platform/terminal/termwake.h"
 
 namespace {
 

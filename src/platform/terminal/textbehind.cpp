@@ -1,10 +1,10 @@
-#include "platform/posix/textbehind.h"
+#include "platform/terminal/textbehind.h"
 
 #include <cstdio>
 #include <string_view>
 
-#include "platform/posix/termpaint.h"
 #include "platform/screen.h"
+#include "platform/terminal/termpaint.h"
 
 std::string screenTextBehind(bool utf8) {
     int lastRow = 0;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/posix/termpaint.h"
+#include "platform/terminal/termpaint.h"
 
 // What the painter reads of a terminal type; the strings as they are sent (padding
 // resolved), "" where the type has none.

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/termkeys.h"
 
 inline constexpr char KITTY_PROBE_QUERY[] = "\x1b[?u\x1b[c";
 inline constexpr int KITTY_PROBE_TIMEOUT_MS = 200;

@@ -1,4 +1,4 @@
-#include "platform/posix/termpaint.h"
+#include "platform/terminal/termpaint.h"
 
 #include <algorithm>
 #include <optional>

@@ -2,7 +2,7 @@
 // terminal directly and decoded here, and every way out puts the terminal back.
 #pragma once
 
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/termkeys.h"
 
 // Takes over the terminal. On failure (not a terminal, a terminal type that terminfo
 // does not know or that cannot place the cursor) it writes one line on stderr saying

@@ -1,7 +1,7 @@
-#include "platform/posix/termcapture.h"
+#include "platform/terminal/termcapture.h"
 
 #include "platform/common/captureloop.h"
-#include "platform/posix/setonemap.h"
+#include "platform/terminal/setonemap.h"
 
 namespace {
 

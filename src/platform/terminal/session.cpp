@@ -1,6 +1,6 @@
 #include "platform/session.h"
 
-#include "platform/posix/terminal.h"
+#include "platform/terminal/terminal.h"
 
 bool startConsoleSession() { return terminalStart() != 0; }
 

@@ -1,4 +1,4 @@
-#include "platform/posix/termscreen.h"
+#include "platform/terminal/termscreen.h"
 
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/posix/fdio.h"
-#include "platform/posix/termcaps.h"
-#include "platform/posix/termrestore.h"
 #include "platform/screen.h"
+#include "platform/terminal/termcaps.h"
+#include "platform/terminal/termrestore.h"
 
 // After the project's headers: term.h defines a macro for every capability name.
 #include <term.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/termrestore.h"
+#include "platform/terminal/termrestore.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,8 +6,8 @@
 
 #include "platform/posix/exitactions.h"
 #include "platform/posix/fdio.h"
-#include "platform/posix/termcaps.h"
-#include "platform/posix/termwake.h"
+#include "platform/terminal/termcaps.h"
+#include "platform/terminal/termwake.h"
 
 TerminalModes terminalModes;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/termkeys.h"
 
 struct SetOneKey {
     uint8_t code;   // the make code; 0 when no key is known

@@ -2,11 +2,11 @@
 
 #include "platform/common/captureloop.h"
 #include "platform/posix/exitactions.h"
-#include "platform/posix/kittycapture.h"
-#include "platform/posix/kittyprobe.h"
-#include "platform/posix/termcapture.h"
-#include "platform/posix/terminal.h"
-#include "platform/posix/vtkeyboard.h"
+#include "platform/terminal/kittycapture.h"
+#include "platform/terminal/kittyprobe.h"
+#include "platform/terminal/termcapture.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/vtkeyboard.h"
 #include "platform/win32mode.h"
 
 namespace {

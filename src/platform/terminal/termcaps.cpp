@@ -1,4 +1,4 @@
-#include "platform/posix/termcaps.h"
+#include "platform/terminal/termcaps.h"
 
 #include <term.h>
 

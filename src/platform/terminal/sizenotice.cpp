@@ -1,8 +1,8 @@
-#include "platform/posix/sizenotice.h"
+#include "platform/terminal/sizenotice.h"
 
 #include <algorithm>
 
-#include "platform/posix/termpaint.h"
+#include "platform/terminal/termpaint.h"
 
 std::string sizeNoticeText(int rows, int columns) {
     return "pelnocfg needs a terminal of at least " + std::to_string(SCREEN_COLUMNS) + "x" +

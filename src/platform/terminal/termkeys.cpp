@@ -1,9 +1,9 @@
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/termkeys.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/posix/keytable.h"
+#include "platform/terminal/keytable.h"
 
 namespace {
 

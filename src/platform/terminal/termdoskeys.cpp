@@ -1,9 +1,9 @@
-#include "platform/posix/termdoskeys.h"
+#include "platform/terminal/termdoskeys.h"
 
 #include "platform/hosted/cp437.h"
-#include "platform/posix/keytable.h"
-#include "platform/posix/kittyprobe.h"
-#include "platform/posix/terminal.h"
+#include "platform/terminal/keytable.h"
+#include "platform/terminal/kittyprobe.h"
+#include "platform/terminal/terminal.h"
 
 bool dosKeyFor(const TermKey& key, DosKey* out) {
     if (key.type == TermKeyType::Character) {
