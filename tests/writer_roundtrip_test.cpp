@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "config/configplace.h"
 #include "config/configuration.h"
 #include "config/loadfile.h"
 #include "config/writer.h"

@@ -2,6 +2,7 @@
 
 #include "app/commandline.h"
 
+#include "config/configplace.h"
 #include "config/loadfile.h"
 #include "config/vocabulary.h"
 #include "config/writer.h"

@@ -1,4 +1,4 @@
-#include "config/vocabulary.h"
+#include "config/configplace.h"
 
 const char* const configSearchPaths[CONFIG_SEARCH_PATH_COUNT] = {"C:\\data\\pelno\\pelno.ini", "pelno.ini"};
 uint16_t configPathIndex = 0;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "config/configplace.h"
 #include "config/reader.h"
 #include "config/vocabulary.h"
 #include "platform/cardsearch.h"

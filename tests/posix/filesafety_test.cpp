@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "config/configplace.h"
 #include "config/configuration.h"
 #include "config/loadfile.h"
 #include "config/writer.h"

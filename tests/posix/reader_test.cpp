@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "config/configplace.h"
 #include "config/configuration.h"
 #include "config/loadfile.h"
 #include "config/writer.h"
