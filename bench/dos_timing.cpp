@@ -27,7 +27,7 @@
 #include <cstring>
 
 #include "config/configuration.h"
-#include "config/reader.h"
+#include "config/loadfile.h"
 #include "config/writer.h"
 #include "platform/dos/allocator.h"
 #include "platform/dos/bios.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "config/configuration.h"
-#include "config/reader.h"
+#include "config/loadfile.h"
 #include "config/writer.h"
 #include "platform/screen.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "config/reader.h"
+#include "config/loadfile.h"
 
 int main(int argc, char** argv) {
     if (argc != 2 || chdir(argv[1]) != 0) {

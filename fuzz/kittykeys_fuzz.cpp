@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/posix/kittykeys.h"
-#include "platform/posix/kittyprobe.h"
-#include "platform/posix/setonemap.h"
+#include "platform/terminal/kittykeys.h"
+#include "platform/terminal/kittyprobe.h"
+#include "platform/terminal/setonemap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The parsers are given the exact bytes of one sequence, with nothing behind them, so

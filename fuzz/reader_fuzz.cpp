@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "config/configuration.h"
-#include "config/reader.h"
+#include "config/loadfile.h"
 #include "config/textcompare.h"
 #include "config/writer.h"
 #include "platform/screen.h"

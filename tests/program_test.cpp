@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/configplace.h"
 #include "config/vocabulary.h"
 #include "platform/commandline.h"
 #include "platform/screen.h"

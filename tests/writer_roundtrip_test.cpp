@@ -8,8 +8,9 @@
 #include <random>
 #include <string>
 
+#include "config/configplace.h"
 #include "config/configuration.h"
-#include "config/reader.h"
+#include "config/loadfile.h"
 #include "config/writer.h"
 #include "platform/screen.h"
 #include "support/temp_dir.h"

@@ -2,7 +2,8 @@
 
 #include "app/commandline.h"
 
-#include "config/reader.h"
+#include "config/configplace.h"
+#include "config/loadfile.h"
 #include "config/vocabulary.h"
 #include "config/writer.h"
 #include "platform/commandline.h"

@@ -1,17 +1,12 @@
 #include "config/reader.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <string>
-#include <string_view>
 
 #include "config/options.h"
+#include "config/profilekeys.h"
 #include "config/shortbytes.h"
 #include "config/textcompare.h"
-#include "platform/cardsearch.h"
-#include "platform/errorreport.h"
-#include "platform/heap.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
 
@@ -22,7 +17,6 @@ namespace {
 constexpr int LINE_BUFFER_BYTES = 80;
 constexpr int TEXT_BYTES = 81;
 
-constexpr const char* READ_ERROR_HEAD = "\r\n\r\nError reading Config File:\r\n";
 constexpr const char* OUT_OF_MEMORY = "\r\n\r\nError: Out of Memory!\r\n\r\n";
 constexpr const char* KEY_VALUE_EXPECTED = "<Key>=<Value> expected!";
 constexpr const char* MAIN_SECTION_HEADER = "[Pelno]";
@@ -30,8 +24,6 @@ constexpr std::size_t MAIN_SECTION_HEADER_LENGTH = 7;
 constexpr const char* LOG_FILE_KEY = "LogFile";
 
 enum SectionState { SECTION_NONE, SECTION_MAIN, SECTION_PROFILE };
-
-struct ProfileKey;
 
 struct Reading {
     Configuration* configuration;
@@ -82,184 +74,6 @@ bool unknownValue(const Reading& reading) {
 
 Profile& currentProfile(const Reading& reading) { return *reading.profile; }
 
-// The longest word of the INI vocabulary ("ScreenUpdate") and a terminator, with room.
-constexpr std::size_t WORD_BYTES = 15;
-
-// A word of the INI vocabulary prepared for lookup, in small letters: a text equals it
-// without regard to case when it has the same length and each character, in small
-// letters, is the word's. This is what compareNoCase answers 0 for, done in line.
-struct Word {
-    char lower[WORD_BYTES];
-    uint8_t length;
-};
-
-// Every key and every word of a value table fits a Word.
-constexpr bool wordsFit() {
-    const auto fits = [](const char* text) { return std::char_traits<char>::length(text) < WORD_BYTES; };
-    for (const ProfileOption& option : profileOptions) {
-        if (!fits(option.key)) {
-            return false;
-        }
-        for (int word = option.firstWord; option.kind == OPTION_WORD && word <= option.lastWord; ++word) {
-            if (!fits(option.words[word])) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-static_assert(wordsFit(), "a key or value word outgrows Word");
-
-Word prepareWord(const char* text) {
-    Word word{};
-    word.length = static_cast<uint8_t>(std::strlen(text));
-    for (std::size_t i = 0; i < word.length && i < WORD_BYTES - 1; ++i) {
-        word.lower[i] = lowerAscii(text[i]);
-    }
-    return word;
-}
-
-// Whether text, of length characters and no terminator among them, equals word without
-// regard to the case of letters. The last character is looked at first: the words of a
-// table differ there more often than at the start ("KEY_A", "KEY_B", ...).
-// spelled is the word as the tables spell it, which is how the editor writes it: a text
-// spelled so is taken with one comparison of its bytes.
-inline bool equalsWord(const Word& word, const char* spelled, const char* text, std::size_t length) {
-    if (word.length != length) {
-        return false;
-    }
-    if (std::memcmp(text, spelled, length) == 0) {
-        return true;
-    }
-    if (lowerAscii(text[length - 1]) != word.lower[length - 1]) {
-        return false;
-    }
-    for (std::size_t i = 0; i + 1 < length; ++i) {
-        if (lowerAscii(text[i]) != word.lower[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The options whose values are words of their own table; a binding's name is looked up
-// as the binding keys are. The tables are told apart by their words, not their
-// addresses, which not every compiler compares in a constant expression.
-constexpr bool hasValueWords(const ProfileOption& option) {
-    return option.kind == OPTION_WORD && std::string_view(option.words[0]) != std::string_view(bindingKeyNames[0]);
-}
-
-// The words read for each such option, firstWord to lastWord, one after the other: the
-// tables live in the DOS build's one data segment, beside the profiles.
-constexpr std::size_t VALUE_WORD_COUNT = [] {
-    std::size_t count = 0;
-    for (const ProfileOption& option : profileOptions) {
-        count += hasValueWords(option) ? option.lastWord - option.firstWord + 1U : 0U;
-    }
-    return count;
-}();
-
-std::array<Word, VALUE_WORD_COUNT> valueWords{};
-
-// A profile option as the lookup uses it: its key and, for a word, its value table.
-constexpr uint8_t NO_NEXT_KEY = 0xFF;
-
-struct ProfileKey {
-    Word name;
-    const ProfileOption* option;
-    // For an option with words of its own: where its first word read stands in
-    // valueWords.
-    uint8_t firstValue;
-    uint8_t next;  // the index of the key whose line the editor writes after this one's
-};
-
-constexpr std::size_t PROFILE_KEY_COUNT = PROFILE_OPTION_COUNT;
-
-// The prepared word of an option with words of its own, firstWord to lastWord.
-const Word& valueWord(const ProfileKey& key, int word) {
-    return valueWords[key.firstValue + static_cast<std::size_t>(word - key.option->firstWord)];
-}
-
-// The profile keys in the order in which a key is compared, the option table's, and
-// the words of their values.
-std::array<ProfileKey, PROFILE_KEY_COUNT> prepareProfileKeys() {
-    std::array<ProfileKey, PROFILE_KEY_COUNT> keys{};
-    std::size_t values = 0;
-    for (std::size_t i = 0; i < PROFILE_KEY_COUNT; ++i) {
-        const ProfileOption& option = profileOptions[i];
-        ProfileKey& key = keys[i];
-        key = ProfileKey{prepareWord(option.key), &option, static_cast<uint8_t>(values), NO_NEXT_KEY};
-        if (hasValueWords(option)) {
-            for (int word = option.firstWord; word <= option.lastWord; ++word) {
-                valueWords[values++] = prepareWord(option.words[word]);
-            }
-        }
-        for (std::size_t after = 0; after < PROFILE_KEY_COUNT; ++after) {
-            if (profileOptions[after].fileOrder == option.fileOrder + 1U) {
-                key.next = static_cast<uint8_t>(after);
-            }
-        }
-    }
-    return keys;
-}
-
-const std::array<ProfileKey, PROFILE_KEY_COUNT> profileKeys = prepareProfileKeys();
-
-// The key of a profile's first written line.
-const ProfileKey* firstKeyInFileOrder() {
-    for (const ProfileKey& key : profileKeys) {
-        if (key.option->fileOrder == 0) {
-            return &key;
-        }
-    }
-    return nullptr;
-}
-
-const ProfileKey* const firstKey = firstKeyInFileOrder();
-
-// The profile keys hashed by their length and last two letters, so that a key line
-// compares its key with one name, not with each in turn. Names in one bucket are
-// chained; at most one name can equal a key, so the order within a chain is free.
-constexpr std::size_t KEY_BUCKETS = 32;
-constexpr int8_t NO_KEY = -1;
-
-std::size_t keyBucket(const char* text, std::size_t length) {
-    const auto last = static_cast<unsigned char>(length > 0 ? lowerAscii(text[length - 1]) : 0);
-    const auto beforeLast = static_cast<unsigned char>(length > 1 ? lowerAscii(text[length - 2]) : 0);
-    return (length * 6 + std::size_t{last} * 3 + beforeLast) % KEY_BUCKETS;
-}
-
-struct KeyIndex {
-    std::array<int8_t, KEY_BUCKETS> first;
-    std::array<int8_t, PROFILE_KEY_COUNT> next;
-};
-
-KeyIndex prepareKeyIndex() {
-    KeyIndex index{};
-    index.first.fill(NO_KEY);
-    for (std::size_t key = 0; key < PROFILE_KEY_COUNT; ++key) {
-        const Word& name = profileKeys[key].name;
-        const std::size_t bucket = keyBucket(name.lower, name.length);
-        index.next[key] = index.first[bucket];
-        index.first[bucket] = static_cast<int8_t>(key);
-    }
-    return index;
-}
-
-const KeyIndex keyIndex = prepareKeyIndex();
-
-const ProfileKey* findProfileKey(const char* key, std::size_t length) {
-    // NO_KEY ends a chain; every other entry is a key's index, 0 to 17.
-    for (int8_t candidate = keyIndex.first[keyBucket(key, length)]; candidate != NO_KEY;
-         candidate = keyIndex.next[static_cast<uint8_t>(candidate)]) {
-        const ProfileKey& profileKey = profileKeys[static_cast<uint8_t>(candidate)];
-        if (equalsWord(profileKey.name, profileKey.option->key, key, length)) {
-            return &profileKey;
-        }
-    }
-    return nullptr;
-}
-
 // A key and its value as they stand in the line: length characters each, no terminator
 // among them.
 struct KeyValue {
@@ -269,38 +83,43 @@ struct KeyValue {
     std::size_t valueLength;
 };
 
-bool storeBinding(const Reading& reading, int binding, const KeyValue& line) {
-    uint16_t scanCode = 0;
-    if (parseHexDigits(line.value, line.valueLength, &scanCode) == 0) {
-        return syntaxError(reading, "Hexandezimal Value expected\r\nor Value to large!");
+// Stores the value read for an option, a binding's scan code or a word's index in its
+// table; every line, judged in place or as any line is, stores through this. A word past
+// the option's highest value is a second name of another value.
+void storeValue(Reading& reading, const ProfileOption& option, unsigned value) {
+    Profile& profile = currentProfile(reading);
+    if (option.kind == OPTION_SCAN_CODE) {
+        setBinding(profile, option.binding, static_cast<uint16_t>(value));
+        return;
     }
-    setBinding(currentProfile(reading), binding, scanCode);
-    return true;
-}
-
-// A word past the option's highest value is a second name of another value.
-void storeWordValue(Profile& profile, const ProfileOption& option, int word) {
-    const auto value = static_cast<uint8_t>(word > option.highestValue ? option.synonymValue : word);
-    profile.*option.value = value;
+    const auto word = static_cast<int>(value);
+    profile.*option.value = static_cast<uint8_t>(word > option.highestValue ? option.synonymValue : word);
     if (option.presenceMask != nullptr) {
         profile.*option.presenceMask = static_cast<uint16_t>(profile.*option.presenceMask | option.presenceBit);
     }
 }
 
+bool storeBinding(Reading& reading, const ProfileOption& option, const KeyValue& line) {
+    uint16_t scanCode = 0;
+    if (parseHexDigits(line.value, line.valueLength, &scanCode) == 0) {
+        return syntaxError(reading, "Hexandezimal Value expected\r\nor Value to large!");
+    }
+    storeValue(reading, option, scanCode);
+    return true;
+}
+
 bool storeWord(Reading& reading, const ProfileKey& key, const KeyValue& line) {
     const ProfileOption& option = *key.option;
-    // A binding's name is found as the binding keys are, in the hash.
     if (option.words == bindingKeyNames) {
-        const ProfileKey* binding = findProfileKey(line.value, line.valueLength);
-        if (binding != nullptr && binding->option->kind == OPTION_SCAN_CODE &&
-            binding->option->binding >= option.firstWord && binding->option->binding <= option.lastWord) {
-            storeWordValue(currentProfile(reading), option, binding->option->binding);
+        const int binding = bindingNamed(option, line.value, line.valueLength);
+        if (binding >= 0) {
+            storeValue(reading, option, static_cast<unsigned>(binding));
             return true;
         }
     } else {
         for (int word = option.firstWord; word <= option.lastWord; ++word) {
             if (equalsWord(valueWord(key, word), option.words[word], line.value, line.valueLength)) {
-                storeWordValue(currentProfile(reading), option, word);
+                storeValue(reading, option, static_cast<unsigned>(word));
                 return true;
             }
         }
@@ -321,6 +140,11 @@ const ProfileKey* findKeyOfLine(const Reading& reading, const KeyValue& line) {
     return findProfileKey(line.key, line.keyLength);
 }
 
+// The key whose line the editor writes after key's comes next, most likely.
+void expectKeyAfter(Reading& reading, const ProfileKey& key) {
+    reading.expectedKey = key.next != NO_NEXT_KEY ? &profileKeys[key.next] : nullptr;
+}
+
 // A key that matches none of the profile keys is passed over.
 bool judgeProfileKey(Reading& reading, const KeyValue& line) {
     const ProfileKey* key = findKeyOfLine(reading, line);
@@ -328,8 +152,8 @@ bool judgeProfileKey(Reading& reading, const KeyValue& line) {
         reading.unrecognisedSeen = true;
         return true;
     }
-    reading.expectedKey = key->next != NO_NEXT_KEY ? &profileKeys[key->next] : nullptr;
-    return key->option->kind == OPTION_SCAN_CODE ? storeBinding(reading, key->option->binding, line)
+    expectKeyAfter(reading, *key);
+    return key->option->kind == OPTION_SCAN_CODE ? storeBinding(reading, *key->option, line)
                                                  : storeWord(reading, *key, line);
 }
 
@@ -495,7 +319,7 @@ std::size_t takeScanCode(Reading& reading, const ProfileOption& option, const ch
     if (digits > MOST_DIGITS || !endsLineAt(value, digits, available)) {
         return 0;
     }
-    setBinding(currentProfile(reading), option.binding, static_cast<uint16_t>(scanCode));
+    storeValue(reading, option, scanCode);
     return digits + LINE_END_BYTES;
 }
 
@@ -503,24 +327,22 @@ std::size_t takeScanCode(Reading& reading, const ProfileOption& option, const ch
 std::size_t takeWord(Reading& reading, const ProfileKey& key, const char* value, std::size_t available) {
     const ProfileOption& option = *key.option;
     if (option.words == bindingKeyNames) {
-        // A binding's name, found as the binding keys are, in the hash.
         const auto* end = static_cast<const char*>(std::memchr(value, '\r', available));
         if (end == nullptr) {
             return 0;
         }
         const auto length = static_cast<std::size_t>(end - value);
-        const ProfileKey* binding = findProfileKey(value, length);
-        if (!endsLineAt(value, length, available) || binding == nullptr || binding->option->kind != OPTION_SCAN_CODE ||
-            binding->option->binding < option.firstWord || binding->option->binding > option.lastWord) {
+        const int binding = endsLineAt(value, length, available) ? bindingNamed(option, value, length) : -1;
+        if (binding < 0) {
             return 0;
         }
-        storeWordValue(currentProfile(reading), option, binding->option->binding);
+        storeValue(reading, option, static_cast<unsigned>(binding));
         return length + LINE_END_BYTES;
     }
     for (int word = option.firstWord; word <= option.lastWord; ++word) {
         const std::size_t length = valueWord(key, word).length;
         if (endsLineAt(value, length, available) && sameShort(value, option.words[word], length)) {
-            storeWordValue(currentProfile(reading), option, word);
+            storeValue(reading, option, static_cast<unsigned>(word));
             return length + LINE_END_BYTES;
         }
     }
@@ -578,7 +400,7 @@ std::size_t takeWrittenLine(Reading& reading, const char* bytes, std::size_t ava
     if (valueLength == 0) {
         return 0;
     }
-    reading.expectedKey = key->next != NO_NEXT_KEY ? &profileKeys[key->next] : nullptr;
+    expectKeyAfter(reading, *key);
     return keyLength + 1 + valueLength;
 }
 
@@ -639,30 +461,6 @@ bool judgeLines(Reading& reading, TextFile* iniFile) {
     }
 }
 
-// The backup holds every line read, the one that stops the reading included.
-bool readLines(Reading& reading, TextFile* iniFile, TextFile* backupFile) {
-    copyLinesTo(iniFile, backupFile);
-    const bool read = judgeLines(reading, iniFile);
-    endLineCopy(iniFile, true);
-    return read;
-}
-
-// Makes the backup durable and closes it. False, after the report, when a write to it
-// failed, or writing it out or closing it fails.
-bool finishBackup(TextFile* backupFile) {
-    const bool writeFailed = !syncTextFile(backupFile) || textFileError(backupFile);
-    const int writeErrno = errno;
-    const bool closeFailed = !closeTextFile(backupFile);
-    if (!writeFailed && !closeFailed) {
-        return true;
-    }
-    if (writeFailed) {
-        errno = writeErrno;
-    }
-    reportError("\r\n\r\nError writing Temp File:\r\n");
-    return false;
-}
-
 bool hasDefaultProfile(const Configuration* configuration) {
     for (uint32_t slot = 0; slot < configuration->profileCount; ++slot) {
         if (compareNoCase(configuration->profiles[slot]->name, DEFAULT_PROFILE_NAME) == 0) {
@@ -672,167 +470,40 @@ bool hasDefaultProfile(const Configuration* configuration) {
     return false;
 }
 
-// The end-of-input tests, in order. The backup is closed here on every path.
-bool finishReading(const Reading& reading, TextFile* iniFile, TextFile* backupFile) {
-    if (textFileError(iniFile)) {
-        reportError(READ_ERROR_HEAD);
-        closeTextFile(backupFile);
-        return false;
-    }
-    if (!finishBackup(backupFile)) {
-        return false;
-    }
-    if (reading.state == SECTION_NONE) {
-        consolePrint("\r\n\r\nError: Missing [Pelno] Section!\r\n");
-        return false;
-    }
-    if (!hasDefaultProfile(reading.configuration)) {
-        consolePrint("\r\n\r\nError: Missing [default] Section!\r\n");
-        return false;
-    }
-    consolePrint("OK!\r\n");
-    if (reading.unrecognisedSeen) {
-        consolePrint("Warning: Ignored unknown Options.\r\n");
-    }
-    return true;
-}
-
-// With both files still open: what the reading holds beside the profiles, which the
-// profile list keeps free so that the file it saves loads again.
-void noteLoadReserve(Configuration* configuration) {
-    const std::size_t held = heapUse().inUse;
-    const std::size_t profiles = profileHeapBytes(configuration);
-    configuration->loadReserve = static_cast<uint32_t>(held > profiles ? held - profiles : 0);
-}
-
-enum OpenOutcome { OPEN_NONE_FOUND, OPEN_TAKEN, OPEN_REFUSED, OPEN_IN_USE, OPEN_SEVERAL_CARDS };
-
-// Opens the file at one place and takes the editor's lock on it. A file that another
-// editor replaced between the open and the lock is opened again.
-OpenOutcome openPlace(const char* path, TextFile** found) {
-    constexpr int ATTEMPTS = 4;
-    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        bool notRegular = false;
-        TextFile* file = openTextFile(path, "r", &notRegular);
-        if (file == nullptr) {
-            if (notRegular) {
-                // A directory, FIFO or device stands there: found, but not a file to read.
-                reportError(READ_ERROR_HEAD);
-                return OPEN_REFUSED;
-            }
-            return OPEN_NONE_FOUND;
-        }
-        const FileLock lock = lockTextFile(file, path);
-        if (lock == FILE_LOCK_TAKEN) {
-            *found = file;
-            return OPEN_TAKEN;
-        }
-        closeTextFile(file);
-        if (lock == FILE_LOCK_BUSY) {
-            consolePrint("\r\n\r\nError: Config File is being edited\r\nby another pelnocfg!\r\n");
-            return OPEN_IN_USE;
-        }
-    }
-    return OPEN_NONE_FOUND;
-}
-
-// A place that is not in the search list: the FILE named, or the one card found.
-TextFile* openElsewhere(const char* path, OpenOutcome* outcome) {
-    consolePrint("\r\nTrying %s...", path);
-    TextFile* file = nullptr;
-    *outcome = openPlace(path, &file);
-    if (*outcome == OPEN_TAKEN) {
-        configFileElsewhere = path;
-    }
-    return file;
-}
-
-// The first place whose file opens, with its outcome: none found, or the file found
-// cannot be used (the report is made then). The FILE named is the one place; without
-// it, the search list, then the device's card when the list holds no file.
-TextFile* openConfigFile(OpenOutcome* outcome) {
-    configFileElsewhere = nullptr;
-    *outcome = OPEN_NONE_FOUND;
-    if (configFileOperand != nullptr) {
-        return openElsewhere(configFileOperand, outcome);
-    }
-    for (int index = 0; index < CONFIG_SEARCH_PATH_COUNT; ++index) {
-        consolePrint("\r\nTrying %s...", configSearchPaths[index]);
-        TextFile* file = nullptr;
-        *outcome = openPlace(configSearchPaths[index], &file);
-        if (*outcome == OPEN_TAKEN) {
-            configPathIndex = static_cast<uint16_t>(index);
-            return file;
-        }
-        if (*outcome != OPEN_NONE_FOUND) {
-            return nullptr;
-        }
-    }
-    const int cards = findCards();
-    if (cards == 1) {
-        return openElsewhere(foundCardPath(0), outcome);
-    }
-    if (cards > 1) {
-        consolePrint("\r\n\r\nError: Config File found on several cards:\r\n");
-        for (int card = 0; card < cards; ++card) {
-            consolePrint("  %s\r\n", foundCardPath(card));
-        }
-        consolePrint("Name the one to edit on the command line:\r\npelnocfg FILE\r\n");
-        *outcome = OPEN_SEVERAL_CARDS;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
-Configuration* loadConfiguration(bool* inUse) {
-    if (inUse != nullptr) {
-        *inUse = false;
-    }
-    consolePrint("\r\nOpening Config File");
-    OpenOutcome outcome = OPEN_NONE_FOUND;
-    TextFile* iniFile = openConfigFile(&outcome);
-    if (outcome == OPEN_IN_USE && inUse != nullptr) {
-        *inUse = true;
-    }
-    if (outcome == OPEN_REFUSED || outcome == OPEN_IN_USE || outcome == OPEN_SEVERAL_CARDS) {
-        return nullptr;
-    }
-    if (iniFile == nullptr) {
-        consolePrint(
-            "\r\n\r\nError: Cannot find/open Config File!\r\nPut pelno.ini into one of the places\r\n"
-            "above and restart.\r\n");
-        return nullptr;
-    }
-    TextFile* backupFile = openBackupFile(BACKUP_FILE_NAME, iniFile, configFilePath());
-    if (backupFile == nullptr) {
-        reportError("\r\n\r\nError creating Temp File:\r\n");
-        closeTextFile(iniFile);
-        return nullptr;
-    }
-    consolePrint("OK!\r\nParsing File...");
-
+Configuration* readConfiguration(TextFile* iniFile, TextFile* backupFile, LinesRead* read) {
     Reading reading{};
     reading.configuration = newConfiguration();
     if (reading.configuration == nullptr) {
         consolePrint("%s", OUT_OF_MEMORY);
-        closeTextFile(backupFile);
-        closeTextFile(iniFile);
         return nullptr;
     }
     reading.state = SECTION_NONE;
-
-    bool loaded = false;
-    if (readLines(reading, iniFile, backupFile)) {
-        noteLoadReserve(reading.configuration);
-        loaded = finishReading(reading, iniFile, backupFile);
-    } else {
-        closeTextFile(backupFile);
-    }
-    closeTextFile(iniFile);
-    if (!loaded) {
+    copyLinesTo(iniFile, backupFile);
+    const bool judged = judgeLines(reading, iniFile);
+    endLineCopy(iniFile, true);
+    if (!judged) {
         freeConfiguration(reading.configuration);
         return nullptr;
     }
+    read->mainSectionSeen = reading.state != SECTION_NONE;
+    read->unknownOptionsSeen = reading.unrecognisedSeen;
     return reading.configuration;
+}
+
+bool judgeEndOfInput(const Configuration* configuration, const LinesRead& read) {
+    if (!read.mainSectionSeen) {
+        consolePrint("\r\n\r\nError: Missing [Pelno] Section!\r\n");
+        return false;
+    }
+    if (!hasDefaultProfile(configuration)) {
+        consolePrint("\r\n\r\nError: Missing [default] Section!\r\n");
+        return false;
+    }
+    consolePrint("OK!\r\n");
+    if (read.unknownOptionsSeen) {
+        consolePrint("Warning: Ignored unknown Options.\r\n");
+    }
+    return true;
 }

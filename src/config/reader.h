@@ -1,9 +1,24 @@
-// Reads the INI file into a new configuration while copying it line by line into the
-// backup file. Prints its progress and at most one error; answers nullptr on failure.
-// The file found is locked for the rest of the run, before the backup is made: when
-// another pelnocfg is editing it, nothing is touched and inUse (when given) is set.
+// Parses the INI file's lines into a configuration: the grammar, a profile's keys and
+// their values. Finding, opening, locking and backing up the file is loadfile.h's work.
 #pragma once
 
 #include "config/configuration.h"
+#include "platform/textfile.h"
 
-Configuration* loadConfiguration(bool* inUse = nullptr);
+// The head of every report of a failed read.
+inline constexpr const char* READ_ERROR_HEAD = "\r\n\r\nError reading Config File:\r\n";
+
+// What reading the lines leaves for the end-of-input tests.
+struct LinesRead {
+    bool mainSectionSeen;
+    bool unknownOptionsSeen;
+};
+
+// Reads and judges every line of iniFile into a new configuration, each line copied to
+// backupFile as it is read, the one that stops the reading included (write errors are
+// looked at when the backup is closed). nullptr after a printed error.
+Configuration* readConfiguration(TextFile* iniFile, TextFile* backupFile, LinesRead* read);
+
+// The end-of-input tests of what was read: a [Pelno] section and a [default] profile.
+// Prints "OK!" and the warning of unknown options, or the error; false after an error.
+bool judgeEndOfInput(const Configuration* configuration, const LinesRead& read);

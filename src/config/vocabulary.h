@@ -39,16 +39,3 @@ inline constexpr const char* const booleanNames[BOOLEAN_COUNT] = {"FALSE", "TRUE
 inline constexpr uint8_t UPDATE_MODE_30FPS = 2;
 inline constexpr uint8_t UPDATE_MODE_DIRECT = 4;
 inline constexpr uint8_t UPDATE_MODE_HIGHEST = UPDATE_MODE_DIRECT - 1;
-
-// Where the INI file is looked for, in this order.
-inline constexpr int CONFIG_SEARCH_PATH_COUNT = 2;
-extern const char* const configSearchPaths[CONFIG_SEARCH_PATH_COUNT];
-// The index in configSearchPaths of the file the reader opened; the writer writes there.
-extern uint16_t configPathIndex;
-// The FILE named on the command line, or nullptr: when given, the one place searched.
-extern const char* configFileOperand;
-// The file the reader opened when it is not one of configSearchPaths (the FILE named,
-// or the file found on the device's card), else nullptr.
-extern const char* configFileElsewhere;
-// The path of the file the reader opened, which the writer replaces.
-const char* configFilePath();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "config/configplace.h"
 #include "config/options.h"
 #include "config/shortbytes.h"
 #include "platform/errorreport.h"

@@ -1,5 +1,5 @@
-// What the command line needs of the platform: how options are written there, and the
-// standard streams, which the answers to --help, --version and a wrong word go to
+// What the command line needs of the platform: the program's arguments, how options are
+// written there, and the standard streams, which the answers to --help, --version and a wrong word go to
 // without any console session (so they work piped or redirected).
 #pragma once
 
@@ -10,3 +10,9 @@ extern const bool SLASH_OPTIONS;
 // the system's text files end it.
 void writeStandardOutput(const char* text);
 void writeStandardError(const char* text);
+
+// The program's arguments as the system hands them over, taken by main before anything
+// else. Where the C runtime's argv loses letters (on Windows it holds the ANSI code
+// page, which turns other letters into '?'), *argc and *argv are replaced by the words
+// of the system's own command line in UTF-8, kept for the run; elsewhere they stay.
+void takeProgramArguments(int* argc, char*** argv);

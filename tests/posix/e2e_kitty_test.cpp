@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/kittyprobe.h"
+#include "platform/terminal/kittyprobe.h"
 #include "posix/e2e.h"
 #include "posix/kitty_session.h"
 #include "support/expected.h"

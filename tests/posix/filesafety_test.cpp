@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "app/program.h"
+#include "config/configplace.h"
 #include "config/configuration.h"
-#include "config/reader.h"
+#include "config/loadfile.h"
 #include "config/writer.h"
-#include "platform/posix/termrestore.h"
 #include "platform/screen.h"
+#include "platform/terminal/termrestore.h"
 #include "platform/textfile.h"
 #include "posix/child_run.h"
 #include "support/scripted_keys.h"

@@ -1,4 +1,4 @@
-#include "platform/posix/keytable.h"
+#include "platform/terminal/keytable.h"
 
 #include <gtest/gtest.h>
 

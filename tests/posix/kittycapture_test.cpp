@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/kittycapture.h"
-#include "platform/posix/kittykeys.h"
+#include "platform/terminal/kittycapture.h"
+#include "platform/terminal/kittykeys.h"
 #include "support/term_key_script.h"
 
 namespace {

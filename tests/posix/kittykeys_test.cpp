@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/kittykeys.h"
-#include "platform/posix/setonemap.h"
+#include "platform/terminal/kittykeys.h"
+#include "platform/terminal/setonemap.h"
 
 namespace {
 

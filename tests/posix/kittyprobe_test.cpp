@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix/kittyprobe.h"
-#include "platform/posix/terminput.h"
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/kittyprobe.h"
+#include "platform/terminal/terminput.h"
+#include "platform/terminal/termkeys.h"
 
 namespace {
 

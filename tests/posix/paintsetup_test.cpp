@@ -1,4 +1,4 @@
-#include "platform/posix/paintsetup.h"
+#include "platform/terminal/paintsetup.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "config/configplace.h"
 #include "config/configuration.h"
-#include "config/reader.h"
+#include "config/loadfile.h"
 #include "config/writer.h"
 #include "platform/heap.h"
 #include "platform/screen.h"

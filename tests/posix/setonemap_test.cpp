@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/posix/setonemap.h"
-#include "platform/posix/termcapture.h"
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/setonemap.h"
+#include "platform/terminal/termcapture.h"
+#include "platform/terminal/termkeys.h"
 #include "support/term_key_script.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/sizenotice.h"
+#include "platform/terminal/sizenotice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/termdoskeys.h"
+#include "platform/terminal/termdoskeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/termkeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/termpaint.h"
+#include "platform/terminal/termpaint.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/hosted/cp437.h"
-#include "platform/posix/paintsetup.h"
+#include "platform/terminal/paintsetup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/termtitle.h"
+#include "platform/terminal/termtitle.h"
 
 #include <gtest/gtest.h>
 

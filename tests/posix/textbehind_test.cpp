@@ -1,4 +1,4 @@
-#include "platform/posix/textbehind.h"
+#include "platform/terminal/textbehind.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/vtkeyboard.h"
+#include "platform/terminal/vtkeyboard.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "config/configplace.h"
 #include "config/configuration.h"
 #include "config/writer.h"
 #include "platform/common/blockwritehook.h"

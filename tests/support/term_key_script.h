@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/termcapture.h"
-#include "platform/posix/termkeys.h"
+#include "platform/terminal/termcapture.h"
+#include "platform/terminal/termkeys.h"
 
 struct TermKeyScriptExhausted : std::runtime_error {
     TermKeyScriptExhausted() : std::runtime_error("the terminal key script ran out of keys") {}

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "config/reader.h"
+#include "config/loadfile.h"
 #include "config/writer.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"

@@ -6,6 +6,9 @@
 #include "platform/commandline.h"
 #include "platform/dos/bios.h"
 
+// The DOS start splits the command tail itself (start.cpp): nothing to convert.
+void takeProgramArguments(int* /*argc*/, char*** /*argv*/) {}
+
 const bool SLASH_OPTIONS = true;
 
 namespace {

@@ -1,6 +1,7 @@
 #include "platform/posix/cardsearch.h"
 
 #include <dirent.h>
+#include <mntent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,40 +52,6 @@ std::string matchingEntry(const std::string& directory, const char* name, bool w
     }
     closedir(listing);
     return found;
-}
-
-// One field of a mount table line, its octal escapes (\040 a blank, \011 a tab, \012 a
-// line feed, \134 a backslash) decoded.
-std::string decodeField(const char* text, std::size_t length) {
-    std::string field;
-    for (std::size_t i = 0; i < length; ++i) {
-        const char* digits = text + i + 1;
-        if (text[i] == '\\' && i + 3 < length && digits[0] >= '0' && digits[0] <= '3' && digits[1] >= '0' &&
-            digits[1] <= '7' && digits[2] >= '0' && digits[2] <= '7') {
-            field += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
-            i += 3;
-            continue;
-        }
-        field += text[i];
-    }
-    return field;
-}
-
-// The second field of a mount table line, or "" when the line has none.
-std::string mountPointOf(const std::string& line) {
-    std::size_t start = line.find_first_of(" \t");
-    if (start == std::string::npos) {
-        return {};
-    }
-    start = line.find_first_not_of(" \t", start);
-    if (start == std::string::npos) {
-        return {};
-    }
-    std::size_t end = line.find_first_of(" \t\n", start);
-    if (end == std::string::npos) {
-        end = line.size();
-    }
-    return decodeField(line.data() + start, end - start);
 }
 
 bool underRoot(const std::string& mountPoint, const std::vector<std::string>& roots) {
@@ -138,19 +105,14 @@ std::string cardFileIn(const std::string& mountPoint) {
 
 std::vector<std::string> findCardsIn(const char* mountTable, const std::vector<std::string>& roots) {
     std::vector<std::string> found;
-    std::FILE* table = std::fopen(mountTable, "re");
+    // getmntent reads the table's lines and decodes the escapes of their fields.
+    std::FILE* table = setmntent(mountTable, "re");
     if (table == nullptr) {
         return found;
     }
     std::vector<std::string> seen;
-    std::string line;
-    int c = 0;
-    while (c != EOF) {
-        line.clear();
-        while ((c = std::fgetc(table)) != EOF && c != '\n') {
-            line += static_cast<char>(c);
-        }
-        const std::string mountPoint = mountPointOf(line);
+    while (const mntent* entry = getmntent(table)) {
+        const std::string mountPoint = entry->mnt_dir != nullptr ? entry->mnt_dir : "";
         if (mountPoint.empty() || !underRoot(mountPoint, roots) ||
             std::find(seen.begin(), seen.end(), mountPoint) != seen.end()) {
             continue;
@@ -161,7 +123,7 @@ std::vector<std::string> findCardsIn(const char* mountTable, const std::vector<s
             found.push_back(std::move(file));
         }
     }
-    std::fclose(table);
+    endmntent(table);
     return found;
 }
 

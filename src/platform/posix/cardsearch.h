@@ -8,10 +8,10 @@
 // "/media/$USER", "/run/media/$USER", "/media" (the first two only with a user name).
 std::vector<std::string> defaultMediaRoots();
 
-// Every mount point of mountTable (in the format of /proc/self/mounts, octal escapes
-// such as \040 decoded) that is one of roots or directly inside one, whose
-// DATA/PELNO/PELNO.INI (any case) is a file: that file's path, in the table's order,
-// each once.
+// Every mount point of mountTable (in the format of /proc/self/mounts, read by
+// getmntent(3), which decodes the escapes \040, \011, \012 and \134) that is one of
+// roots or directly inside one, whose DATA/PELNO/PELNO.INI (any case) is a file: that
+// file's path, in the table's order, each once.
 std::vector<std::string> findCardsIn(const char* mountTable, const std::vector<std::string>& roots);
 
 // mountPoint's DATA/PELNO/PELNO.INI with the names as stored, or "" when it is not there.

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "platform/posix/termrestore.h"
+#include "platform/posix/exitactions.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ void releaseTerminationSignals() {
 void deleteOnTermination(const char* path) {
     pathToDelete.store(path);
     if (path != nullptr && deleteActionId < 0) {
-        deleteActionId = registerTerminalRestore(deleteMarkedFile);
+        deleteActionId = registerExitAction(deleteMarkedFile);
     } else if (path == nullptr && deleteActionId >= 0) {
-        unregisterTerminalRestore(deleteActionId);
+        unregisterExitAction(deleteActionId);
         deleteActionId = -1;
     }
 }

@@ -5,6 +5,9 @@
 
 #include "platform/commandline.h"
 
+// The arguments of a POSIX program are its bytes, as given.
+void takeProgramArguments(int* /*argc*/, char*** /*argv*/) {}
+
 const bool SLASH_OPTIONS = false;
 
 namespace {

@@ -6,6 +6,10 @@
 #include "platform/windows/arguments.h"
 
 #include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/commandline.h"
 
 #include "platform/windows/widepath.h"
 
@@ -23,4 +27,28 @@ bool utf8Arguments(const wchar_t* commandLine, std::vector<std::string>* words) 
     }
     LocalFree(wide);
     return true;
+}
+
+namespace {
+
+// The words of the command line and the argv over them, for the run.
+std::vector<std::string> argumentWords;
+std::vector<char*> wordPointers;
+
+}  // namespace
+
+// The arguments are taken from the wide command line; when it cannot be split, the C
+// runtime's stay.
+void takeProgramArguments(int* argc, char*** argv) {
+    if (!utf8Arguments(GetCommandLineW(), &argumentWords)) {
+        return;
+    }
+    wordPointers.clear();
+    wordPointers.reserve(argumentWords.size() + 1);
+    for (std::string& word : argumentWords) {
+        wordPointers.push_back(word.data());
+    }
+    wordPointers.push_back(nullptr);
+    *argc = static_cast<int>(argumentWords.size());
+    *argv = wordPointers.data();
 }

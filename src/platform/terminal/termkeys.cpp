@@ -1,0 +1,175 @@
+#include "platform/terminal/termkeys.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/terminal/keytable.h"
+
+namespace {
+
+constexpr uint8_t ESC = 0x1B;
+
+// The Linux console's F1 to F5: CSI [ A to CSI [ E.
+constexpr char linuxConsoleFunctionLetters[] = "ABCDE";
+
+std::size_t finish(TermKey* key, const uint8_t* data, std::size_t consumed) {
+    key->length = static_cast<uint8_t>(std::min(consumed, TERM_KEY_MAX_BYTES));
+    std::memcpy(key->bytes, data, key->length);
+    return consumed;
+}
+
+void clear(TermKey* key, TermKeyType type) {
+    key->type = type;
+    key->character = 0;
+    key->function = 0;
+    key->keypad = false;
+    key->length = 0;
+}
+
+std::size_t lone(TermKey* key, const uint8_t* data, char32_t character) {
+    clear(key, TermKeyType::Character);
+    key->character = character;
+    return finish(key, data, 1);
+}
+
+// The first decimal parameter (what follows a ':' or the first ';' is not looked at),
+// capped so that overlong numbers cannot overflow.
+unsigned firstParameter(const uint8_t* begin, const uint8_t* end) {
+    unsigned value = 0;
+    for (const uint8_t* p = begin; p < end && *p != ';' && *p != ':'; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            value = std::min(value * 10 + (*p - '0'), 100000U);
+        }
+    }
+    return value;
+}
+
+std::size_t decodeCsi(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
+    // data[0] is ESC, data[1] is '['.
+    if (length >= 3 && data[2] == '[') {
+        // The Linux console's function keys: ESC [ [ letter.
+        if (length < 4) {
+            return final ? lone(key, data, ESC) : 0;
+        }
+        clear(key, TermKeyType::Unknown);
+        const char* found = std::strchr(linuxConsoleFunctionLetters, data[3]);
+        if (found != nullptr && data[3] != '\0') {
+            key->type = TermKeyType::Function;
+            key->function = static_cast<uint8_t>(found - linuxConsoleFunctionLetters + 1);
+        }
+        return finish(key, data, 4);
+    }
+    std::size_t i = 2;
+    const std::size_t parametersStart = i;
+    while (i < length && data[i] >= 0x30 && data[i] <= 0x3F) {
+        ++i;
+    }
+    const std::size_t parametersEnd = i;
+    while (i < length && data[i] >= 0x20 && data[i] <= 0x2F) {
+        ++i;
+    }
+    if (i == length) {
+        return final ? lone(key, data, ESC) : 0;
+    }
+    const uint8_t last = data[i];
+    clear(key, TermKeyType::Unknown);
+    if (last < 0x40 || last > 0x7E) {
+        // Not a well-formed sequence: give up on it up to the offending byte.
+        return finish(key, data, i);
+    }
+    const std::size_t consumed = i + 1;
+    const bool privateParameters = parametersEnd > parametersStart && data[parametersStart] >= 0x3C;
+    if (privateParameters || parametersEnd != i) {
+        return finish(key, data, consumed);  // answers to queries, kitty's forms and the like
+    }
+    const KeyIdentity* identity = last == '~'
+                                      ? keyByTilde(firstParameter(data + parametersStart, data + parametersEnd), true)
+                                      : keyByLetter(static_cast<char>(last));
+    if (identity != nullptr) {
+        key->type = identity->type;
+        key->function = identity->function;
+    }
+    return finish(key, data, consumed);
+}
+
+std::size_t decodeSs3(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
+    // data[0] is ESC, data[1] is 'O'.
+    if (length < 3) {
+        return final ? lone(key, data, ESC) : 0;
+    }
+    const char letter = static_cast<char>(data[2]);
+    clear(key, TermKeyType::Unknown);
+    if (const KeyIdentity* identity = keyByLetter(letter); identity != nullptr) {
+        key->type = identity->type;
+        key->function = identity->function;
+        return finish(key, data, 3);
+    }
+    // The keypad in application mode: the character the key types, marked as the keypad's.
+    if (const KeypadIdentity* keypad = keypadByLetter(letter); keypad != nullptr) {
+        key->type = TermKeyType::Character;
+        key->character = static_cast<unsigned char>(keypad->character);
+        key->keypad = true;
+    }
+    return finish(key, data, 3);
+}
+
+// The length of a UTF-8 sequence from its lead byte, 0 for a byte that cannot lead one.
+std::size_t utf8Length(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return 4;
+    }
+    return 0;
+}
+
+std::size_t decodeUtf8(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
+    const std::size_t need = utf8Length(data[0]);
+    if (need == 0) {
+        return lone(key, data, 0xFFFD);
+    }
+    const std::size_t available = std::min(need, length);
+    for (std::size_t i = 1; i < available; ++i) {
+        if ((data[i] & 0xC0) != 0x80) {
+            return lone(key, data, 0xFFFD);
+        }
+    }
+    if (length < need) {
+        return final ? lone(key, data, 0xFFFD) : 0;
+    }
+    char32_t c = data[0] & (0x7F >> need);
+    for (std::size_t i = 1; i < need; ++i) {
+        c = (c << 6) | (data[i] & 0x3F);
+    }
+    clear(key, TermKeyType::Character);
+    key->character = c;
+    return finish(key, data, need);
+}
+
+}  // namespace
+
+std::size_t decodeTermKey(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
+    if (length == 0) {
+        return 0;
+    }
+    if (data[0] == ESC) {
+        if (length == 1) {
+            return final ? lone(key, data, ESC) : 0;
+        }
+        if (data[1] == '[') {
+            return decodeCsi(data, length, final, key);
+        }
+        if (data[1] == 'O') {
+            return decodeSs3(data, length, final, key);
+        }
+        return lone(key, data, ESC);  // Escape, and whatever follows is a key of its own
+    }
+    if (data[0] >= 0x80) {
+        return decodeUtf8(data, length, final, key);
+    }
+    return lone(key, data, data[0]);
+}
