@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The release artefacts in DIR (scripts/release.sh DIR) as their users meet them: the
 # .deb's and the .tar.gz's contents and their program, run from them; the Windows zip's
-# program under wine; the DOS zip's program in DOSBox from a FAT image. As root (and
-# always under CI=true), also in fresh minimal Debian roots, made once with debootstrap
+# program under wine; the DOS zip's program in DOSBox from a FAT image; all of it
+# without root. Under CI=true (as root), also in fresh minimal Debian roots, made once with debootstrap
 # and kept in $PELNOCFG_ROOTS (default /var/tmp/pelnocfg-roots): the .deb installed with
 # dpkg in one of this machine's release, run in a terminal and removed without a trace;
 # the .tar.gz extracted into /usr/local of one of the previous release (an older glibc),
@@ -110,9 +110,10 @@ run_in_root() { # program, what it is
     [ ! -e "$root/tmp/pelnocfg-check/pelnocfg.tmp" ] || fail "$2 left its backup behind"
 }
 
-if [ "$(id -u)" != 0 ] || ! command -v debootstrap >/dev/null; then
-    [ "${CI:-}" != true ] || fail "the checks in fresh Debian roots need root and debootstrap"
-    echo "== release check: in fresh Debian roots: skipped (needs root and debootstrap)"
+if [ "${CI:-}" != true ]; then
+    echo "== release check: in fresh Debian roots: skipped (CI=true runs them, as root, with debootstrap)"
+elif [ "$(id -u)" != 0 ] || ! command -v debootstrap >/dev/null; then
+    fail "the checks in fresh Debian roots need root and debootstrap"
 else
     # One check at a time in the roots.
     mkdir -p "$roots"
