@@ -149,19 +149,21 @@ else
     glibc=$(in_root ldd --version | head -1)
     case "$glibc" in *" 2.3"[0-5] | *" 2."[12][0-9]) ;; *) fail "the old root's C library is not older: $glibc" ;; esac
     cp "$tarball" "$root/tmp/pelnocfg-check/"
-    in_root rm -f $(cat "$work/readme-files")
+    mapfile -t readme_files <"$work/readme-files"
+    in_root rm -f "${readme_files[@]}"
     # A new file makes the folder's time now; an entry of the archive for the folder
     # would set it to the archive's time, and its mode to the archive's.
     before=$(stat -c %Y "$root/usr/local/bin")
     mode=$(stat -c %a "$root/usr/local/bin")
     chmod 775 "$root/usr/local/bin"
     in_root tar -C /usr/local --strip-components=1 -xzf "/tmp/pelnocfg-check/$(basename "$tarball")"
-    [ "$(stat -c %Y "$root/usr/local/bin")" -ge "$before" ] && [ "$(stat -c %a "$root/usr/local/bin")" = 775 ] ||
+    if [ "$(stat -c %Y "$root/usr/local/bin")" -lt "$before" ] || [ "$(stat -c %a "$root/usr/local/bin")" != 775 ]; then
         fail "extracting the .tar.gz set the time or mode of /usr/local/bin"
+    fi
     chmod "$mode" "$root/usr/local/bin"
     check_version /usr/local/bin/pelnocfg "the .tar.gz's program ($glibc)" chroot "$root" /usr/bin/env -i
     run_in_root /usr/local/bin/pelnocfg "the .tar.gz's program ($glibc)"
-    in_root rm $(cat "$work/readme-files")
+    in_root rm "${readme_files[@]}"
     in_root rmdir /usr/local/share/doc/pelnocfg
     left=$(cd "$root/usr/local" && find . -name "pelnocfg*")
     [ -z "$left" ] || fail "the README's removal left behind: $left"
