@@ -103,8 +103,9 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/build/linux/CMakeCa
 stage="$out/build/stage"
 mkdir -p "$stage"
 
-echo "== release: the manual as plain text"
-# groff's ASCII output without its overstriking, 78 columns wide.
+echo "== release: the manual page"
+# As plain text (groff's ASCII output without its overstriking): no warning, and the
+# version named.
 groff -man -Tascii -P-cbou -ww "$out/build/linux/pelnocfg.1" >"$stage/manual.txt" 2>"$stage/groff.log"
 [ ! -s "$stage/groff.log" ] || { cat "$stage/groff.log"; fail "groff warns about the manual page"; }
 grep -q "pelnocfg $version" "$stage/manual.txt" || fail "the manual does not name version $version"
