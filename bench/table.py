@@ -6,12 +6,15 @@ import sys
 
 def load(paths):
     """The runs of the JSON files, by name. A path given as "2cores=PATH" is a run on two
-    cores: its names end in " (2 cores)"."""
+    cores: its names end in " (2 cores)"; "deb=PATH" and "tar=PATH" are runs of the
+    release artefacts' programs, named after them."""
     runs = {}
+    suffixes = {"2cores=": " (2 cores)", "deb=": " (the .deb's program)", "tar=": " (the .tar.gz's program)"}
     for path in paths:
         suffix = ""
-        if path.startswith("2cores="):
-            path, suffix = path[len("2cores="):], " (2 cores)"
+        for prefix, name in suffixes.items():
+            if path.startswith(prefix):
+                path, suffix = path[len(prefix):], name
         with open(path) as f:
             for run in json.load(f)["benchmarks"]:
                 name = run["name"].split("/iterations")[0]
@@ -122,6 +125,13 @@ def main():
             ratio = counter(run, "ratio")
             row("start-up: exec to banner" + cores, f"{counter(run, 'ms'):.2f} ms",
                 f"{counter(run, 'baseline_ms'):.2f} ms", f"{ratio:.2f}x", "<= 2x", ratio <= 2)
+    # The shipped programs, as the release artefacts hold them.
+    for shipped in (" (the .deb's program)", " (the .tar.gz's program)"):
+        run = "BM_StartUp" + shipped
+        if run in runs:
+            ratio = counter(run, "ratio")
+            row("start-up: exec to banner" + shipped, f"{counter(run, 'ms'):.2f} ms",
+                f"{counter(run, 'baseline_ms'):.2f} ms", f"{ratio:.2f}x", "<= 1.5x", ratio <= 1.5)
     # Each key's bytes against the fewest that could paint the same change (the bound),
     # the target; what curses sends for it is shown beside, with the bound's own ratio to
     # it, without a target of its own: a painter that writes every changed character

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (the optimised "bench" preset) and runs them all, then prints one
 # table: each benchmark's time or bytes, its baseline from the same run, the ratio and
-# the target. The start-up runs a second time on two cores (taskset -c 0,1). Files go to
+# the target. The start-up runs a second time on two cores (taskset -c 0,1), and once for
+# each Linux program of the release artefacts (scripts/release.sh). Files go to
 # $PELNOCFG_BENCH_DISK (default $TMPDIR or /var/tmp) and $PELNOCFG_BENCH_RAM (default
 # /dev/shm). Needs libbenchmark-dev and python3. The DOS program's rows come from the
 # "dos" preset's PELBENCH.COM run in DOSBox (bench/dos_bench.py); without clang++,
@@ -56,8 +57,23 @@ done
 echo "== start-up on 2 cores" >&2
 taskset -c 0,1 build/bench/bench/pelnocfg_bench_terminal --benchmark_filter=StartUp --benchmark_format=json \
     --benchmark_out="$out/startup_2cores.json" --benchmark_out_format=json >/dev/null
+# Start-up of the release artefacts' own Linux programs (the .deb's and the .tar.gz's):
+# those of $PELNOCFG_BENCH_RELEASE when it names scripts/release.sh's folder, else built.
+release=${PELNOCFG_BENCH_RELEASE:-$out/release}
+[ -f "$release/SHA256SUMS" ] || ./scripts/release.sh "$release" >/dev/null
+mkdir -p "$out/deb" "$out/tar"
+dpkg-deb -x "$release"/pelnocfg_*_amd64.deb "$out/deb"
+tar -C "$out/tar" --strip-components=1 -xzf "$release"/pelnocfg-*-linux-x86_64.tar.gz
+for artefact in deb tar; do
+    echo "== start-up of the .$artefact's program" >&2
+    program=$out/$artefact/usr/bin/pelnocfg
+    [ "$artefact" = deb ] || program=$out/tar/bin/pelnocfg
+    PELNOCFG_BENCH_PROGRAM=$program build/bench/bench/pelnocfg_bench_terminal --benchmark_filter=StartUp \
+        --benchmark_format=json --benchmark_out="$out/startup_$artefact.json" --benchmark_out_format=json >/dev/null
+done
 if wine_files; then
     tables+=("wine=$out/files_wine.json")
 fi
 python3 bench/table.py "$out"/files.json "$out"/growth.json "$out"/terminal.json "2cores=$out/startup_2cores.json" \
+    "deb=$out/startup_deb.json" "tar=$out/startup_tar.json" \
     ${tables[@]+"${tables[@]}"}

@@ -7,9 +7,9 @@
 # Then the Windows build (mingw-w64) with its unit tests and its end-to-end tests under
 # wine; without mingw or wine that part is skipped, except in CI (CI=true), where it must
 # run. Last, the release artefacts (scripts/release.sh), built twice and compared byte for
-# byte, then installed and run as their users would (tests/release/): this installs and
-# removes the pelnocfg package on the machine. The tests run on every processor unless
-# CTEST_PARALLEL_LEVEL says otherwise.
+# byte, then looked at and run as their users would (tests/release/; under CI=true also
+# installed and removed in fresh Debian roots, never on this machine). The tests run on
+# every processor unless CTEST_PARALLEL_LEVEL says otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -28,8 +28,11 @@ test -f "$page" || { echo "share/man/man1/pelnocfg.1 missing"; exit 1; }
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 head -1 "$page" | grep -qF "\"pelnocfg $version\"" || { echo "the manual page does not name version $version"; exit 1; }
 if command -v groff >/dev/null 2>&1; then
+    warnings="$(groff -man -Tutf8 -ww -z "$page" 2>&1)"
+    [ -z "$warnings" ] || { echo "groff warns about the manual page: $warnings"; exit 1; }
     text="$(groff -man -Tutf8 -P-cbou "$page" 2>&1)"
-    for heading in NAME SYNOPSIS OPTIONS FILES KEYS "KEY CAPTURE" "EXIT STATUS"; do
+    for heading in NAME SYNOPSIS DESCRIPTION OPTIONS "FILE FORMAT" FILES ENVIRONMENT KEYS "KEY CAPTURE" \
+        "EXIT STATUS" SIGNALS EXAMPLES "SEE ALSO"; do
         grep -q "$heading" <<<"$text" || { echo "the manual page has no $heading"; exit 1; }
     done
 fi

@@ -102,7 +102,12 @@ int answerCommandLine(const CommandLine& commandLine) {
             writeStandardOutput(USAGE);
             return 0;
         case COMMAND_VERSION:
-            writeStandardOutput("pelnocfg " PELNOCFG_VERSION "\n");
+            writeStandardOutput("pelnocfg " PELNOCFG_VERSION
+                                "\n"
+                                "Copyright (c) 2026 the pelnocfg authors\n"
+                                "License: MIT <https://opensource.org/licenses/MIT>\n"
+                                "This is free software: you are free to change and redistribute it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.\n");
             return 0;
         case COMMAND_UNKNOWN_OPTION:
             writeStandardError("pelnocfg: unknown option '");

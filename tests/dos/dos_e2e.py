@@ -681,8 +681,11 @@ def main():
     print("profiles at the limit: %d loaded, %d made with <New>, then refused" % (LIMIT_PROFILES, made))
     check(read("OUT_CD.TMP") == CD_INI, "the kept backup holds the file from C:")
     check((read("HELP.TXT") or b"").startswith(USAGE.encode() + b"\r\n"), "the usage goes to a redirected file")
-    check(read("VERSION.TXT") == b"pelnocfg %s\r\n" % version.encode(),
-          "the version goes to a redirected file: %r" % read("VERSION.TXT"))
+    version_lines = read("VERSION.TXT").split(b"\r\n")
+    check(version_lines[0] == b"pelnocfg %s" % version.encode()
+          and b"License: MIT <https://opensource.org/licenses/MIT>" in version_lines and version_lines[-1] == b""
+          and all(b"\n" not in line for line in version_lines),
+          "the version and the licence go to a redirected file, in CR LF lines: %r" % read("VERSION.TXT"))
     check(read("OUT_FAT.INI") == FAT_SAVED, "the file on FAT is saved: %r" % read("OUT_FAT.INI"))
     with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
         check(read("OUT_FULL.INI") == f.read(), "the file in the full directory is as it was")

@@ -132,3 +132,30 @@ TEST(CardSearchRoots, AreTheUsersMediaFoldersThenMedia) {
 }
 
 }  // namespace
+
+// Without $USER and $LOGNAME the user's name comes from the account file: the entry whose
+// third field is the user id, as a whole number (not a prefix of it), past lines that are
+// not entries.
+TEST(CardSearchRoots, TheAccountNameIsTheEntryOfTheUserId) {
+    TempDir dir;
+    dir.write("passwd",
+              "root:x:0:0:root:/root:/bin/bash\n"
+              "\n"
+              "# a comment\n"
+              "broken\n"
+              ":x:1000:1000::/:/bin/sh\n"
+              "wrong:x:10a:10::/:/bin/sh\n"
+              "carol:x:100:100::/home/carol:/bin/sh\n"
+              "alice:x:1000:1000:Alice:/home/alice:/bin/bash\n"
+              "bob:x:1000:1000::/home/bob:/bin/sh\n"
+              "dave:x:4294967294:65534::/:/bin/sh");
+    const std::string file = (dir.path() / "passwd").string();
+    const struct {
+        unsigned long uid;
+        const char* name;
+    } cases[] = {{0, "root"}, {1000, "alice"}, {100, "carol"}, {4294967294UL, "dave"}, {10, ""}, {1, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(accountNameIn(file.c_str(), c.uid), c.name) << c.uid;
+    }
+    EXPECT_EQ(accountNameIn((dir.path() / "none").c_str(), 0), "");
+}

@@ -29,7 +29,7 @@ def main():
     os.makedirs(c)
     with zipfile.ZipFile(archive) as z:
         names = sorted(z.namelist())
-        if names != ["PELNOCFG.COM", "PELNOCFG.TXT"]:
+        if names != ["LICENSE.TXT", "PELNOCFG.COM", "PELNOCFG.TXT"]:
             print("the DOS zip holds", names)
             return 1
         z.extractall(os.path.join(work, "zip"))

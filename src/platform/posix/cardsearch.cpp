@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <mntent.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,9 @@
 namespace {
 
 constexpr const char* MOUNT_TABLE = "/proc/self/mounts";
+// The local accounts, read directly: the C library's own lookup would load its name
+// service modules at run time, which a statically linked program must not.
+constexpr const char* ACCOUNT_FILE = "/etc/passwd";
 constexpr const char* CARD_FILE_PARTS[] = {"DATA", "PELNO", "PELNO.INI"};
 
 std::vector<std::string> lastFound;
@@ -77,11 +79,42 @@ std::string userName() {
             return value;
         }
     }
-    const passwd* entry = getpwuid(getuid());
-    return entry != nullptr && entry->pw_name != nullptr ? entry->pw_name : "";
+    return accountNameIn(ACCOUNT_FILE, getuid());
 }
 
 }  // namespace
+
+std::string accountNameIn(const char* accountFile, unsigned long uid) {
+    std::FILE* accounts = std::fopen(accountFile, "re");
+    if (accounts == nullptr) {
+        return {};
+    }
+    std::string line;
+    std::string name;
+    int c = 0;
+    while (c != EOF && name.empty()) {
+        line.clear();
+        while ((c = std::fgetc(accounts)) != EOF && c != '\n') {
+            line += static_cast<char>(c);
+        }
+        // name:password:uid:...
+        const std::size_t nameEnd = line.find(':');
+        const std::size_t uidStart = nameEnd == std::string::npos ? nameEnd : line.find(':', nameEnd + 1);
+        if (nameEnd == 0 || uidStart == std::string::npos) {
+            continue;
+        }
+        const std::size_t uidEnd = line.find(':', uidStart + 1);
+        const std::string field =
+            line.substr(uidStart + 1, uidEnd == std::string::npos ? uidEnd : uidEnd - uidStart - 1);
+        char* end = nullptr;
+        const unsigned long number = std::strtoul(field.c_str(), &end, 10);
+        if (!field.empty() && field[0] >= '0' && field[0] <= '9' && *end == '\0' && number == uid) {
+            name = line.substr(0, nameEnd);
+        }
+    }
+    std::fclose(accounts);
+    return name;
+}
 
 std::vector<std::string> defaultMediaRoots() {
     std::vector<std::string> roots;

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
-// "/media/$USER", "/run/media/$USER", "/media" (the first two only with a user name).
+// "/media/$USER", "/run/media/$USER", "/media" (the first two only with a user name:
+// $USER, else $LOGNAME, else the account of the user id in /etc/passwd).
 std::vector<std::string> defaultMediaRoots();
+
+// The name of the account with user id uid in accountFile (in the format of
+// /etc/passwd), or "" when it has none.
+std::string accountNameIn(const char* accountFile, unsigned long uid);
 
 // Every mount point of mountTable (in the format of /proc/self/mounts, read by
 // getmntent(3), which decodes the escapes \040, \011, \012 and \134) that is one of
