@@ -806,6 +806,14 @@ Configuration* loadConfiguration(bool* inUse) {
     }
     TextFile* backupFile = openBackupFile(BACKUP_FILE_NAME, iniFile, configFilePath());
     if (backupFile == nullptr) {
+        if (errno == TEXT_HELD_BY_ANOTHER) {
+            // Another pelnocfg edits from this directory; it said so.
+            if (inUse != nullptr) {
+                *inUse = true;
+            }
+            closeTextFile(iniFile);
+            return nullptr;
+        }
         reportError("\r\n\r\nError creating Temp File:\r\n");
         closeTextFile(iniFile);
         return nullptr;

@@ -104,7 +104,9 @@ TEST_F(WindowsFiles, ASaveOfAFileHeldOpenOrReadOnlyFailsAndKeepsBothCopies) {
         EXPECT_EQ(dir.read("pelno.ini"), INI_TEXT);
         EXPECT_EQ(dir.read("pelnocfg.tmp"), INI_TEXT);
     }
-    // Let go, the same save goes through.
+    // Let go, the same save goes through, once the user agrees to overwrite a file whose
+    // attributes changed since the load.
+    acceptEditedFileChange();
     EXPECT_EQ(save(*configuration, 1), "\r\nSaving configuration...OK!\r\n");
     EXPECT_EQ(dir.read("pelno.ini"), "[Pelno]\r\nLogFile=log.txt\r\n\r\n[default]\r\nScreenScale=Zoom\r\n\r\n");
 }
