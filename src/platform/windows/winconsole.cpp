@@ -79,6 +79,7 @@ struct ConsoleState {
 };
 
 ConsoleState console;
+KeyEventFilter keyEventFilter = nullptr;
 
 struct WindowSize {
     SHORT left, top, columns, rows;
@@ -475,9 +476,14 @@ bool readConsoleKeyEvent(ConsoleKeyEvent* event, int timeoutMs) {
             continue;
         }
         copyKeyEvent(record.Event.KeyEvent, event);
+        if (keyEventFilter != nullptr && keyEventFilter(*event)) {
+            continue;
+        }
         return true;
     }
 }
+
+void setKeyEventFilter(KeyEventFilter filter) { keyEventFilter = filter; }
 
 void consoleShowTitle(const wchar_t* title) {
     if (!console.active || !console.titleKnown) {
