@@ -596,3 +596,30 @@ TEST_F(WineEndToEnd, TheConsoleNamedAsTheFileIsRefusedAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file named in another script shows in the load log in the console's own
+// characters, as the title shows it, while the frame around stays code page 437; the
+// text left in the console at the end shows it so too.
+TEST_F(WineEndToEnd, TheLoadLogShowsANameInTheConsolesOwnCharacters) {
+    TempDir dir;
+    const std::string folder = "\xce\x94\xce\xbf\xce\xba\xce\xb9\xce\xbc\xce\xae";  // Greek
+    std::filesystem::create_directory(dir.path() / folder);
+    dir.write(folder + "/pelno.ini", readFixture("e2e/typical.ini"));
+    TmuxSession session(programIn(dir, "'" + folder + "\\pelno.ini'"), dir.path().string());
+    ASSERT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
+    injectKey(dir, ENTER);
+    ASSERT_TRUE(session.waitFor(expectedText("create_help"))) << session.capture();
+    injectKey(dir, ESCAPE);
+    ASSERT_TRUE(session.waitFor(expectedText("exit_question"))) << session.capture();
+    session.sendKeys({"Right", "Enter"});
+    ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
+    const std::string shown = "Trying " + folder + "\\pelno.ini...OK!";
+    EXPECT_NE(session.capture().find(shown), std::string::npos) << session.capture();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(waitForFile(dir, "status.txt")) << session.capture();
+    EXPECT_NE(session.capture().find(shown), std::string::npos) << session.capture();
+}
+
+}  // namespace

@@ -257,9 +257,9 @@ TextFile* openBackupFile(const char* path, const TextFile* source, const char* /
     if (!claimBackup(path, &full)) {
         if (errno == TEXT_HELD_BY_ANOTHER) {
             const std::string shown = utf8FromWide(full.c_str());
-            consolePrint(
-                "\r\n\r\nError: %s is in use by another pelnocfg.\r\nStart pelnocfg from another directory.\r\n",
-                shown.c_str());
+            consolePrint("\r\n\r\nError: ");
+            consoleWriteName(shown.c_str());
+            consolePrint(" is in use by another pelnocfg.\r\nStart pelnocfg from another directory.\r\n");
             errno = TEXT_HELD_BY_ANOTHER;
         }
         return nullptr;

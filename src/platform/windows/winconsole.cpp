@@ -14,11 +14,14 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/hosted/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/windows/closehold.h"
+#include "platform/windows/widepath.h"
 
 namespace {
 
@@ -177,6 +180,81 @@ int firstShownRow(const Screen& model, int rows) {
     return first < 0 ? 0 : first > SCREEN_ROWS - rows ? SCREEN_ROWS - rows : first;
 }
 
+// The characters of the names written (consoleWriteName), beside the cells that hold
+// their glyphs: a name shows in its cells while they all still hold its glyphs (a
+// screen saved and put back brings it back). A cell is counted from the first row ever
+// written, so that scrolling moves it.
+struct NameRun {
+    uint64_t firstCell;  // (row - 1 + rows scrolled off then) * SCREEN_COLUMNS + column - 1
+    std::string glyphs;
+    std::wstring characters;
+};
+std::vector<NameRun> nameRuns;
+// The most kept: the latest names.
+constexpr std::size_t NAME_RUNS_MOST = 64;
+
+int nameGlyphsOf(const char* name, int row, int column, uint8_t* glyphs, int most) {
+    std::wstring wide;
+    if (!wideFromUtf8(name, &wide)) {
+        return -1;
+    }
+    const Screen& model = screen();
+    NameRun run{
+        (static_cast<uint64_t>(row - 1) + model.scrolled) * SCREEN_COLUMNS + static_cast<uint64_t>(column - 1), {}, {}};
+    bool foreign = false;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        if (run.glyphs.size() == static_cast<std::size_t>(most)) {
+            return -1;
+        }
+        wchar_t character = wide[i];
+        if (character >= 0xD800 && character <= 0xDBFF && i + 1 < wide.size()) {
+            character = 0xFFFD;  // a cell shows one UTF-16 unit: beyond the BMP, a stand-in
+            ++i;
+        } else if (character < 0x20 || (character >= 0x7F && character < 0xA0) ||
+                   (character >= 0xD800 && character <= 0xDFFF)) {
+            character = 0xFFFD;  // never a control character
+        }
+        const int known = unicodeToCp437(static_cast<char32_t>(character));
+        const auto glyph = static_cast<uint8_t>(known >= 0x20 && known != 0x7F ? known : '?');
+        foreign = foreign || static_cast<char32_t>(character) != cp437ToUnicode[glyph];
+        glyphs[run.glyphs.size()] = glyph;
+        run.glyphs += static_cast<char>(glyph);
+        run.characters += character;
+    }
+    const auto count = static_cast<int>(run.glyphs.size());
+    if (foreign) {
+        if (nameRuns.size() == NAME_RUNS_MOST) {
+            nameRuns.erase(nameRuns.begin());
+        }
+        nameRuns.push_back(std::move(run));
+    }
+    return count;
+}
+
+// Whether the cells of a name still hold its glyphs.
+bool runIntact(const Screen& model, const NameRun& run) {
+    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+        const uint64_t cell = run.firstCell + i;
+        const uint64_t row = cell / SCREEN_COLUMNS;
+        if (row < model.scrolled || row - model.scrolled >= SCREEN_ROWS ||
+            model.cells[row - model.scrolled][cell % SCREEN_COLUMNS].character != static_cast<uint8_t>(run.glyphs[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What a cell of the model shows: its glyph, or the character of a name written there.
+wchar_t shownCharacter(const Screen& model, int row, int column) {
+    const uint64_t at = (static_cast<uint64_t>(row) + model.scrolled) * SCREEN_COLUMNS + static_cast<uint64_t>(column);
+    for (auto run = nameRuns.rbegin(); run != nameRuns.rend(); ++run) {
+        if (at >= run->firstCell && at < run->firstCell + run->glyphs.size() && runIntact(model, *run)) {
+            return run->characters[at - run->firstCell];
+        }
+    }
+    return static_cast<wchar_t>(cp437ToUnicode[model.cells[row][column].character]);
+}
+
 // The model's rows from firstRow on, as many as the window shows, at its top.
 void writeCells(const Screen& model, const WindowSize& size, int firstRow) {
     CHAR_INFO cells[SCREEN_ROWS * SCREEN_COLUMNS];
@@ -185,7 +263,8 @@ void writeCells(const Screen& model, const WindowSize& size, int firstRow) {
         for (int column = 0; column < SCREEN_COLUMNS; ++column) {
             const ScreenCell& cell = model.cells[firstRow + row][column];
             CHAR_INFO& out = cells[row * SCREEN_COLUMNS + column];
-            out.Char.UnicodeChar = static_cast<WCHAR>(cp437ToUnicode[cell.character]);
+            out.Char.UnicodeChar = nameRuns.empty() ? static_cast<WCHAR>(cp437ToUnicode[cell.character])
+                                                    : shownCharacter(model, firstRow + row, column);
             // Bit 7 is blinking on DOS and a bright background here: it is left out, as
             // the terminal build leaves it out.
             out.Attributes = static_cast<WORD>(cell.attribute & 0x7F);
@@ -352,7 +431,7 @@ void writeScreenTextBehind() {
         const std::size_t end = text.find_last_not_of(' ');
         if (end != std::string_view::npos) {
             for (std::size_t i = 0; i <= end; ++i) {
-                out += static_cast<wchar_t>(cp437ToUnicode[static_cast<uint8_t>(text[i])]);
+                out += shownCharacter(screen(), row - 1, static_cast<int>(i));
             }
         }
         out += L"\r\n";
@@ -415,6 +494,7 @@ bool consoleStart() {
     console.repeatsLeft = 0;
     clearBuffer();
     setKeySource([](void*) { return readConsoleDosKey(); }, nullptr);
+    setNameGlyphs(nameGlyphsOf);
     return true;
 }
 
@@ -426,6 +506,8 @@ void consoleStop() {
     restoreConsole();
     SetConsoleCtrlHandler(onConsoleControl, FALSE);
     writeScreenTextBehind();
+    setNameGlyphs(nullptr);
+    nameRuns.clear();
 }
 
 bool readConsoleKeyEvent(ConsoleKeyEvent* event, int timeoutMs) {
