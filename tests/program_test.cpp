@@ -200,8 +200,10 @@ TEST_F(ProgramTest, TheFileNamedIsReadAndSavedInPlaceOfTheSearchList) {
 TEST_F(ProgramTest, AFailedSaveKeepsTheBackupAndNamesIt) {
     TempDir dir;
     dir.write("pelno.ini", minimalIni);
-    // The file vanishes while the editor is open: the writer cannot delete it.
-    ScriptedKeys keys(before(1, [&] { std::filesystem::remove(dir.path() / "pelno.ini"); }));
+    // The file vanishes while the editor is open (moved away: a file the Windows
+    // build's lock holds open is deleted there only once the run lets go of it): the
+    // writer cannot delete it.
+    ScriptedKeys keys(before(1, [&] { std::filesystem::rename(dir.path() / "pelno.ini", dir.path() / "moved.ini"); }));
     keys.press(saveRun);
     const std::string transcript = runWithTranscript();
     EXPECT_NE(transcript.find("\r\nSaving configuration...\r\nError removin Config File:\r\n: " +

@@ -84,7 +84,9 @@ OpenOutcome openPlace(const char* path, TextFile** found) {
 
 // A place that is not in the search list: the FILE named, or the one card found.
 TextFile* openElsewhere(const char* path, OpenOutcome* outcome) {
-    consolePrint("\r\nTrying %s...", path);
+    consolePrint("\r\nTrying ");
+    consoleWriteName(path);
+    consolePrint("...");
     TextFile* file = nullptr;
     *outcome = openPlace(path, &file);
     if (*outcome == OPEN_TAKEN) {
@@ -103,7 +105,9 @@ TextFile* openConfigFile(OpenOutcome* outcome) {
         return openElsewhere(configFileOperand, outcome);
     }
     for (int index = 0; index < CONFIG_SEARCH_PATH_COUNT; ++index) {
-        consolePrint("\r\nTrying %s...", configSearchPaths[index]);
+        consolePrint("\r\nTrying ");
+        consoleWriteName(configSearchPaths[index]);
+        consolePrint("...");
         TextFile* file = nullptr;
         *outcome = openPlace(configSearchPaths[index], &file);
         if (*outcome == OPEN_TAKEN) {
@@ -121,7 +125,9 @@ TextFile* openConfigFile(OpenOutcome* outcome) {
     if (cards > 1) {
         consolePrint("\r\n\r\nError: Config File found on several cards:\r\n");
         for (int card = 0; card < cards; ++card) {
-            consolePrint("  %s\r\n", foundCardPath(card));
+            consolePrint("  ");
+            consoleWriteName(foundCardPath(card));
+            consolePrint("\r\n");
         }
         consolePrint("Name the one to edit on the command line:\r\npelnocfg FILE\r\n");
         *outcome = OPEN_SEVERAL_CARDS;
@@ -152,6 +158,14 @@ Configuration* loadConfiguration(bool* inUse) {
     }
     TextFile* backupFile = openBackupFile(BACKUP_FILE_NAME, iniFile, configFilePath());
     if (backupFile == nullptr) {
+        if (errno == TEXT_HELD_BY_ANOTHER) {
+            // Another pelnocfg edits from this directory; it said so.
+            if (inUse != nullptr) {
+                *inUse = true;
+            }
+            closeTextFile(iniFile);
+            return nullptr;
+        }
         reportError("\r\n\r\nError creating Temp File:\r\n");
         closeTextFile(iniFile);
         return nullptr;

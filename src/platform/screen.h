@@ -36,6 +36,10 @@ struct Screen {
     uint16_t cursorShape;
     unsigned pendingBells;  // beeps written but not yet sounded by the terminal
     uint64_t changeCount;   // bumped on every change, so the terminal can skip idle presents
+    // Rows scrolled off the top and clears so far, for a console that keeps characters
+    // beside the cells (the names it shows in characters of its own) to follow them.
+    uint32_t scrolled;
+    uint32_t cleared;
 };
 
 // The one process-wide screen.
@@ -60,6 +64,18 @@ int consoleWrite(std::string_view text);
 // The same with every byte a glyph, control characters included: for texts that come
 // from a file or the user, which must never move the cursor or beep.
 int consoleWriteGlyphs(std::string_view text);
+
+// Writes the name of a file or folder (UTF-8) as consoleWriteGlyphs writes text; a
+// console that shows more characters than code page 437 shows it in its own characters
+// (see setNameGlyphs).
+int consoleWriteName(const char* name);
+// Such a console gives the glyphs the cells hold for a name (at most most; one a
+// character it shows, the nearest code page 437 glyph or '?') and keeps the characters
+// themselves for the cells from row and column on (1-based, Screen::scrolled rows
+// scrolled off so far). Answers the number of glyphs, or -1 to have the name's bytes
+// written as glyphs. nullptr (the start state) for none.
+using NameGlyphs = int (*)(const char* name, int row, int column, uint8_t* glyphs, int most);
+void setNameGlyphs(NameGlyphs glyphs);
 
 // Test hook: while a transcript is set, consoleWrite also hands it every byte it is given,
 // control characters included, with context. nullptr (the start state) turns it off.

@@ -93,8 +93,11 @@ bool deleteFile(const char* path);
 // two paths' canonical names tell), a file with a second name (EMLINK), a link or anything other than a
 // regular file; a file another user left there is removed and a new one made, or
 // refused when it cannot be removed. Answers nullptr with errno set on failure, having
-// changed nothing.
+// changed nothing. Where the backup at path is another pelnocfg's, which holds it while
+// it edits, that is said on the console here (naming the backup's full path) and errno
+// is TEXT_HELD_BY_ANOTHER, which no system's error code is.
 TextFile* openBackupFile(const char* path, const TextFile* source, const char* sourcePath);
+inline constexpr int TEXT_HELD_BY_ANOTHER = -1;
 
 // ---- Replacing a file as a whole ----
 // The new text goes to a new file beside the old one, which takes the old one's place

@@ -12,9 +12,11 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/configuration.h"
 #include "config/loadfile.h"
+#include "config/vocabulary.h"
 #include "config/writer.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
@@ -104,7 +106,9 @@ TEST_F(WindowsFiles, ASaveOfAFileHeldOpenOrReadOnlyFailsAndKeepsBothCopies) {
         EXPECT_EQ(dir.read("pelno.ini"), INI_TEXT);
         EXPECT_EQ(dir.read("pelnocfg.tmp"), INI_TEXT);
     }
-    // Let go, the same save goes through.
+    // Let go, the same save goes through, once the user agrees to overwrite a file whose
+    // attributes changed since the load.
+    acceptEditedFileChange();
     EXPECT_EQ(save(*configuration, 1), "\r\nSaving configuration...OK!\r\n");
     EXPECT_EQ(dir.read("pelno.ini"), "[Pelno]\r\nLogFile=log.txt\r\n\r\n[default]\r\nScreenScale=Zoom\r\n\r\n");
 }
@@ -378,6 +382,227 @@ TEST(WindowsPaths, FilesInFoldersOfAnyScriptCanBeNamed) {
 
         EXPECT_TRUE(deleteFile(path.c_str())) << errno;
         EXPECT_FALSE(std::filesystem::exists(place / "pelno.ini"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A file another program changed, or put in place of the one read, after the load: the
+// save asks first. Unasked it writes nothing; agreed, it replaces what stands there.
+TEST_F(WindowsFiles, ASaveAsksAboutAFileChangedOrPutInPlaceSinceTheLoad) {
+    struct Case {
+        const char* what;
+        void (*change)();
+        const char* inPlace;
+    };
+    const Case cases[] = {
+        {"text appended in place",
+         [] { std::ofstream("pelno.ini", std::ios::binary | std::ios::app) << "[other]\r\n"; },
+         "[Pelno]\r\nLogFile=log.txt\r\n\r\n[default]\r\nScreenScale=Zoom\r\n[other]\r\n"},
+        {"moved away, another file moved into its place",
+         [] {
+             // The file the lock holds open cannot be replaced outright while it is held.
+             std::ofstream("other.ini", std::ios::binary) << "other";
+             ASSERT_NE(MoveFileExW(L"pelno.ini", L"old.ini", 0), 0) << GetLastError();
+             ASSERT_NE(MoveFileExW(L"other.ini", L"pelno.ini", 0), 0) << GetLastError();
+         },
+         "other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("pelno.ini", INI_TEXT);
+        std::string console;
+        ConfigurationPtr configuration = load(&console);
+        ASSERT_NE(configuration, nullptr) << console;
+        EXPECT_FALSE(editedFileChanged());
+        c.change();
+        EXPECT_TRUE(editedFileChanged());
+        EXPECT_EQ(save(*configuration, 0), "\r\nSaving configuration...\r\nError removin Config File:\r\n: " +
+                                               system(ERROR_FILE_INVALID) + "\r\n");
+        EXPECT_EQ(dir.read("pelno.ini"), c.inPlace);
+
+        acceptEditedFileChange();
+        EXPECT_FALSE(editedFileChanged());
+        EXPECT_EQ(save(*configuration, 1), "\r\nSaving configuration...OK!\r\n");
+        EXPECT_EQ(dir.read("pelno.ini"), "[Pelno]\r\nLogFile=log.txt\r\n\r\n[default]\r\nScreenScale=Zoom\r\n\r\n");
+        EXPECT_FALSE(editedFileChanged()) << "the file saved is the one edited now";
+        releaseFileLock();
+    }
+}
+
+// A FILE that is a device or a pipe is refused at once, before any backup is made.
+TEST_F(WindowsFiles, ADeviceOrAPipeNamedAsTheFileIsRefusedBeforeTheBackup) {
+    const std::wstring pipeName = L"\\\\.\\pipe\\pelnocfg-test-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const std::string pipePath = utf8Text(std::filesystem::path(pipeName));
+    // (CON, which needs a console, is the end-to-end tests'.)
+    for (const char* device : {"NUL", "nul", pipePath.c_str()}) {
+        SCOPED_TRACE(device);
+        configFileOperand = device;
+        std::string console;
+        EXPECT_EQ(load(&console), nullptr);
+        configFileOperand = nullptr;
+        EXPECT_NE(console.find(std::string("Trying ") + device + "...\r\n\r\nError reading Config File:\r\n: " +
+                               system(ERROR_INVALID_PARAMETER) + "\r\n"),
+                  std::string::npos)
+            << console;
+        EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+    }
+    CloseHandle(pipe);
+}
+
+// The lock keeps its name while the file keeps its identity: text appended to the file
+// (which under wine changes the creation time the system reports) still keeps a second
+// program out.
+TEST(WindowsLock, TextAppendedToTheLockedFileStillKeepsASecondProgramOut) {
+    TempDir dir;
+    dir.write("pelno.ini", INI_TEXT);
+    ASSERT_EQ(lockFileForRun("pelno.ini"), FileLockResult::Taken);
+    Sleep(20);
+    std::ofstream("pelno.ini", std::ios::binary | std::ios::app) << "x\r\n";
+    EXPECT_TRUE(secondProcessFinds("pelno.ini", true, dir.path()));
+    releaseFileLockForRun();
+}
+
+// The id of a process that has ended.
+DWORD endedProcessId() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = std::wstring(L"\"") + self + L"\" --gtest_filter=None.None";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process) ==
+        0) {
+        ADD_FAILURE() << "no process started: " << GetLastError();
+        return 0;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return process.dwProcessId;
+}
+
+// A save's new file is hidden and named for the program and the process; a start
+// removes only such files of processes that are gone, never the user's own files.
+TEST_F(WindowsFiles, AStartRemovesOnlyTheNewFilesOfKilledSaves) {
+    const std::string ended = std::to_string(endedProcessId());
+    const std::string running = std::to_string(GetCurrentProcessId());
+    const std::vector<std::string> removed = {".pelno.ini.pelnocfg-" + ended + ".new",
+                                              ".PELNO.INI.pelnocfg-" + ended + ".new"};
+    const std::vector<std::string> kept = {".pelno.ini.pelnocfg-" + running + ".new",
+                                           "pelno.ini.20261230.new",
+                                           "pelno.ini." + ended + ".new",
+                                           ".other.ini.pelnocfg-" + ended + ".new",
+                                           ".pelno.ini.pelnocfg-" + ended + "x.new",
+                                           ".pelno.ini.pelnocfg-.new",
+                                           ".pelno.ini.pelnocfg-" + ended + ".new.txt"};
+    for (const std::vector<std::string>* names : {&removed, &kept}) {
+        for (const std::string& name : *names) {
+            dir.write(name, "the user's");
+        }
+    }
+    std::string console;
+    ConfigurationPtr configuration = load(&console);
+    ASSERT_NE(configuration, nullptr) << console;
+    for (const std::string& name : removed) {
+        EXPECT_FALSE(dir.exists(name)) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_EQ(dir.read(name), "the user's") << name;
+    }
+    // This process's name is taken by a file of that name: the save cannot create its
+    // new file and says so, the file left as it was.
+    EXPECT_EQ(save(*configuration, 0), "\r\nSaving configuration...\r\n\r\nError opening Config File:\r\n: " +
+                                           system(ERROR_FILE_EXISTS) + "\r\n");
+    EXPECT_EQ(dir.read("pelno.ini"), INI_TEXT);
+    std::filesystem::remove(".pelno.ini.pelnocfg-" + running + ".new");
+    EXPECT_EQ(save(*configuration, 1), "\r\nSaving configuration...OK!\r\n");
+    EXPECT_EQ(GetFileAttributesW(L"pelno.ini") & FILE_ATTRIBUTE_HIDDEN, 0U) << "the saved file is not hidden";
+    EXPECT_FALSE(dir.exists(".pelno.ini.pelnocfg-" + running + ".new"));
+    releaseFileLock();
+}
+
+// A second program loads another folder's pelno.ini from the folder the first one runs
+// in: the test program itself, running only WindowsBackupChild below.
+constexpr const wchar_t* BACKUP_CHILD_FILE = L"PELNOCFG_BACKUP_CHILD_FILE";
+
+bool secondProcessIsKeptFromTheBackup(const std::filesystem::path& file, const std::filesystem::path& directory) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = std::wstring(L"\"") + self + L"\" --gtest_filter=WindowsBackupChild.*";
+    SetEnvironmentVariableW(BACKUP_CHILD_FILE, file.wstring().c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        directory.wstring().c_str(), &startup, &process);
+    SetEnvironmentVariableW(BACKUP_CHILD_FILE, nullptr);
+    if (started == 0) {
+        ADD_FAILURE() << "the second process did not start: " << GetLastError();
+        return false;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return status == 0;
+}
+
+TEST(WindowsBackupChild, IsKeptFromTheBackupOfTheFirst) {
+    wchar_t file[MAX_PATH * 2];
+    if (GetEnvironmentVariableW(BACKUP_CHILD_FILE, file, MAX_PATH * 2) == 0) {
+        GTEST_SKIP() << "run by the test below";
+    }
+    const std::string path = utf8Text(std::filesystem::path(file));
+    configFileOperand = path.c_str();
+    std::string console;
+    bool inUse = false;
+    setTestTranscript(&console);
+    Configuration* configuration = loadConfiguration(&inUse);
+    setTestTranscript(nullptr);
+    configFileOperand = nullptr;
+    EXPECT_EQ(configuration, nullptr);
+    EXPECT_TRUE(inUse);
+    const std::string backup = utf8Text(std::filesystem::current_path() / "pelnocfg.tmp");
+    const std::string expected =
+        "\r\n\r\nError: " + backup + " is in use by another pelnocfg.\r\nStart pelnocfg from another directory.\r\n";
+    EXPECT_EQ(console.substr(console.size() < expected.size() ? 0 : console.size() - expected.size()), expected)
+        << console;
+    releaseFileLock();
+}
+
+// Two editors started in one folder on two files: the second stops before it touches
+// the first one's backup, and the first one's Save and Don't Save go on as ever.
+TEST_F(WindowsFiles, ASecondEditorInTheSameFolderLeavesTheFirstOnesBackupAlone) {
+    std::filesystem::create_directory("b");
+    dir.write("b\\pelno.ini", "[Pelno]\r\n[default]\r\n");
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "Save" : "Don't Save");
+        dir.write("pelno.ini", INI_TEXT);
+        std::string console;
+        ConfigurationPtr configuration = load(&console);
+        ASSERT_NE(configuration, nullptr) << console;
+        EXPECT_TRUE(secondProcessIsKeptFromTheBackup(dir.path() / "b" / "pelno.ini", dir.path()));
+        EXPECT_EQ(dir.read("pelnocfg.tmp"), INI_TEXT);
+        // Nor can another program write it meanwhile.
+        HANDLE writer = CreateFileW(L"pelnocfg.tmp", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        if (saving) {
+            EXPECT_EQ(save(*configuration, 1), "\r\nSaving configuration...OK!\r\n");
+        }
+        EXPECT_TRUE(deleteFile("pelnocfg.tmp")) << errno;
+        EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+        releaseFileLock();
+        // Let go, the backup is free for the next editor.
+        EXPECT_FALSE(secondProcessIsKeptFromTheBackup(dir.path() / "b" / "pelno.ini", dir.path()));
+        EXPECT_TRUE(deleteFile("pelnocfg.tmp")) << errno;
     }
 }
 

@@ -489,3 +489,137 @@ TEST_F(WineEndToEnd, TheCardIsFoundOnADriveAndTwoCardsAreNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> screenLines(const std::string& screen) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end = screen.find('\n'); end != std::string::npos; end = screen.find('\n', start)) {
+        out.push_back(screen.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// The banner, the list and the editor in a console of these rows.
+std::vector<std::string> walkScreens(int rows) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("e2e/typical.ini"));
+    TmuxSession session(programCommand(dir), dir.path().string(), 80, rows);
+    std::vector<std::string> screens;
+    EXPECT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
+    screens.push_back(session.capture());
+    injectKey(dir, ENTER);
+    EXPECT_TRUE(session.waitFor(expectedText("create_help"))) << session.capture();
+    screens.push_back(session.capture());
+    session.sendKeys({"Down", "Enter"});
+    EXPECT_TRUE(session.waitFor(NAME_HELP)) << session.capture();
+    screens.push_back(session.capture());
+    return screens;
+}
+
+// At 80x24 the screens are rows 1 to 24 of the 80x25 screen, at 80x23 rows 2 to 24 (the
+// title row above the frame goes too); the banner shows from its first row.
+TEST_F(WineEndToEnd, At24And23RowsTheScreensAreTheTerminalsRows) {
+    const std::vector<std::string> full = walkScreens(25);
+    ASSERT_EQ(full.size(), 3U);
+    for (const int rows : {24, 23}) {
+        SCOPED_TRACE(rows);
+        const std::vector<std::string> low = walkScreens(rows);
+        ASSERT_EQ(low.size(), 3U);
+        const std::vector<std::string> banner = screenLines(low[0]);
+        ASSERT_EQ(banner.size(), static_cast<std::size_t>(rows)) << low[0];
+        EXPECT_EQ(banner[0], screenLines(full[0])[0]) << low[0];
+        for (std::size_t i = 1; i < full.size(); ++i) {
+            const std::vector<std::string> whole = screenLines(full[i]);
+            ASSERT_EQ(whole.size(), 25U);
+            EXPECT_EQ(whole[24], "") << "row 25 is empty";
+            EXPECT_EQ(screenLines(low[i]), std::vector<std::string>(whole.begin() + (25 - 1 - rows), whole.end() - 1))
+                << low[i];
+        }
+    }
+}
+
+// Ctrl-C at the size notice leaves without saving: the file as it was, no backup.
+TEST_F(WineEndToEnd, ControlCAtTheSizeNoticeLeavesWithoutSaving) {
+    WineRun run("e2e/typical.ini");
+    ASSERT_TRUE(run.dir.exists("pelnocfg.tmp"));
+    run.session.sendKeys({"Down"});
+    run.inject(InjectedKey{"Delete", "2e,53,0,100", "2e,53,0,100"});  // a change that must not be saved
+    run.resizeConsole(30, 20);
+    ASSERT_TRUE(run.session.waitFor("Ctrl-C")) << run.session.capture();
+    EXPECT_NE(run.session.capture().find("pelnocfg needs a console\nwindow of at least 80x23\ncharacters; this one is "
+                                         "30x20.\nPlease make it larger, or\npress Ctrl-C to leave without\nsaving.\n"),
+              std::string::npos)
+        << run.session.capture();
+    run.inject(CONTROL_C);
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt")) << run.session.capture();
+    EXPECT_EQ(run.dir.read("status.txt"), "status=58\n");  // 0xC000013A, as wine hands it on
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
+    EXPECT_FALSE(run.dir.exists("pelnocfg.tmp"));
+}
+
+// A key held down at "Press Key" beyond the capture's wait: its repeats and its release
+// do not reach the editor (Delete would clear the binding just made).
+TEST_F(WineEndToEnd, AKeyHeldPastTheCaptureLeavesTheEditorAlone) {
+    WineRun run("e2e/typical.ini");
+    run.session.sendKeys({"Down", "Enter", "Down", "Down", "Down"});
+    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
+    runKeyinject(run.dir, "grey Delete held", "d,2e,53,0,100");
+    ASSERT_TRUE(run.session.waitFor("Up   : E053")) << run.session.capture();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    runKeyinject(run.dir, "grey Delete's repeats", "d,2e,53,0,100 d,2e,53,0,100 d,2e,53,0,100 u,2e,53,0,100");
+    awaitKeysRead(run.dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(run.rowWith("Up   :").find("Up   : E053"), std::string::npos) << run.session.capture();
+    // The next key acts as ever.
+    run.inject(InjectedKey{"Delete", "2e,53,0,100", "2e,53,0,100"});
+    ASSERT_TRUE(run.session.waitFor("Up   : ----")) << run.session.capture();
+}
+
+// A device named as the FILE is refused at once: nothing waits on the console, and no
+// backup is made.
+TEST_F(WineEndToEnd, TheConsoleNamedAsTheFileIsRefusedAtOnce) {
+    TempDir dir;
+    TmuxSession session(programIn(dir, "CON"), dir.path().string());
+    ASSERT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
+    injectKey(dir, ENTER);
+    ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
+    EXPECT_NE(session.capture().find("Trying CON...\n\nError reading Config File:\n: "), std::string::npos)
+        << session.capture();
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(waitForFile(dir, "status.txt")) << session.capture();
+}
+
+}  // namespace
+
+namespace {
+
+// A file named in another script shows in the load log in the console's own
+// characters, as the title shows it, while the frame around stays code page 437; the
+// text left in the console at the end shows it so too.
+TEST_F(WineEndToEnd, TheLoadLogShowsANameInTheConsolesOwnCharacters) {
+    TempDir dir;
+    const std::string folder = "\xce\x94\xce\xbf\xce\xba\xce\xb9\xce\xbc\xce\xae";  // Greek
+    std::filesystem::create_directory(dir.path() / folder);
+    dir.write(folder + "/pelno.ini", readFixture("e2e/typical.ini"));
+    TmuxSession session(programIn(dir, "'" + folder + "\\pelno.ini'"), dir.path().string());
+    ASSERT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
+    injectKey(dir, ENTER);
+    ASSERT_TRUE(session.waitFor(expectedText("create_help"))) << session.capture();
+    injectKey(dir, ESCAPE);
+    ASSERT_TRUE(session.waitFor(expectedText("exit_question"))) << session.capture();
+    session.sendKeys({"Right", "Enter"});
+    ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
+    const std::string shown = "Trying " + folder + "\\pelno.ini...OK!";
+    EXPECT_NE(session.capture().find(shown), std::string::npos) << session.capture();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(waitForFile(dir, "status.txt")) << session.capture();
+    EXPECT_NE(session.capture().find(shown), std::string::npos) << session.capture();
+}
+
+}  // namespace

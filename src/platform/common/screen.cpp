@@ -13,6 +13,7 @@ namespace {
 Screen theScreen;
 char rowScratch[SCREEN_COLUMNS];
 ConsoleTranscript transcriptSink = nullptr;
+NameGlyphs nameGlyphs = nullptr;
 void* transcriptContext = nullptr;
 
 constexpr uint8_t BLANK = ' ';
@@ -27,6 +28,7 @@ void blankRow(Screen& s, int rowIndex) {
 void scrollUp(Screen& s) {
     std::memmove(&s.cells[0], &s.cells[1], sizeof(s.cells[0]) * (SCREEN_ROWS - 1));
     blankRow(s, SCREEN_ROWS - 1);
+    ++s.scrolled;
 }
 
 void lineFeed(Screen& s) {
@@ -67,6 +69,7 @@ void resetScreen() {
     theScreen.row = 1;
     theScreen.cursorShape = CURSOR_SHAPE_UNDERLINE;
     theScreen.pendingBells = 0;
+    ++theScreen.cleared;
     ++theScreen.changeCount;
 }
 
@@ -76,6 +79,7 @@ void clearScreen() {
     }
     theScreen.column = 1;
     theScreen.row = 1;
+    ++theScreen.cleared;
     ++theScreen.changeCount;
 }
 
@@ -115,6 +119,34 @@ int consoleWriteGlyphs(std::string_view text) {
     }
     ++theScreen.changeCount;
     return static_cast<int>(text.size());
+}
+
+void setNameGlyphs(NameGlyphs glyphs) { nameGlyphs = glyphs; }
+
+namespace {
+
+// A name in the glyphs the console's hook gives; the name's bytes where it gives none.
+__attribute__((noinline)) int writeNameGlyphs(const char* name) {
+    constexpr int MOST = 4 * SCREEN_COLUMNS;  // a longer name is written as its bytes
+    uint8_t glyphs[MOST];
+    const int count = nameGlyphs(name, theScreen.row, theScreen.column, glyphs, MOST);
+    if (count < 0) {
+        return consoleWriteGlyphs(name);
+    }
+    if (transcriptSink != nullptr) {
+        transcriptSink(name, std::strlen(name), transcriptContext);
+    }
+    for (int i = 0; i < count; ++i) {
+        putGlyph(theScreen, glyphs[i]);
+    }
+    ++theScreen.changeCount;
+    return count;
+}
+
+}  // namespace
+
+int consoleWriteName(const char* name) {
+    return nameGlyphs == nullptr ? consoleWriteGlyphs(name) : writeNameGlyphs(name);
 }
 
 int consoleWrite(std::string_view text) {

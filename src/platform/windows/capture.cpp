@@ -53,9 +53,47 @@ void pushEventBytes(ScanRing& ring, const ConsoleKeyEvent& event) {
     }
 }
 
+// The key a capture took and still sees held once its wait is over: its repeats and its
+// release are dropped wherever keys are read next, until it comes up or another key is
+// pressed.
+struct HeldAfterCapture {
+    uint16_t value;
+    ReleaseWatch watch{0};
+};
+HeldAfterCapture heldAfterCapture{};
+
+// The scan-code value (0xE000 added for an extended key) of a press given as set-1
+// bytes; 0 for a release or what is no single press.
+uint16_t pressValue(const uint8_t* bytes, int count) {
+    if (count == 1 && bytes[0] < 0x80) {
+        return bytes[0];
+    }
+    if (count == 2 && bytes[0] == 0xE0 && bytes[1] < 0x80) {
+        return static_cast<uint16_t>(0xE000 | bytes[1]);
+    }
+    return 0;
+}
+
+bool dropHeldKeyEvent(const ConsoleKeyEvent& event) {
+    uint8_t bytes[6];
+    const int count = setOneBytesForConsoleKey(event, bytes);
+    for (int i = 0; i < count; ++i) {
+        if (heldAfterCapture.watch.isRelease(bytes[i])) {
+            setKeyEventFilter(nullptr);
+            return true;
+        }
+    }
+    if (!event.down || pressValue(bytes, count) == heldAfterCapture.value) {
+        return true;  // its repeat, or another key's release
+    }
+    setKeyEventFilter(nullptr);
+    return false;
+}
+
 // Reads on until the captured key comes up (the bytes the loop left in the ring first),
-// for CAPTURE_RELEASE_WAIT_MS at most. Other keys' events meanwhile are dropped, as the
-// keys pressed together with the captured one.
+// for CAPTURE_RELEASE_WAIT_MS at most; a key still held then is kept from the editor
+// until it comes up. Other keys' events meanwhile are dropped, as the keys pressed
+// together with the captured one.
 void awaitRelease(uint16_t value) {
     ReleaseWatch watch(value);
     while (!scanRingEmpty(scanRing)) {
@@ -69,6 +107,8 @@ void awaitRelease(uint16_t value) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         ConsoleKeyEvent event{};
         if (left <= 0 || !readConsoleKeyEvent(&event, static_cast<int>(left))) {
+            heldAfterCapture = HeldAfterCapture{value, watch};
+            setKeyEventFilter(dropHeldKeyEvent);
             return;
         }
         uint8_t bytes[6];
@@ -92,6 +132,7 @@ uint16_t captureScanCode() {
     if (rawByteSource != nullptr) {
         return captureFromRawByteSource();
     }
+    setKeyEventFilter(nullptr);
     uint16_t value = 0;
     const bool captured = runCaptureLoop(
         scanRing, win32Mode,

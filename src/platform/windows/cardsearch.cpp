@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "platform/cardsearch.h"
+#include "platform/windows/editedfile.h"
 #include "platform/windows/widepath.h"
 
 namespace {
@@ -61,6 +62,8 @@ std::vector<std::string> findCardsOnRoots(const std::vector<std::wstring>& roots
     // "no disk" dialog.
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     std::vector<std::string> found;
+    // One card seen through two drive letters (subst, a mounted folder) is one file.
+    std::vector<FileStanding> seen;
     const std::size_t parts = sizeof CARD_FILE_PARTS / sizeof CARD_FILE_PARTS[0];
     for (const std::wstring& root : roots) {
         std::wstring path = root;
@@ -70,9 +73,22 @@ std::vector<std::string> findCardsOnRoots(const std::vector<std::wstring>& roots
                 path += L"\\";
             }
         }
-        if (!path.empty()) {
-            found.push_back(utf8FromWide(path.c_str()));
+        if (path.empty()) {
+            continue;
         }
+        const std::string utf8 = utf8FromWide(path.c_str());
+        FileStanding standing{};
+        if (standingAt(utf8.c_str(), &standing) && standing.index != 0) {
+            bool again = false;
+            for (const FileStanding& earlier : seen) {
+                again = again || sameFile(earlier, standing);
+            }
+            if (again) {
+                continue;
+            }
+            seen.push_back(standing);
+        }
+        found.push_back(utf8);
     }
     SetErrorMode(previousMode);
     return found;

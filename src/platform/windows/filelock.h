@@ -28,5 +28,9 @@ bool isOpenFile(void* handle, const char* path, bool* same);
 void extendFileLockTo(const char* newPath);
 void keepFileLockOf(const char* path);
 
+// Whether a file whose lock is held was deleted meanwhile: held open, it still stands at
+// its name (delete pending) until the lock goes.
+bool lockedFileDeleted();
+
 // Lets the lock go (the end of the program does it too).
 void releaseFileLockForRun();

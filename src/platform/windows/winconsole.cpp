@@ -14,19 +14,26 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/hosted/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/windows/closehold.h"
+#include "platform/windows/widepath.h"
 
 namespace {
 
 // How long the close of the console window may wait for a save to finish: Windows
 // ends the process about five seconds after the close.
 constexpr DWORD CLOSE_WAIT_MS = 4500;
-// The exit status of a program that its console's close ended.
+// The exit status of a program that its console's close ended, or Ctrl-C at the size
+// notice (STATUS_CONTROL_C_EXIT, as Windows ends a program on Ctrl-C).
 constexpr UINT CLOSED_EXIT_STATUS = 0xC000013A;
+// The fewest rows the screen is shown in: at 24 the model's last row (empty on every
+// screen but the banner's) is left out, at 23 the title row above the frame too.
+constexpr int MIN_SHOWN_ROWS = SCREEN_ROWS - 2;
 // The exit status when the console went away without a word (its read failed).
 constexpr UINT CONSOLE_GONE_EXIT_STATUS = 1;
 // The longest console title kept and put back, in UTF-16 units.
@@ -61,6 +68,8 @@ struct ConsoleState {
     int cursorRow = -1;
     SHORT windowLeft = 0;
     SHORT windowTop = 0;
+    SHORT windowRows = 0;
+    int firstRow = 0;  // the model's first row shown (0-based)
 
     // Ctrl-Break presses signalled and not yet handed out, and the event that wakes
     // the reader for them.
@@ -73,6 +82,7 @@ struct ConsoleState {
 };
 
 ConsoleState console;
+KeyEventFilter keyEventFilter = nullptr;
 
 struct WindowSize {
     SHORT left, top, columns, rows;
@@ -121,39 +131,148 @@ DWORD cursorPercent(uint16_t shape) {
     return static_cast<DWORD>(percent < 1 ? 1 : percent > 100 ? 100 : percent);
 }
 
+// The notice in words wrapped at the window's width (a word longer than a row is cut
+// across rows).
 void showSizeNotice(const WindowSize& size) {
     clearBuffer();
     const std::string notice = "pelnocfg needs a console window of at least " + std::to_string(SCREEN_COLUMNS) + "x" +
-                               std::to_string(SCREEN_ROWS) + " characters; this one is " +
+                               std::to_string(MIN_SHOWN_ROWS) + " characters; this one is " +
                                std::to_string(size.columns) + "x" + std::to_string(size.rows) +
-                               ". Please make it larger.";
+                               ". Please make it larger, or press Ctrl-C to leave without saving.";
     const auto width = static_cast<std::size_t>(size.columns > 0 ? size.columns : 1);
-    SHORT row = 0;
-    for (std::size_t start = 0; start < notice.size() && row < size.rows; start += width, ++row) {
-        const std::string part = notice.substr(start, width);
-        const std::wstring wide(part.begin(), part.end());
+    std::size_t start = notice.find_first_not_of(' ');
+    for (SHORT row = 0; row < size.rows && start != std::string::npos; ++row) {
+        std::size_t end = start + width < notice.size() ? start + width : notice.size();
+        if (end < notice.size() && notice[end] != ' ') {
+            const std::size_t space = notice.rfind(' ', end);
+            if (space != std::string::npos && space > start) {
+                end = space;
+            }
+        }
+        const std::wstring wide(notice.begin() + static_cast<std::ptrdiff_t>(start),
+                                notice.begin() + static_cast<std::ptrdiff_t>(end));
         DWORD written = 0;
         WriteConsoleOutputCharacterW(console.output, wide.data(), static_cast<DWORD>(wide.size()),
                                      COORD{size.left, static_cast<SHORT>(size.top + row)}, &written);
+        start = notice.find_first_not_of(' ', end);
     }
     setCursor(false, console.cursorSize == 0 ? 25 : console.cursorSize);
 }
 
-void writeCells(const Screen& model, const WindowSize& size) {
+// Of a window lower than the model (but at least MIN_SHOWN_ROWS), the model's first row
+// to show: the rows up to the last one in use (text, a coloured background, the cursor)
+// stay in view, as few of the top ones go as that takes. The terminal build shows the
+// same rows.
+int firstShownRow(const Screen& model, int rows) {
+    if (rows >= SCREEN_ROWS) {
+        return 0;
+    }
+    int lastUsed = model.row - 1;
+    for (int row = SCREEN_ROWS - 1; row > lastUsed; --row) {
+        for (const ScreenCell& cell : model.cells[row]) {
+            if ((cell.character != ' ' && cell.character != 0) || (cell.attribute & 0x70) != 0) {
+                lastUsed = row;
+                break;
+            }
+        }
+    }
+    const int first = lastUsed - (rows - 1);
+    return first < 0 ? 0 : first > SCREEN_ROWS - rows ? SCREEN_ROWS - rows : first;
+}
+
+// The characters of the names written (consoleWriteName), beside the cells that hold
+// their glyphs: a name shows in its cells while they all still hold its glyphs (a
+// screen saved and put back brings it back). A cell is counted from the first row ever
+// written, so that scrolling moves it.
+struct NameRun {
+    uint64_t firstCell;  // (row - 1 + rows scrolled off then) * SCREEN_COLUMNS + column - 1
+    std::string glyphs;
+    std::wstring characters;
+};
+std::vector<NameRun> nameRuns;
+// The most kept: the latest names.
+constexpr std::size_t NAME_RUNS_MOST = 64;
+
+int nameGlyphsOf(const char* name, int row, int column, uint8_t* glyphs, int most) {
+    std::wstring wide;
+    if (!wideFromUtf8(name, &wide)) {
+        return -1;
+    }
+    const Screen& model = screen();
+    NameRun run{
+        (static_cast<uint64_t>(row - 1) + model.scrolled) * SCREEN_COLUMNS + static_cast<uint64_t>(column - 1), {}, {}};
+    bool foreign = false;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        if (run.glyphs.size() == static_cast<std::size_t>(most)) {
+            return -1;
+        }
+        wchar_t character = wide[i];
+        if (character >= 0xD800 && character <= 0xDBFF && i + 1 < wide.size()) {
+            character = 0xFFFD;  // a cell shows one UTF-16 unit: beyond the BMP, a stand-in
+            ++i;
+        } else if (character < 0x20 || (character >= 0x7F && character < 0xA0) ||
+                   (character >= 0xD800 && character <= 0xDFFF)) {
+            character = 0xFFFD;  // never a control character
+        }
+        const int known = unicodeToCp437(static_cast<char32_t>(character));
+        const auto glyph = static_cast<uint8_t>(known >= 0x20 && known != 0x7F ? known : '?');
+        foreign = foreign || static_cast<char32_t>(character) != cp437ToUnicode[glyph];
+        glyphs[run.glyphs.size()] = glyph;
+        run.glyphs += static_cast<char>(glyph);
+        run.characters += character;
+    }
+    const auto count = static_cast<int>(run.glyphs.size());
+    if (foreign) {
+        if (nameRuns.size() == NAME_RUNS_MOST) {
+            nameRuns.erase(nameRuns.begin());
+        }
+        nameRuns.push_back(std::move(run));
+    }
+    return count;
+}
+
+// Whether the cells of a name still hold its glyphs.
+bool runIntact(const Screen& model, const NameRun& run) {
+    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+        const uint64_t cell = run.firstCell + i;
+        const uint64_t row = cell / SCREEN_COLUMNS;
+        if (row < model.scrolled || row - model.scrolled >= SCREEN_ROWS ||
+            model.cells[row - model.scrolled][cell % SCREEN_COLUMNS].character != static_cast<uint8_t>(run.glyphs[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What a cell of the model shows: its glyph, or the character of a name written there.
+wchar_t shownCharacter(const Screen& model, int row, int column) {
+    const uint64_t at = (static_cast<uint64_t>(row) + model.scrolled) * SCREEN_COLUMNS + static_cast<uint64_t>(column);
+    for (auto run = nameRuns.rbegin(); run != nameRuns.rend(); ++run) {
+        if (at >= run->firstCell && at < run->firstCell + run->glyphs.size() && runIntact(model, *run)) {
+            return run->characters[at - run->firstCell];
+        }
+    }
+    return static_cast<wchar_t>(cp437ToUnicode[model.cells[row][column].character]);
+}
+
+// The model's rows from firstRow on, as many as the window shows, at its top.
+void writeCells(const Screen& model, const WindowSize& size, int firstRow) {
     CHAR_INFO cells[SCREEN_ROWS * SCREEN_COLUMNS];
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
+    const int rows = size.rows < SCREEN_ROWS ? size.rows : SCREEN_ROWS;
+    for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-            const ScreenCell& cell = model.cells[row][column];
+            const ScreenCell& cell = model.cells[firstRow + row][column];
             CHAR_INFO& out = cells[row * SCREEN_COLUMNS + column];
-            out.Char.UnicodeChar = static_cast<WCHAR>(cp437ToUnicode[cell.character]);
+            out.Char.UnicodeChar = nameRuns.empty() ? static_cast<WCHAR>(cp437ToUnicode[cell.character])
+                                                    : shownCharacter(model, firstRow + row, column);
             // Bit 7 is blinking on DOS and a bright background here: it is left out, as
             // the terminal build leaves it out.
             out.Attributes = static_cast<WORD>(cell.attribute & 0x7F);
         }
     }
     SMALL_RECT region{size.left, size.top, static_cast<SHORT>(size.left + SCREEN_COLUMNS - 1),
-                      static_cast<SHORT>(size.top + SCREEN_ROWS - 1)};
-    WriteConsoleOutputW(console.output, cells, COORD{SCREEN_COLUMNS, SCREEN_ROWS}, COORD{0, 0}, &region);
+                      static_cast<SHORT>(size.top + rows - 1)};
+    WriteConsoleOutputW(console.output, cells, COORD{SCREEN_COLUMNS, static_cast<SHORT>(rows)}, COORD{0, 0}, &region);
 }
 
 void present() {
@@ -162,7 +281,7 @@ void present() {
         return;
     }
     // Writing into a smaller window succeeds and silently cuts the screen off.
-    const bool tooSmall = size.columns < SCREEN_COLUMNS || size.rows < SCREEN_ROWS;
+    const bool tooSmall = size.columns < SCREEN_COLUMNS || size.rows < MIN_SHOWN_ROWS;
     if (tooSmall) {
         if (!console.tooSmall || !console.presented || size.columns != console.noticeColumns ||
             size.rows != console.noticeRows) {
@@ -174,7 +293,8 @@ void present() {
         console.presented = true;
         return;
     }
-    if (console.tooSmall || size.left != console.windowLeft || size.top != console.windowTop) {
+    if (console.tooSmall || size.left != console.windowLeft || size.top != console.windowTop ||
+        size.rows != console.windowRows) {
         console.tooSmall = false;
         console.presented = false;
         console.cursorColumn = -1;  // placed anew, relative to the window
@@ -182,16 +302,21 @@ void present() {
     }
     console.windowLeft = size.left;
     console.windowTop = size.top;
+    console.windowRows = size.rows;
     Screen& model = screen();
-    if (!console.presented || console.presentedChange != model.changeCount) {
-        writeCells(model, size);
+    const int firstRow = firstShownRow(model, size.rows);
+    if (!console.presented || console.presentedChange != model.changeCount || firstRow != console.firstRow) {
+        writeCells(model, size, firstRow);
         console.presented = true;
         console.presentedChange = model.changeCount;
+        console.firstRow = firstRow;
+        console.cursorColumn = -1;
     }
     const bool visible = (model.cursorShape & CURSOR_HIDDEN) == 0;
-    if (visible && (model.column != console.cursorColumn || model.row != console.cursorRow)) {
+    if (visible && model.row - 1 >= firstRow &&
+        (model.column != console.cursorColumn || model.row != console.cursorRow)) {
         SetConsoleCursorPosition(console.output, COORD{static_cast<SHORT>(size.left + model.column - 1),
-                                                       static_cast<SHORT>(size.top + model.row - 1)});
+                                                       static_cast<SHORT>(size.top + model.row - 1 - firstRow)});
         console.cursorColumn = model.column;
         console.cursorRow = model.row;
     }
@@ -235,6 +360,10 @@ void restoreConsole() {
     removeFileOnTermination();
     ExitProcess(status);
 }
+
+// Ctrl-C at the size notice: out without saving, as Ctrl-C ends a console program; the
+// backup goes while the user edits.
+[[noreturn]] void leaveFromNotice() { endFromOutside(CLOSED_EXIT_STATUS); }
 
 // The console's events from outside, on a thread of their own. Ctrl-Break (and Ctrl-C,
 // where the console still signals it) becomes the key Ctrl-C: the reader is woken to
@@ -302,7 +431,7 @@ void writeScreenTextBehind() {
         const std::size_t end = text.find_last_not_of(' ');
         if (end != std::string_view::npos) {
             for (std::size_t i = 0; i <= end; ++i) {
-                out += static_cast<wchar_t>(cp437ToUnicode[static_cast<uint8_t>(text[i])]);
+                out += shownCharacter(screen(), row - 1, static_cast<int>(i));
             }
         }
         out += L"\r\n";
@@ -365,6 +494,7 @@ bool consoleStart() {
     console.repeatsLeft = 0;
     clearBuffer();
     setKeySource([](void*) { return readConsoleDosKey(); }, nullptr);
+    setNameGlyphs(nameGlyphsOf);
     return true;
 }
 
@@ -376,6 +506,8 @@ void consoleStop() {
     restoreConsole();
     SetConsoleCtrlHandler(onConsoleControl, FALSE);
     writeScreenTextBehind();
+    setNameGlyphs(nullptr);
+    nameRuns.clear();
 }
 
 bool readConsoleKeyEvent(ConsoleKeyEvent* event, int timeoutMs) {
@@ -389,6 +521,9 @@ bool readConsoleKeyEvent(ConsoleKeyEvent* event, int timeoutMs) {
         }
         if (console.breaksPending > 0) {
             --console.breaksPending;
+            if (console.tooSmall) {
+                leaveFromNotice();
+            }
             *event = ConsoleKeyEvent{true, 1, VKEY_CANCEL, 0, 3, 0};
             return true;
         }
@@ -412,13 +547,25 @@ bool readConsoleKeyEvent(ConsoleKeyEvent* event, int timeoutMs) {
             console.presented = false;  // drawn anew at its new size on the next turn
             continue;
         }
-        if (record.EventType != KEY_EVENT || console.tooSmall) {
+        if (record.EventType != KEY_EVENT) {
+            continue;
+        }
+        if (console.tooSmall) {
+            // The user cannot see what a key would act on; Ctrl-C is the way out.
+            if (record.Event.KeyEvent.bKeyDown != 0 && record.Event.KeyEvent.uChar.UnicodeChar == 3) {
+                leaveFromNotice();
+            }
             continue;
         }
         copyKeyEvent(record.Event.KeyEvent, event);
+        if (keyEventFilter != nullptr && keyEventFilter(*event)) {
+            continue;
+        }
         return true;
     }
 }
+
+void setKeyEventFilter(KeyEventFilter filter) { keyEventFilter = filter; }
 
 void consoleShowTitle(const wchar_t* title) {
     if (!console.active || !console.titleKnown) {

@@ -21,3 +21,9 @@ void consoleShowTitle(const wchar_t* title);
 // are dropped: nothing acts on a screen the user cannot see. timeoutMs < 0 waits for
 // ever. Answers false when the time ran out or the console failed.
 bool readConsoleKeyEvent(ConsoleKeyEvent* event, int timeoutMs);
+
+// A filter every key event read passes first (nullptr, the start state, for none): an
+// event it answers true for is dropped. The capture sets it to keep a key still held
+// after its wait from the editor.
+using KeyEventFilter = bool (*)(const ConsoleKeyEvent& event);
+void setKeyEventFilter(KeyEventFilter filter);
