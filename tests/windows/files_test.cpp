@@ -16,7 +16,7 @@
 
 #include "config/configuration.h"
 #include "config/loadfile.h"
-#include "config/vocabulary.h"
+#include "config/configplace.h"
 #include "config/writer.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
