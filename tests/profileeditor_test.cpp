@@ -372,7 +372,9 @@ TEST_F(ProfileEditor, KeysWithoutARuleChangeNothing) {
         {PAGE_TOUCHPAD, 6, KEY_ENTER_KEY},   {PAGE_KEYS, 7, F1},
         {PAGE_KEYS, 7, keyChar('x')},        {PAGE_TOUCHPAD, 5, keyChar(' ')},
     };
-    game.keyMask = 0x0FFF;
+    for (int b = 0; b < BINDING_COUNT; ++b) {
+        setBinding(game, b, static_cast<uint16_t>(0x10 + b));  // twelve keys, none bound twice
+    }
     game.tpmMask = TPM_TAP | TPM_SCROLL | TPM_LEFT | TPM_RIGHT;
     game.tpmTap = 1;
     game.tpmLeft = 4;

@@ -253,6 +253,7 @@ int runProfileList(Configuration* configuration) {
         drawProfileList(configuration, state.top, state.selection);
         const Profile* selected = selectedProfile(configuration, state.selection);
         drawProfileFields(selected, FOCUS_NONE, PAGE_KEYS);
+        drawKeyNames(selected);
         // The lower prompt line is left alone: blank, or the editor's last help.
         drawField(PROMPT_COLUMN, PROMPT_UPPER_ROW, selected != nullptr ? PROFILE_HELP : NEW_ENTRY_HELP, PROMPT_WIDTH,
                   false);
