@@ -11,7 +11,7 @@ struct ExtendedEditKey {
 
 constexpr ExtendedEditKey extendedEditKeys[] = {
     {SCAN_UP, EDIT_UP},       {SCAN_DOWN, EDIT_DOWN},     {SCAN_LEFT, EDIT_LEFT},
-    {SCAN_RIGHT, EDIT_RIGHT}, {SCAN_DELETE, EDIT_DELETE},
+    {SCAN_RIGHT, EDIT_RIGHT}, {SCAN_DELETE, EDIT_DELETE}, {SCAN_INSERT, EDIT_INSERT},
 };
 
 }  // namespace
