@@ -57,18 +57,11 @@ constexpr int16_t TITLE_COLUMN = 6;
 
 constexpr std::string_view FRAME_EMPTY_LINE = " \xB3                                       \xB3 ";
 
-// The key-names panel's box: its top, an empty line, the heading and its foot.
-constexpr std::string_view KEY_NAMES_TOP =
-    "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF";
-constexpr std::string_view KEY_NAMES_EMPTY_LINE = "\xB3                                   \xB3";
-constexpr std::string_view KEY_NAMES_HEADING = "\xB3  Key Names (US Layout):           \xB3";
-constexpr std::string_view KEY_NAMES_FOOT =
-    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9";
-constexpr std::size_t KEY_NAMES_WIDTH = 37;
-static_assert(KEY_NAMES_TOP.size() == KEY_NAMES_WIDTH && KEY_NAMES_EMPTY_LINE.size() == KEY_NAMES_WIDTH &&
-              KEY_NAMES_HEADING.size() == KEY_NAMES_WIDTH && KEY_NAMES_FOOT.size() == KEY_NAMES_WIDTH);
+// The key-names panel's box, drawn a glyph at a time: the DOS program's constants share
+// its 64 KB with the heap, its code does not.
+constexpr int KEY_NAMES_INSIDE = 35;
+constexpr const char* KEY_NAMES_HEADING = "Key Names (US Layout):";
+constexpr int16_t KEY_NAMES_HEADING_COLUMN = KEY_NAMES_COLUMN + 3;
 constexpr int16_t KEY_NAMES_TOP_ROW = 2;
 constexpr int16_t KEY_NAMES_HEADING_ROW = 4;
 constexpr int16_t KEY_NAMES_FOOT_ROW = 24;
@@ -271,12 +264,24 @@ void drawMainFrame(EditorPage page) {
     // No line end after the last line: the frame's foot is on row 24 and must not scroll.
     writeLines(mainFrameText, MAIN_FRAME_LINES, false);
     for (int16_t row = KEY_NAMES_TOP_ROW; row <= KEY_NAMES_FOOT_ROW; ++row) {
+        // Corners on the top and the foot, vertical lines between them.
+        char left = '\xB3';
+        char fill = ' ';
+        char right = '\xB3';
+        if (row == KEY_NAMES_TOP_ROW || row == KEY_NAMES_FOOT_ROW) {
+            left = row == KEY_NAMES_TOP_ROW ? '\xDA' : '\xC0';
+            fill = '\xC4';
+            right = row == KEY_NAMES_TOP_ROW ? '\xBF' : '\xD9';
+        }
         moveCursor(KEY_NAMES_COLUMN, row);
-        consoleWrite(row == KEY_NAMES_TOP_ROW       ? KEY_NAMES_TOP
-                     : row == KEY_NAMES_HEADING_ROW ? KEY_NAMES_HEADING
-                     : row == KEY_NAMES_FOOT_ROW    ? KEY_NAMES_FOOT
-                                                    : KEY_NAMES_EMPTY_LINE);
+        consoleWrite(std::string_view(&left, 1));
+        for (int i = 0; i < KEY_NAMES_INSIDE; ++i) {
+            consoleWrite(std::string_view(&fill, 1));
+        }
+        consoleWrite(std::string_view(&right, 1));
     }
+    moveCursor(KEY_NAMES_HEADING_COLUMN, KEY_NAMES_HEADING_ROW);
+    consoleWrite(KEY_NAMES_HEADING);
     drawOptionPanel(page);
 }
 
@@ -304,6 +309,16 @@ void drawProfileFields(const Profile* profile, int16_t focus, EditorPage page) {
     }
 }
 
+const char* keyPanelLabel(int binding) {
+    const char* label = bindingLabels[binding];
+    for (const char* p = label; *p != '\0'; ++p) {
+        if (*p == ' ') {
+            label = p + 1;
+        }
+    }
+    return label;
+}
+
 void drawKeyNames(const Profile* profile) {
     // Label, code, name and the mark fill the row's 33 columns: 6, 2, 4, 2, 10, 1, 2, 6.
     char row[KEY_NAMES_ROW_WIDTH + 8];
@@ -317,9 +332,9 @@ void drawKeyNames(const Profile* profile) {
                     scanCodeName(static_cast<uint16_t>((profile->scanHigh[binding] << 8) | profile->scanLow[binding]));
             }
             const int other = bindingWithSameCode(*profile, binding);
-            std::snprintf(row, sizeof row, "%-6s  %4s  %-10s %s%s", keyPanelLabels[binding],
+            std::snprintf(row, sizeof row, "%-6s  %4s  %-10s %s%s", keyPanelLabel(binding),
                           keyBindingText(*profile, binding, code), name != nullptr ? name : "", other >= 0 ? "= " : "",
-                          other >= 0 ? keyPanelLabels[other] : "");
+                          other >= 0 ? keyPanelLabel(other) : "");
         }
         drawField(KEY_NAMES_ROW_COLUMN, keyNameRows[binding], row, KEY_NAMES_ROW_WIDTH, false);
     }

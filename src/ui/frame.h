@@ -52,8 +52,9 @@ inline constexpr int16_t KEY_NAMES_COLUMN = 44;
 inline constexpr int16_t KEY_NAMES_ROW_COLUMN = 46;
 inline constexpr uint16_t KEY_NAMES_ROW_WIDTH = 33;
 inline constexpr int16_t keyNameRows[BINDING_COUNT] = {6, 7, 8, 9, 11, 12, 13, 14, 16, 17, 18, 19};
-inline constexpr const char* const keyPanelLabels[BINDING_COUNT] = {"Up", "Down", "Left", "Right", "A",     "B",
-                                                                    "X",  "Y",    "L",    "R",     "Start", "Select"};
+// A binding's label as the key-bindings panel shows it: "Up" for "Pad Up", "A" for
+// "Button A", "Start" for "Btn. Start".
+const char* keyPanelLabel(int binding);
 
 // The option whose field has the focus number on the page; nullptr for the name and for
 // a number past the page's fields.
