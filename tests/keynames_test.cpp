@@ -26,7 +26,7 @@ TEST(KeyNames, NamesTheCodesAsAUsKeyboardIsLabelled) {
 }
 
 TEST(KeyNames, CodesWithNoNameAndUnknownNames) {
-    for (const uint16_t code : {0x00, 0x54, 0x56, 0x59, 0x7F, 0xE02A, 0xE01E, 0x0100, 0xE148, 0xFFFF}) {
+    for (const int code : {0x00, 0x54, 0x56, 0x59, 0x7F, 0xE02A, 0xE01E, 0x0100, 0xE148, 0xFFFF}) {
         EXPECT_EQ(scanCodeName(static_cast<uint16_t>(code)), nullptr) << std::hex << code;
     }
     uint16_t code = 0x1234;
