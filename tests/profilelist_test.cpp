@@ -392,6 +392,15 @@ TEST_F(ProfileList, CreatingAndCopyingRefuseBadAndTakenNames) {
     }
 }
 
+// Every member of a profile but its name, as numbers in the record's order.
+std::vector<int> valuesOf(const Profile& profile) {
+    std::vector<int> values = {profile.keyMask,   profile.tpmMask, profile.updateMode, profile.scaleMode,
+                               profile.tpmScroll, profile.tpmTap,  profile.tpmRight,   profile.tpmLeft};
+    values.insert(values.end(), std::begin(profile.scanLow), std::end(profile.scanLow));
+    values.insert(values.end(), std::begin(profile.scanHigh), std::end(profile.scanHigh));
+    return values;
+}
+
 TEST_F(ProfileList, InsertCopiesEveryValueOfTheSelectedProfileAndSelectsTheCopy) {
     TestConfiguration config{"default", "shooter", "puzzle"};
     Profile& shooter = config.profile(1);
@@ -417,11 +426,11 @@ TEST_F(ProfileList, InsertCopiesEveryValueOfTheSelectedProfileAndSelectsTheCopy)
     EXPECT_EQ(runProfileList(config.get()), 0);
 
     ASSERT_EQ(config.names(), (std::vector<std::string>{"default", "shooter", "puzzle", "fast"}));
-    Profile copy = config.profile(3);
+    const Profile& copy = config.profile(3);
     EXPECT_STREQ(copy.name, "fast");
-    std::memcpy(copy.name, source.name, sizeof copy.name);
-    EXPECT_EQ(std::memcmp(&copy, &source, sizeof copy), 0);
-    EXPECT_EQ(std::memcmp(&config.profile(1), &source, sizeof source), 0);
+    EXPECT_EQ(valuesOf(copy), valuesOf(source));
+    EXPECT_EQ(valuesOf(config.profile(1)), valuesOf(source));
+    EXPECT_STREQ(config.profile(1).name, "shooter");
     EXPECT_EQ(findProfile(config.get(), "fast"), config.get()->profiles[3]);
 
     const ListView& after = views[views.size() - 3];
