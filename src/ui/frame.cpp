@@ -336,6 +336,6 @@ void drawKeyNames(const Profile* profile) {
                           keyBindingText(*profile, binding, code), name != nullptr ? name : "", other >= 0 ? "= " : "",
                           other >= 0 ? keyPanelLabel(other) : "");
         }
-        drawField(KEY_NAMES_ROW_COLUMN, keyNameRows[binding], row, KEY_NAMES_ROW_WIDTH, false);
+        drawField(KEY_NAMES_ROW_COLUMN, keyNameRow(binding), row, KEY_NAMES_ROW_WIDTH, false);
     }
 }

@@ -51,7 +51,8 @@ inline constexpr int16_t keyFieldRows[BINDING_COUNT] = {16, 17, 18, 19, 16, 17, 
 inline constexpr int16_t KEY_NAMES_COLUMN = 44;
 inline constexpr int16_t KEY_NAMES_ROW_COLUMN = 46;
 inline constexpr uint16_t KEY_NAMES_ROW_WIDTH = 33;
-inline constexpr int16_t keyNameRows[BINDING_COUNT] = {6, 7, 8, 9, 11, 12, 13, 14, 16, 17, 18, 19};
+// Binding b's row: the three groups of four on rows 6 to 9, 11 to 14 and 16 to 19.
+constexpr int16_t keyNameRow(int binding) { return static_cast<int16_t>(6 + binding + binding / 4); }
 // A binding's label as the key-bindings panel shows it: "Up" for "Pad Up", "A" for
 // "Button A", "Start" for "Btn. Start".
 const char* keyPanelLabel(int binding);
