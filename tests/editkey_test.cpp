@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(ReadEditKey, TranslatesTheFiveExtendedKeysAndPassesCharactersThrough) {
+TEST(ReadEditKey, TranslatesTheSixExtendedKeysAndPassesCharactersThrough) {
     struct Case {
         DosKey key;
         EditKey expected;
@@ -17,6 +17,7 @@ TEST(ReadEditKey, TranslatesTheFiveExtendedKeysAndPassesCharactersThrough) {
         {KEY_LEFT_ARROW, EDIT_LEFT},
         {KEY_RIGHT_ARROW, EDIT_RIGHT},
         {KEY_DELETE_KEY, EDIT_DELETE},
+        {keyExtended(SCAN_INSERT), EDIT_INSERT},
         {keyExtended(SCAN_F1), EDIT_NONE},
         {keyExtended(SCAN_HOME), EDIT_NONE},
         {keyExtended(SCAN_F12), EDIT_NONE},
@@ -33,6 +34,9 @@ TEST(ReadEditKey, TranslatesTheFiveExtendedKeysAndPassesCharactersThrough) {
         {keyChar('a'), 'a'},
         {keyChar('\x06'), 6},
         {keyChar('\x48'), 0x48},
+        // Insert is no character: the highest one and its scan code's value stay themselves.
+        {keyChar('\xff'), 0xFF},
+        {keyChar('\x52'), 0x52},
     };
     for (const Case& c : cases) {
         ScriptedKeys keys{c.key};

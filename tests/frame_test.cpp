@@ -78,6 +78,20 @@ const char* const expectedTouchPadPanel[] = {
     " │ │Right Click         :              │ │ ",
     " │ └───────────────────────────────────┘ │ ",
 };
+
+// Columns 44 to 80 of rows 2 to 24: the key-names panel's box.
+const char* const expectedKeyNamesBox[] = {
+    "┌───────────────────────────────────┐",  // row 2
+    "│                                   │",
+    "│  Key Names (US Layout):           │",
+    "│                                   │",  // rows 5 to 23 alike
+    "└───────────────────────────────────┘",  // row 24
+};
+
+std::string keyNamesBoxRow(int row) {
+    const int line = row <= 4 ? row - 2 : row == 24 ? 4 : 3;
+    return cp437(expectedKeyNamesBox[line]);
+}
 // clang-format on
 
 const char* const* expectedPanel(EditorPage page) {
@@ -111,10 +125,13 @@ TEST(EditorFrame, DrawsTitleFrameAndThePagesPanelCellForCell) {
             EXPECT_TRUE(spanHasAttribute(1, row, static_cast<int>(expected.size()), NORMAL_LOOK)) << "row " << row;
         }
         expectPanelRows(page);
-        // The frame's foot ends at its corner; the rest of the screen is left alone.
+        // The frame's foot ends at its corner; beside it the key-names panel's box, and
+        // the rest of the screen is left alone.
         EXPECT_EQ(cellAt(43, 24).attribute, RESET_LOOK);
-        for (int row = 1; row <= 24; ++row) {
-            EXPECT_TRUE(spanHasAttribute(44, row, 37, RESET_LOOK)) << "row " << row;
+        EXPECT_TRUE(spanHasAttribute(44, 1, 37, RESET_LOOK));
+        for (int row = 2; row <= 24; ++row) {
+            EXPECT_EQ(screenText(44, row, 37), keyNamesBoxRow(row)) << "row " << row;
+            EXPECT_TRUE(spanHasAttribute(44, row, 37, NORMAL_LOOK)) << "row " << row;
         }
         EXPECT_EQ(screenRowText(25), std::string(80, ' '));
         EXPECT_TRUE(spanHasAttribute(1, 25, 80, RESET_LOOK));
@@ -254,6 +271,91 @@ TEST(ProfileFields, NoProfileBlanksTheFieldsAndIgnoresTheFocus) {
         }
         expectOnlyFields(fields, false, FOCUS_NONE);
     }
+}
+
+// Columns 46 to 78 of the key-names rows (6 to 9, 11 to 14, 16 to 19), without trailing blanks.
+std::vector<std::string> keyNameRowTexts() {
+    std::vector<std::string> rows;
+    for (int row : {6, 7, 8, 9, 11, 12, 13, 14, 16, 17, 18, 19}) {
+        rows.push_back(trimmedRight(screenText(46, row, 33)));
+    }
+    return rows;
+}
+
+TEST(KeyNamesPanel, EachBindingsLabelCodeAndNameOnItsRowAndNothingElse) {
+    const Profile sample = sampleProfile();
+    Profile duplicates = sampleProfile();
+    // Button A and Btn. Start take Pad Up's key; Button Y takes Pad Down's. Pad Left
+    // and Btn. Start are unbound with the same stale bytes, which count for nothing.
+    const int takers[][2] = {{4, 0}, {10, 0}, {7, 1}};
+    for (const auto& taker : takers) {
+        setBinding(duplicates, taker[0],
+                   static_cast<uint16_t>((duplicates.scanHigh[taker[1]] << 8) | duplicates.scanLow[taker[1]]));
+    }
+    duplicates.keyMask = static_cast<uint16_t>(duplicates.keyMask & ~(1u << 2));
+    const struct {
+        const char* what;
+        const Profile* profile;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"sample",
+         &sample,
+         {"Up      E048  Up", "Down      1E  A", "Left    ----", "Right     39  Space", "A       E01D  RCtrl",
+          "B         01  Esc", "X         10  Q", "Y         FF", "L         26  L", "R       E04D  Right",
+          "Start   ----", "Select    02  1"}},
+        {"duplicates",
+         &duplicates,
+         {"Up      E048  Up         = A", "Down      1E  A          = Y", "Left    ----", "Right     39  Space",
+          "A       E048  Up         = Up", "B         01  Esc", "X         10  Q", "Y         1E  A          = Down",
+          "L         26  L", "R       E04D  Right", "Start   E048  Up         = Up", "Select    02  1"}},
+        {"none", nullptr, std::vector<std::string>(12, "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetScreen();
+        fillRow(6, 'x', RESET_LOOK);
+        drawKeyNames(c.profile);
+        EXPECT_EQ(keyNameRowTexts(), c.rows);
+        // Each row is filled to column 78 in the normal look; the cells around it stay.
+        for (int row : {6, 19}) {
+            EXPECT_TRUE(spanHasAttribute(46, row, 33, NORMAL_LOOK));
+        }
+        EXPECT_EQ(screenText(44, 6, 2), "xx");
+        EXPECT_EQ(screenText(79, 6, 2), "xx");
+        EXPECT_EQ(screenRowText(10), std::string(80, ' '));
+        EXPECT_TRUE(spanHasAttribute(1, 10, 80, RESET_LOOK));
+    }
+}
+
+TEST(ProfileFields, KeysBoundTwiceDrawnInTheirOwnLooksFocusedOrNot) {
+    const uint8_t DUPLICATE_LOOK = 0x4F;              // white on red
+    const uint8_t DUPLICATE_HIGHLIGHTED_LOOK = 0x34;  // red on cyan
+    Profile profile = sampleProfile();
+    setBinding(profile, 5, 0xE048);   // Button B takes Pad Up's key
+    setBinding(profile, 10, 0x002C);  // Btn. Start: the stale bytes of unbound Pad Left, which stays unbound
+    const struct {
+        int focus;
+        uint8_t padUp, buttonB, padLeft, buttonA;
+    } cases[] = {
+        {FOCUS_NONE, DUPLICATE_LOOK, DUPLICATE_LOOK, NORMAL_LOOK, NORMAL_LOOK},
+        {3, DUPLICATE_HIGHLIGHTED_LOOK, DUPLICATE_LOOK, NORMAL_LOOK, NORMAL_LOOK},
+        {8, DUPLICATE_LOOK, DUPLICATE_HIGHLIGHTED_LOOK, NORMAL_LOOK, NORMAL_LOOK},
+        {5, DUPLICATE_LOOK, DUPLICATE_LOOK, HIGHLIGHTED_LOOK, NORMAL_LOOK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus);
+        resetScreen();
+        drawProfileFields(&profile, static_cast<int16_t>(c.focus), PAGE_KEYS);
+        EXPECT_TRUE(spanHasAttribute(12, 16, 4, c.padUp));
+        EXPECT_TRUE(spanHasAttribute(21, 17, 4, c.buttonB));
+        EXPECT_TRUE(spanHasAttribute(12, 18, 4, c.padLeft));
+        EXPECT_TRUE(spanHasAttribute(21, 16, 4, c.buttonA));
+        EXPECT_TRUE(spanHasAttribute(35, 18, 4, NORMAL_LOOK));  // Btn. Start shares bytes only with no binding
+    }
+    // The touch-pad page has no key fields: nothing there is drawn as a duplicate.
+    resetScreen();
+    drawProfileFields(&profile, FOCUS_NONE, PAGE_TOUCHPAD);
+    EXPECT_TRUE(spanHasAttribute(27, 16, 3, NORMAL_LOOK));
 }
 
 TEST(OptionPanel, SwitchingPagesLeavesNothingOfTheOther) {

@@ -44,7 +44,7 @@ constexpr int SEVERAL_HIGHLIGHTED = -2;
 // The editor as the user sees it while it waits for a key.
 struct EditorView {
     EditorPage page;
-    int highlighted;                  // the focus number of the white-on-cyan field
+    int highlighted;                  // the focus number of the field on cyan
     std::vector<std::string> fields;  // by focus number, without trailing blanks
     std::string upper;                // row 22, columns 4 to 40
     std::string lower;                // row 23
@@ -58,7 +58,9 @@ EditorView lookAtEditor() {
     for (int focus = 0; focus < static_cast<int>(places.size()); ++focus) {
         const Place& place = places[focus];
         view.fields.push_back(trimmedRight(screenText(place.column, place.row, place.width)));
-        if (spanHasAttribute(place.column, place.row, place.width, HIGHLIGHTED_LOOK)) {
+        // White on cyan; a key bound twice, red on cyan.
+        if (spanHasAttribute(place.column, place.row, place.width, HIGHLIGHTED_LOOK) ||
+            spanHasAttribute(place.column, place.row, place.width, 0x34)) {
             view.highlighted = view.highlighted == NONE_HIGHLIGHTED ? focus : SEVERAL_HIGHLIGHTED;
         }
     }
@@ -343,6 +345,57 @@ TEST_F(ProfileEditor, EnterOnAKeyFieldCapturesTheNextKeyPress) {
     }
 }
 
+TEST_F(ProfileEditor, ACaptureThatBindsAKeyTwiceSaysSoUntilTheNextKey) {
+    struct TwiceCase {
+        const char* name;
+        std::vector<int> bytes;  // captured for Button A
+        uint16_t padUp;          // Pad Up's code beside Button B's 1E; 0: unbound
+        const char* said;        // the upper prompt line after the capture
+        const char* buttonARow;  // its row in the key-names panel
+    };
+    const char* const keyHelp = expectedText("key_help");
+    const TwiceCase cases[] = {
+        {"Button B's key", {0x1E}, 0x0000, "Also bound to Button B", "A         1E  A          = B"},
+        {"a key of two others: the first named",
+         {0x1E},
+         0x001E,
+         "Also bound to Pad Up",
+         "A         1E  A          = Up"},
+        {"an extended key", {0xE0, 0x48}, 0xE048, "Also bound to Pad Up", "A       E048  Up         = Up"},
+        {"a key no other holds", {0x30}, 0xE048, keyHelp, "A         30  B"},
+        {"Pad Up's old bytes, with Pad Up unbound", {0x2C}, 0x0000, keyHelp, "A         2C  Z"},
+    };
+    for (const TwiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawMainFrame(PAGE_KEYS);
+        game.keyMask = 0;
+        game.scanLow[0] = 0x2C;
+        setBinding(game, 5, 0x001E);
+        if (c.padUp != 0) {
+            setBinding(game, 0, c.padUp);
+        }
+        scriptRawBytes(c.bytes);
+        std::vector<DosKey> keys = pathTo(PAGE_KEYS, 7);
+        keys.insert(keys.end(), {KEY_ENTER_KEY, KEY_DOWN_ARROW});
+        std::vector<std::string> panelRowA;
+        std::vector<EditorView> views;
+        ScriptedKeys watched([&] {
+            views.push_back(lookAtEditor());
+            panelRowA.push_back(trimmedRight(screenText(46, 11, 33)));
+        });
+        watched.press(keys).press({KEY_ESCAPE_KEY});
+        runProfileEditor(&game, config.get());
+
+        const EditorView& captured = views[views.size() - 2];
+        EXPECT_EQ(captured.upper, padded(c.said));
+        EXPECT_EQ(captured.lower, padded("TAB    Switch Options"));
+        EXPECT_EQ(panelRowA[panelRowA.size() - 2], c.buttonARow);
+        // The next key acts as always, and the help is back.
+        EXPECT_EQ(views.back().highlighted, 8);
+        EXPECT_EQ(views.back().upper, padded(keyHelp));
+    }
+}
+
 TEST_F(ProfileEditor, DeleteClearsOnlyTheBindingsMark) {
     game.keyMask = (1u << 5) | (1u << 6);  // Button B and Button X
     game.scanHigh[5] = 0xE0;
@@ -372,7 +425,9 @@ TEST_F(ProfileEditor, KeysWithoutARuleChangeNothing) {
         {PAGE_TOUCHPAD, 6, KEY_ENTER_KEY},   {PAGE_KEYS, 7, F1},
         {PAGE_KEYS, 7, keyChar('x')},        {PAGE_TOUCHPAD, 5, keyChar(' ')},
     };
-    game.keyMask = 0x0FFF;
+    for (int b = 0; b < BINDING_COUNT; ++b) {
+        setBinding(game, b, static_cast<uint16_t>(0x10 + b));  // twelve keys, none bound twice
+    }
     game.tpmMask = TPM_TAP | TPM_SCROLL | TPM_LEFT | TPM_RIGHT;
     game.tpmTap = 1;
     game.tpmLeft = 4;

@@ -31,6 +31,7 @@ struct ListView {
     std::string name, scaleMode, updateMode;
     bool nameHighlighted;
     std::string upper, lower;  // the prompt lines
+    std::string found;         // row 21, columns 4 to 40: the start of a name typed
 };
 
 ListView lookAtList() {
@@ -48,6 +49,7 @@ ListView lookAtList() {
     view.updateMode = trimmedRight(screenText(34, 11, 6));
     view.upper = screenText(4, 22, 37);
     view.lower = screenText(4, 23, 37);
+    view.found = screenText(4, 21, 37);
     return view;
 }
 
@@ -302,7 +304,8 @@ TEST_F(ProfileList, CreatingAddsTheProfileAndOpensTheEditorOnIt) {
     EXPECT_EQ(back.lower, padded(EDITOR_TAB_HELP));
 }
 
-TEST_F(ProfileList, CreatingRefusesBadAndTakenNames) {
+// Enter on "<New>" and Insert on a profile ask for the name alike and refuse alike.
+TEST_F(ProfileList, CreatingAndCopyingRefuseBadAndTakenNames) {
     enum Memory {
         ENOUGH,
         NO_BLOCK,           // the new profile's block cannot be had
@@ -334,46 +337,155 @@ TEST_F(ProfileList, CreatingRefusesBadAndTakenNames) {
          TOO_LARGE_TO_LOAD},
         {"just reloads", {"default", "a", "b", "c"}, "game", nullptr, {"default", "a", "b", "c", "game"}, JUST_LOADS},
     };
-    for (const CreateCase& c : cases) {
+    for (const bool copying : {false, true}) {
+        for (const CreateCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << (copying ? "Insert: " : "<New>: ") << c.name);
+            resetScreen();
+            const std::size_t before = copying ? 1 : 0;  // the Down to the first profile
+            TestConfiguration config({});
+            for (const char* name : c.profiles) {
+                config.add(name);
+            }
+            // What a load of the file would hold beside the profiles: the record and a file.
+            config.get()->loadReserve = 4200;
+            const std::size_t loadPeak = loadPeakBytes(4200, uint32_t{config.get()->profileCount} + 1);
+            pretendHeapSize(c.memory == TOO_LARGE_TO_LOAD ? loadPeak - 1 : c.memory == JUST_LOADS ? loadPeak : 0);
+            std::vector<ListView> views;
+            ScriptedKeys watched([&] {
+                // The first heap request after the name is typed is the new profile's.
+                if (c.memory == NO_BLOCK && views.size() == before + 1) {
+                    failHeapRequestAt(1);
+                }
+                views.push_back(lookAtList());
+            });
+            if (copying) {
+                watched.press({KEY_DOWN_ARROW, keyExtended(SCAN_INSERT)});
+            } else {
+                watched.press({KEY_ENTER_KEY});
+            }
+            watched.type(c.typed).press({KEY_ENTER_KEY});
+            if (c.message != nullptr) {
+                watched.press({KEY_ENTER_KEY});  // OK
+            } else if (!copying) {
+                watched.press({KEY_ESCAPE_KEY});  // leaves the editor
+            }
+            watched.press(LEAVE_WITHOUT_SAVING);
+            EXPECT_EQ(runProfileList(config.get()), 0);
+            pretendHeapSize(0);
+
+            EXPECT_EQ(views[before + 1].upper, padded("Profile Name: "));
+            const ListView& answered = views[before + std::strlen(c.typed) + 2];
+            const ListView& back = views[views.size() - 3];
+            if (c.message != nullptr) {
+                EXPECT_EQ(answered.upper, padded(c.message));
+                // Back on the entry where it started.
+                EXPECT_EQ(back.barRow, copying ? 7 : 6);
+                EXPECT_EQ(back.upper, padded(copying ? PROFILE_HELP : NEW_ENTRY_HELP));
+            } else {
+                // A new profile opens in the editor; a copy is only selected.
+                EXPECT_EQ(answered.upper, padded(copying ? PROFILE_HELP : EDITOR_NAME_HELP));
+                EXPECT_EQ(back.rows[static_cast<std::size_t>(config.get()->profileCount)], c.typed);
+                EXPECT_EQ(back.barRow, 6 + config.get()->profileCount);
+            }
+            EXPECT_EQ(config.names(), c.namesAfter);
+        }
+    }
+}
+
+// Every member of a profile but its name, as numbers in the record's order.
+std::vector<int> valuesOf(const Profile& profile) {
+    std::vector<int> values = {profile.keyMask,   profile.tpmMask, profile.updateMode, profile.scaleMode,
+                               profile.tpmScroll, profile.tpmTap,  profile.tpmRight,   profile.tpmLeft};
+    values.insert(values.end(), std::begin(profile.scanLow), std::end(profile.scanLow));
+    values.insert(values.end(), std::begin(profile.scanHigh), std::end(profile.scanHigh));
+    return values;
+}
+
+TEST_F(ProfileList, InsertCopiesEveryValueOfTheSelectedProfileAndSelectsTheCopy) {
+    TestConfiguration config{"default", "shooter", "puzzle"};
+    Profile& shooter = config.profile(1);
+    shooter.scaleMode = 2;
+    shooter.updateMode = 3;
+    for (int b = 0; b < BINDING_COUNT; b += 2) {
+        setBinding(shooter, b, static_cast<uint16_t>(b == 0 ? 0xE048 : 0x10 + b));
+    }
+    shooter.scanLow[1] = 0x2C;  // the stale bytes of an unbound key go along too
+    shooter.tpmMask = TPM_TAP | TPM_RIGHT;
+    shooter.tpmTap = 1;
+    shooter.tpmRight = 7;
+    shooter.tpmScroll = 1;  // its bit clear: not shown, but kept
+    const Profile source = shooter;
+    std::vector<ListView> views;
+    std::vector<std::string> keyNamesRow;  // row 6 of the key-names panel, columns 46 to 78
+    ScriptedKeys watched([&] {
+        views.push_back(lookAtList());
+        keyNamesRow.push_back(trimmedRight(screenText(46, 6, 33)));
+    });
+    watched.press({KEY_DOWN_ARROW, KEY_DOWN_ARROW, keyExtended(SCAN_INSERT)}).type("Fast").press({KEY_ENTER_KEY});
+    watched.press(LEAVE_WITHOUT_SAVING);
+    EXPECT_EQ(runProfileList(config.get()), 0);
+
+    ASSERT_EQ(config.names(), (std::vector<std::string>{"default", "shooter", "puzzle", "fast"}));
+    const Profile& copy = config.profile(3);
+    EXPECT_STREQ(copy.name, "fast");
+    EXPECT_EQ(valuesOf(copy), valuesOf(source));
+    EXPECT_EQ(valuesOf(config.profile(1)), valuesOf(source));
+    EXPECT_STREQ(config.profile(1).name, "shooter");
+    EXPECT_EQ(findProfile(config.get(), "fast"), config.get()->profiles[3]);
+
+    const ListView& after = views[views.size() - 3];
+    EXPECT_EQ(after.barRow, 10);
+    EXPECT_EQ(after.name, "fast");
+    EXPECT_EQ(after.scaleMode, "Scale");
+    EXPECT_EQ(after.upper, padded(PROFILE_HELP));
+    // The key-names panel follows the selection: blank on "<New>", then each profile's.
+    EXPECT_EQ(keyNamesRow[0], "");
+    EXPECT_EQ(keyNamesRow[1], "Up      ----");
+    EXPECT_EQ(keyNamesRow[2], "Up      E048  Up");
+    EXPECT_EQ(keyNamesRow[keyNamesRow.size() - 3], "Up      E048  Up");
+}
+
+TEST_F(ProfileList, InsertOnNewDoesNothing) {
+    TestConfiguration config{"default", "game"};
+    const std::vector<ListView> views = run(config.get(), {keyExtended(SCAN_INSERT)});
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[1].upper, padded(NEW_ENTRY_HELP));
+    EXPECT_EQ(views[1].barRow, 6);
+    EXPECT_EQ(config.names(), (std::vector<std::string>{"default", "game"}));
+}
+
+TEST_F(ProfileList, TypingSelectsTheNextProfileWhoseNameStartsWithWhatWasTyped) {
+    struct FindCase {
+        const char* name;
+        std::vector<DosKey> keys;
+        const char* selected;  // nullptr: "<New>"
+        const char* shown;     // row 21, columns 4 to 40, as the last key leaves it
+    };
+    const std::vector<DosKey> s = {keyChar('s')};
+    const FindCase cases[] = {
+        {"sh: the first name starting with it", typedKeys("sh"), "shooter", "Find: sh"},
+        {"letter case ignored", typedKeys("SH"), "shooter", "Find: SH"},
+        {"a longer start", typedKeys("sha"), "Shadow", "Find: sha"},
+        {"the same letter again goes on to the next", typedKeys("ss"), "Shadow", "Find: s"},
+        {"and on, round past the last", typedKeys("sssss"), "shooter", "Find: s"},
+        {"digits and _", typedKeys("sh2"), "sh2", "Find: sh2"},
+        {"an underscore", typedKeys("s_"), "s_xylo12", "Find: s_"},
+        {"nothing starts so: the selection stays", typedKeys("x"), nullptr, ""},
+        {"no longer match, and the last letter alone none", typedKeys("pz"), "puzzle", ""},
+        {"no longer match: the last letter alone", typedKeys("shd"), "default", "Find: d"},
+        {"another key starts anew", {keyChar('s'), KEY_DOWN_ARROW, keyChar('s')}, "sh2", "Find: s"},
+        {"and leaves nothing shown", {keyChar('s'), KEY_DOWN_ARROW}, "Shadow", ""},
+        {"a blank is no name's character", {keyChar('s'), keyChar(' ')}, "shooter", ""},
+        {"a whole name and one more: the last alone", typedKeys("s_xylo12s"), "shooter", "Find: s"},
+    };
+    for (const FindCase& c : cases) {
         SCOPED_TRACE(c.name);
         resetScreen();
-        TestConfiguration config({});
-        for (const char* name : c.profiles) {
-            config.add(name);
-        }
-        // What a load of the file would hold beside the profiles: the record and a file.
-        config.get()->loadReserve = 4200;
-        const std::size_t loadPeak = loadPeakBytes(4200, uint32_t{config.get()->profileCount} + 1);
-        pretendHeapSize(c.memory == TOO_LARGE_TO_LOAD ? loadPeak - 1 : c.memory == JUST_LOADS ? loadPeak : 0);
-        std::vector<ListView> views;
-        ScriptedKeys watched([&] {
-            // The first heap request after the name is typed is the new profile's.
-            if (c.memory == NO_BLOCK && views.size() == 1) {
-                failHeapRequestAt(1);
-            }
-            views.push_back(lookAtList());
-        });
-        watched.press({KEY_ENTER_KEY}).type(c.typed).press({KEY_ENTER_KEY});
-        if (c.message != nullptr) {
-            watched.press({KEY_ENTER_KEY});  // OK
-        } else {
-            watched.press({KEY_ESCAPE_KEY});  // leaves the editor
-        }
-        watched.press(LEAVE_WITHOUT_SAVING);
-        EXPECT_EQ(runProfileList(config.get()), 0);
-        pretendHeapSize(0);
-
-        const ListView& answered = views[std::strlen(c.typed) + 2];
-        if (c.message != nullptr) {
-            EXPECT_EQ(answered.upper, padded(c.message));
-            // Back on "<New>".
-            EXPECT_EQ(views[views.size() - 3].barRow, 6);
-            EXPECT_EQ(views[views.size() - 3].upper, padded(NEW_ENTRY_HELP));
-        } else {
-            EXPECT_EQ(answered.upper, padded(EDITOR_NAME_HELP));
-            EXPECT_EQ(views[views.size() - 3].rows[static_cast<std::size_t>(config.get()->profileCount)], c.typed);
-        }
-        EXPECT_EQ(config.names(), c.namesAfter);
+        TestConfiguration config{"default", "shooter", "Shadow", "puzzle", "sh2", "s_xylo12"};
+        const std::vector<ListView> views = run(config.get(), c.keys);
+        EXPECT_EQ(views.back().name, c.selected != nullptr ? c.selected : "");
+        EXPECT_EQ(views.back().found, padded(c.shown));
+        EXPECT_EQ(config.names().size(), 6u);
     }
 }
 

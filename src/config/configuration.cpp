@@ -128,6 +128,20 @@ Profile* findProfile(const Configuration* configuration, const char* name) {
     return nullptr;
 }
 
+int bindingWithSameCode(const Profile& profile, int binding) {
+    if ((profile.keyMask & (1U << binding)) == 0) {
+        return -1;
+    }
+    for (int other = 0; other < BINDING_COUNT; ++other) {
+        if (other != binding && (profile.keyMask & (1U << other)) != 0 &&
+            profile.scanLow[other] == profile.scanLow[binding] &&
+            profile.scanHigh[other] == profile.scanHigh[binding]) {
+            return other;
+        }
+    }
+    return -1;
+}
+
 void removeProfile(Configuration* configuration, int index) {
     if (index < 0 || index >= configuration->profileCount) {
         return;

@@ -56,6 +56,9 @@ inline void setBinding(Profile& profile, int binding, uint16_t scanCode) {
     profile.scanLow[binding] = static_cast<uint8_t>(scanCode & 0xFF);
     profile.scanHigh[binding] = static_cast<uint8_t>(scanCode >> 8);
 }
+// The first binding but binding, in binding order, that holds the same scan code as
+// binding, or -1; a binding without a scan code matches none.
+int bindingWithSameCode(const Profile& profile, int binding);
 // Removes and releases the profile in slot index; an index out of range does nothing.
 void removeProfile(Configuration* configuration, int index);
 

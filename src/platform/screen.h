@@ -13,10 +13,11 @@ inline constexpr int SCREEN_ROWS = 25;
 inline constexpr int SCREEN_BUFFER_BYTES = SCREEN_COLUMNS * SCREEN_ROWS * 2;
 
 // The DOS colour numbers the program's screens are drawn in (foreground 0 to 15,
-// background 0 to 7): the console's own light grey on black, the editor's white, and the
-// cyan of a highlighted field.
+// background 0 to 7): the console's own light grey on black, the editor's white, the
+// cyan of a highlighted field and the red of a key bound twice.
 inline constexpr int COLOUR_BLACK = 0;
 inline constexpr int COLOUR_CYAN = 3;
+inline constexpr int COLOUR_RED = 4;
 inline constexpr int COLOUR_LIGHT_GREY = 7;
 inline constexpr int COLOUR_WHITE = 15;
 

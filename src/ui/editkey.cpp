@@ -4,9 +4,10 @@
 
 namespace {
 
+// The five whose codes fit a byte; Insert is looked for on its own.
 struct ExtendedEditKey {
     uint8_t scanCode;
-    EditKey key;
+    uint8_t key;
 };
 
 constexpr ExtendedEditKey extendedEditKeys[] = {
@@ -22,6 +23,9 @@ EditKey readEditKey() {
         return static_cast<EditKey>(key);
     }
     const int scanCode = readKey();
+    if (scanCode == SCAN_INSERT) {
+        return EDIT_INSERT;
+    }
     for (const ExtendedEditKey& entry : extendedEditKeys) {
         if (entry.scanCode == scanCode) {
             return entry.key;

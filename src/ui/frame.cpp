@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config/keynames.h"
 #include "platform/screen.h"
 #include "ui/field.h"
 
@@ -34,12 +35,36 @@
 //
 // Every line is 43 characters (a blank on each side of the border) except the frame's
 // last, which ends at the corner.
+//
+// Beside it, in columns 44 to 80, the key-names panel, its rows in three groups of four
+// like the key-bindings panel's columns (the sample file's default profile shown):
+//
+//  ┌───────────────────────────────────┐
+//  │                                   │
+//  │  Key Names (US Layout):           │
+//  │                                   │
+//  │ Up      E048  Up                  │
+//  │ ...                               │
+//  │ A         1E  A                   │
+//  │ ...                               │
+//  │ Select    39  Space               │
+//  │                                   │   (rows 20 to 23 empty)
+//  └───────────────────────────────────┘
 
 namespace {
 
 constexpr int16_t TITLE_COLUMN = 6;
 
 constexpr std::string_view FRAME_EMPTY_LINE = " \xB3                                       \xB3 ";
+
+// The key-names panel's box, drawn a glyph at a time: the DOS program's constants share
+// its 64 KB with the heap, its code does not.
+constexpr int KEY_NAMES_INSIDE = 35;
+constexpr const char* KEY_NAMES_HEADING = "Key Names (US Layout):";
+constexpr int16_t KEY_NAMES_HEADING_COLUMN = KEY_NAMES_COLUMN + 3;
+constexpr int16_t KEY_NAMES_TOP_ROW = 2;
+constexpr int16_t KEY_NAMES_HEADING_ROW = 4;
+constexpr int16_t KEY_NAMES_FOOT_ROW = 24;
 
 }  // namespace
 
@@ -155,12 +180,11 @@ FieldPlace fieldPlace(int16_t focus, EditorPage page) {
     return FieldPlace{keyFieldColumns[index], keyFieldRows[index], KEY_FIELD_WIDTH};
 }
 
-const char* keyBindingText(const Profile& profile, const ProfileOption& option, FieldText& scratch) {
-    if ((profile.*option.presenceMask & option.presenceBit) == 0) {
-        return option.unsetText;
+const char* keyBindingText(const Profile& profile, int binding, FieldText& scratch) {
+    if ((profile.keyMask & (1U << binding)) == 0) {
+        return UNBOUND_KEY_TEXT;
     }
     // Extended keys show all four hex digits (E048); plain ones two, right-aligned.
-    const int binding = option.binding;
     if (profile.scanHigh[binding] != 0) {
         std::snprintf(scratch.text, sizeof scratch.text, "%.2X%.2X", static_cast<unsigned>(profile.scanHigh[binding]),
                       static_cast<unsigned>(profile.scanLow[binding]));
@@ -185,7 +209,8 @@ const char* fieldText(const Profile& profile, int16_t focus, EditorPage page, Fi
     if (option == nullptr) {
         return profile.name;
     }
-    return option->kind == OPTION_SCAN_CODE ? keyBindingText(profile, *option, scratch) : wordText(profile, *option);
+    return option->kind == OPTION_SCAN_CODE ? keyBindingText(profile, option->binding, scratch)
+                                            : wordText(profile, *option);
 }
 
 // The option of each field, by page and focus number.
@@ -238,6 +263,25 @@ void drawMainFrame(EditorPage page) {
     consoleWrite("\r\n");
     // No line end after the last line: the frame's foot is on row 24 and must not scroll.
     writeLines(mainFrameText, MAIN_FRAME_LINES, false);
+    for (int16_t row = KEY_NAMES_TOP_ROW; row <= KEY_NAMES_FOOT_ROW; ++row) {
+        // Corners on the top and the foot, vertical lines between them.
+        char left = '\xB3';
+        char fill = ' ';
+        char right = '\xB3';
+        if (row == KEY_NAMES_TOP_ROW || row == KEY_NAMES_FOOT_ROW) {
+            left = row == KEY_NAMES_TOP_ROW ? '\xDA' : '\xC0';
+            fill = '\xC4';
+            right = row == KEY_NAMES_TOP_ROW ? '\xBF' : '\xD9';
+        }
+        moveCursor(KEY_NAMES_COLUMN, row);
+        consoleWrite(std::string_view(&left, 1));
+        for (int i = 0; i < KEY_NAMES_INSIDE; ++i) {
+            consoleWrite(std::string_view(&fill, 1));
+        }
+        consoleWrite(std::string_view(&right, 1));
+    }
+    moveCursor(KEY_NAMES_HEADING_COLUMN, KEY_NAMES_HEADING_ROW);
+    consoleWrite(KEY_NAMES_HEADING);
     drawOptionPanel(page);
 }
 
@@ -253,6 +297,45 @@ void drawProfileFields(const Profile* profile, int16_t focus, EditorPage page) {
     for (int16_t field = 0; field < count; ++field) {
         const FieldPlace place = fieldPlace(field, page);
         const char* text = profile != nullptr ? fieldText(*profile, field, page, scratch) : "";
-        drawField(place.column, place.row, text, place.width, profile != nullptr && field == focus);
+        const bool highlighted = profile != nullptr && field == focus;
+        const ProfileOption* option = optionAtFocus(field, page);
+        const bool duplicate = profile != nullptr && option != nullptr && option->kind == OPTION_SCAN_CODE &&
+                               bindingWithSameCode(*profile, option->binding) >= 0;
+        FieldLook look = highlighted ? LOOK_HIGHLIGHTED : LOOK_NORMAL;
+        if (duplicate) {
+            look = highlighted ? LOOK_DUPLICATE_HIGHLIGHTED : LOOK_DUPLICATE;
+        }
+        drawFieldInLook(place.column, place.row, text, place.width, look);
+    }
+}
+
+const char* keyPanelLabel(int binding) {
+    const char* label = bindingLabels[binding];
+    for (const char* p = label; *p != '\0'; ++p) {
+        if (*p == ' ') {
+            label = p + 1;
+        }
+    }
+    return label;
+}
+
+void drawKeyNames(const Profile* profile) {
+    // Label, code, name and the mark fill the row's 33 columns: 6, 2, 4, 2, 10, 1, 2, 6.
+    char row[KEY_NAMES_ROW_WIDTH + 8];
+    for (int binding = 0; binding < BINDING_COUNT; ++binding) {
+        row[0] = '\0';
+        if (profile != nullptr) {
+            FieldText code{};
+            const char* name = nullptr;
+            if ((profile->keyMask & (1U << binding)) != 0) {
+                name =
+                    scanCodeName(static_cast<uint16_t>((profile->scanHigh[binding] << 8) | profile->scanLow[binding]));
+            }
+            const int other = bindingWithSameCode(*profile, binding);
+            std::snprintf(row, sizeof row, "%-6s  %4s  %-10s %s%s", keyPanelLabel(binding),
+                          keyBindingText(*profile, binding, code), name != nullptr ? name : "", other >= 0 ? "= " : "",
+                          other >= 0 ? keyPanelLabel(other) : "");
+        }
+        drawField(KEY_NAMES_ROW_COLUMN, keyNameRow(binding), row, KEY_NAMES_ROW_WIDTH, false);
     }
 }

@@ -43,11 +43,26 @@ extern const std::string_view touchPadPanelText[OPTION_PANEL_LINES];
 inline constexpr int16_t keyFieldColumns[BINDING_COUNT] = {12, 12, 12, 12, 21, 21, 21, 21, 35, 35, 35, 35};
 inline constexpr int16_t keyFieldRows[BINDING_COUNT] = {16, 17, 18, 19, 16, 17, 18, 19, 16, 17, 18, 19};
 
+// The key-names panel beside the frame, columns 44 to 80 of rows 2 to 24: a box with a
+// heading and one row for each key binding, in binding order (the key-bindings panel's
+// columns from top to bottom, left to right), each with the binding's label as that
+// panel shows it, its code as its field shows it, the name of the key on a US keyboard
+// and "= " and the label of the first other binding that holds the same code.
+inline constexpr int16_t KEY_NAMES_COLUMN = 44;
+inline constexpr int16_t KEY_NAMES_ROW_COLUMN = 46;
+inline constexpr uint16_t KEY_NAMES_ROW_WIDTH = 33;
+// Binding b's row: the three groups of four on rows 6 to 9, 11 to 14 and 16 to 19.
+constexpr int16_t keyNameRow(int binding) { return static_cast<int16_t>(6 + binding + binding / 4); }
+// A binding's label as the key-bindings panel shows it: "Up" for "Pad Up", "A" for
+// "Button A", "Start" for "Btn. Start".
+const char* keyPanelLabel(int binding);
+
 // The option whose field has the focus number on the page; nullptr for the name and for
 // a number past the page's fields.
 const ProfileOption* optionAtFocus(int16_t focus, EditorPage page);
 
-// Draws the title, the frame and the lower panel for page, white on black.
+// Draws the title, the frame, the lower panel for page and the key-names panel's box,
+// white on black.
 void drawMainFrame(EditorPage page);
 
 // Draws the touch-pad panel for PAGE_TOUCHPAD and the key-bindings panel for any other
@@ -55,6 +70,10 @@ void drawMainFrame(EditorPage page);
 void drawOptionPanel(EditorPage page);
 
 // Draws the name, the two screen modes and the page's fields of profile, the field whose
-// focus number equals focus highlighted. With no profile those fields are blanked in
-// the normal look. Nothing else is drawn.
+// focus number equals focus highlighted; a key binding whose code another binding holds
+// too is drawn in the duplicate looks. With no profile those fields are blanked in the
+// normal look. Nothing else is drawn.
 void drawProfileFields(const Profile* profile, int16_t focus, EditorPage page);
+
+// Draws the rows of the key-names panel for profile, or blank rows for none.
+void drawKeyNames(const Profile* profile);

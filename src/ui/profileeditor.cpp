@@ -1,5 +1,7 @@
 #include "ui/profileeditor.h"
 
+#include <cstdio>
+
 #include "platform/capture.h"
 #include "ui/dialogs.h"
 #include "ui/editkey.h"
@@ -73,12 +75,16 @@ constexpr HelpRows valueHelp = {"UP/DOWN Select LEFT/RIGHT Change", "TAB     Swi
 constexpr HelpRows keyHelp = {"ARROWS Select ENTER Set DEL Remove", "TAB    Switch Options"};
 
 constexpr const char* RENAME_LABEL = "Rename Profile to:";
+constexpr const char* ALSO_BOUND_TEXT = "Also bound to ";
 
 struct EditorState {
     Profile* profile;
     Configuration* configuration;
     uint16_t focus;
     EditorPage page;
+    // After a capture that gave the binding a code another binding holds: that binding,
+    // named on the upper prompt line until the next key; else -1.
+    int8_t alsoBound;
 };
 
 bool onKeyField(const EditorState& state) { return state.page == PAGE_KEYS && state.focus >= FOCUS_FIRST_PAGE_FIELD; }
@@ -92,7 +98,13 @@ const HelpRows& helpFor(const EditorState& state) {
 
 void drawHelp(const EditorState& state) {
     const HelpRows& help = helpFor(state);
-    drawField(PROMPT_COLUMN, PROMPT_UPPER_ROW, help.upper, PROMPT_WIDTH, false);
+    if (state.alsoBound >= 0) {
+        char line[PROMPT_WIDTH + 1];
+        std::snprintf(line, sizeof line, "%s%s", ALSO_BOUND_TEXT, bindingLabels[state.alsoBound]);
+        drawField(PROMPT_COLUMN, PROMPT_UPPER_ROW, line, PROMPT_WIDTH, false);
+    } else {
+        drawField(PROMPT_COLUMN, PROMPT_UPPER_ROW, help.upper, PROMPT_WIDTH, false);
+    }
     drawField(PROMPT_COLUMN, PROMPT_LOWER_ROW, help.lower, PROMPT_WIDTH, false);
 }
 
@@ -172,12 +184,15 @@ void captureBinding(EditorState& state) {
     drawField(PROMPT_COLUMN, PROMPT_UPPER_ROW, "Press Key", PROMPT_WIDTH, true);
     clearPromptLine(PROMPT_LOWER_ROW);
     const uint16_t scanCode = captureScanCode();
-    setBinding(*state.profile, state.focus - FOCUS_FIRST_PAGE_FIELD, scanCode);
+    const int binding = state.focus - FOCUS_FIRST_PAGE_FIELD;
+    setBinding(*state.profile, binding, scanCode);
+    state.alsoBound = static_cast<int8_t>(bindingWithSameCode(*state.profile, binding));
 }
 
 // Acts on one key; false when the user leaves.
 bool handleKey(EditorState& state, EditKey key) {
     const FocusMoves& moves = movesFor(state);
+    state.alsoBound = -1;
     switch (key) {
         case EDIT_ESCAPE:
             return false;
@@ -218,9 +233,10 @@ bool handleKey(EditorState& state, EditKey key) {
 }  // namespace
 
 int runProfileEditor(Profile* profile, Configuration* configuration) {
-    EditorState state{profile, configuration, FOCUS_NAME, PAGE_KEYS};
+    EditorState state{profile, configuration, FOCUS_NAME, PAGE_KEYS, -1};
     for (;;) {
         drawProfileFields(profile, static_cast<int16_t>(state.focus), state.page);
+        drawKeyNames(profile);
         drawHelp(state);
         if (!handleKey(state, readEditKey())) {
             break;

@@ -1,5 +1,6 @@
 #include "ui/profilelist.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/screen.h"
@@ -30,6 +31,12 @@ constexpr int16_t SCROLL_POSITION_ROWS = 4;  // rows 7 to 10, between the two tr
 constexpr const char* PROFILE_HELP = "UP/DOWN Select ENTER Edit DEL Delete";
 constexpr const char* NEW_ENTRY_HELP = "UP/DOWN Select ENTER Create New";
 constexpr const char* FILE_CHANGED_QUESTION = "Config File was changed! Overwrite?";
+
+// Finding a profile by typing the start of its name: the characters typed so far show
+// on the frame's empty row above the prompt lines while they last.
+constexpr int16_t FIND_ROW = 21;
+constexpr const char* FIND_LABEL = "Find: ";
+constexpr int FIND_MAX = PROFILE_NAME_MAX;
 
 constexpr uint8_t NEW_PROFILE_UPDATE_MODE = 2;  // "30FPS"
 constexpr uint8_t NEW_PROFILE_SCALE_MODE = 1;   // "Zoom"
@@ -99,38 +106,64 @@ struct ListState {
     int32_t top;
     int32_t selection;
     int answer;
+    char found[FIND_MAX + 1];  // the start of a name typed so far; empty when none
 };
 
 void editSelected(ListState& state) {
     runProfileEditor(selectedProfile(state.configuration, state.selection), state.configuration);
 }
 
-void createProfile(ListState& state) {
+// Asks for the name of a new profile and appends it, every field zero but the name; on
+// a name refused or no memory, says why and answers nullptr.
+Profile* addNamedProfile(Configuration* configuration) {
     char name[PROFILE_NAME_MAX + 1] = {};
     promptText("Profile Name: ", name, PROFILE_NAME_MAX);
     if (validateProfileName(name) == 0) {
         showMessage("Invalid Profile Name");
-        return;
+        return nullptr;
     }
-    if (findProfile(state.configuration, name) != nullptr) {
+    if (findProfile(configuration, name) != nullptr) {
         showMessage("Profile already exists");
-        return;
+        return nullptr;
     }
     // A profile the file could not hold at the next start is not made either.
-    Configuration* configuration = state.configuration;
     Profile* profile =
         loadWouldFit(configuration, uint32_t{configuration->profileCount} + 1) ? addProfile(configuration) : nullptr;
     if (profile == nullptr) {
         showMessage("Error: Out of Memory");
+        return nullptr;
+    }
+    setProfileName(configuration, profile, name);
+    return profile;
+}
+
+void createProfile(ListState& state) {
+    Profile* profile = addNamedProfile(state.configuration);
+    if (profile == nullptr) {
         return;
     }
-    setProfileName(state.configuration, profile, name);
     profile->updateMode = NEW_PROFILE_UPDATE_MODE;
     profile->scaleMode = NEW_PROFILE_SCALE_MODE;
     // The list shows the new profile selected while it is edited.
     state.selection = state.configuration->profileCount;
     drawProfileList(state.configuration, state.top, state.selection);
     editSelected(state);
+}
+
+// The selected profile's bindings, options and modes under a new name, appended and
+// selected.
+void copySelected(ListState& state) {
+    Configuration* configuration = state.configuration;
+    const Profile* source = selectedProfile(configuration, state.selection);
+    Profile* copy = addNamedProfile(configuration);
+    if (copy == nullptr) {
+        return;
+    }
+    char name[PROFILE_NAME_MAX + 1];
+    std::memcpy(name, copy->name, sizeof name);
+    *copy = *source;
+    setProfileName(configuration, copy, name);
+    state.selection = configuration->profileCount;
 }
 
 void deleteSelected(ListState& state) {
@@ -207,23 +240,96 @@ bool keyEnter(ListState& state) {
     return true;
 }
 
+bool keyInsert(ListState& state) {
+    if (state.selection > 0) {
+        copySelected(state);
+    }
+    return true;
+}
+
 struct KeyAction {
     EditKey key;
     bool (*act)(ListState&);
 };
 
 constexpr KeyAction keyActions[] = {
-    {EDIT_UP, keyUp}, {EDIT_DOWN, keyDown}, {EDIT_ESCAPE, keyEscape}, {EDIT_DELETE, keyDelete}, {EDIT_ENTER, keyEnter},
+    {EDIT_UP, keyUp},         {EDIT_DOWN, keyDown},   {EDIT_ESCAPE, keyEscape},
+    {EDIT_DELETE, keyDelete}, {EDIT_ENTER, keyEnter}, {EDIT_INSERT, keyInsert},
 };
+
+bool findsNames(EditKey key) {
+    return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == '_';
+}
+
+char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool startsWith(const char* name, const char* start) {
+    for (; *start != '\0'; ++name, ++start) {
+        if (lowerCase(*name) != lowerCase(*start)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first entry from entry on, wrapping round past the last profile, whose name starts
+// with start, letter case ignored; 0 when none does ("<New>" is no name).
+int32_t entryStartingWith(const Configuration* configuration, int32_t entry, const char* start) {
+    const int32_t count = configuration->profileCount;
+    for (int32_t step = 0; step < count; ++step) {
+        const int32_t candidate = (entry - 1 + step) % count + 1;
+        if (startsWith(configuration->profiles[candidate - 1]->name, start)) {
+            return candidate;
+        }
+    }
+    return 0;
+}
+
+// A character of a name typed in the list: the characters so far and this one select
+// the first profile from the selection on whose name starts with them; when none does,
+// this character alone is looked for from the profile after the selection on, as a
+// character typed first is, so that typing it again goes on to the next such name.
+void findTyped(ListState& state, char typed) {
+    const std::size_t length = std::strlen(state.found);
+    int32_t entry = 0;
+    if (length > 0 && length < FIND_MAX) {
+        state.found[length] = typed;
+        state.found[length + 1] = '\0';
+        entry = entryStartingWith(state.configuration, state.selection > 0 ? state.selection : 1, state.found);
+    }
+    if (entry == 0) {
+        state.found[0] = typed;
+        state.found[1] = '\0';
+        entry = entryStartingWith(state.configuration, state.selection + 1, state.found);
+    }
+    if (entry == 0) {
+        state.found[0] = '\0';
+        return;
+    }
+    state.selection = entry;
+}
 
 // Any key without an action only makes the next pass draw the screen again.
 bool act(ListState& state, EditKey key) {
+    if (findsNames(key)) {
+        findTyped(state, static_cast<char>(key));
+        return true;
+    }
+    state.found[0] = '\0';
     for (const KeyAction& action : keyActions) {
         if (action.key == key) {
             return action.act(state);
         }
     }
     return true;
+}
+
+void drawFound(const ListState& state) {
+    char line[PROMPT_WIDTH + 1] = {};
+    if (state.found[0] != '\0') {
+        std::snprintf(line, sizeof line, "%s%s", FIND_LABEL, state.found);
+    }
+    drawField(PROMPT_COLUMN, FIND_ROW, line, PROMPT_WIDTH, false);
 }
 
 }  // namespace
@@ -242,7 +348,7 @@ void drawProfileList(const Configuration* configuration, int32_t& top, int32_t& 
 }
 
 int runProfileList(Configuration* configuration) {
-    ListState state{configuration, 0, 0, 0};
+    ListState state{configuration, 0, 0, 0, {}};
     consolePrint("Running Editor...\r\n");
     ScreenSnapshot snapshot{};
     if (saveScreen(snapshot) == 0) {
@@ -253,6 +359,8 @@ int runProfileList(Configuration* configuration) {
         drawProfileList(configuration, state.top, state.selection);
         const Profile* selected = selectedProfile(configuration, state.selection);
         drawProfileFields(selected, FOCUS_NONE, PAGE_KEYS);
+        drawKeyNames(selected);
+        drawFound(state);
         // The lower prompt line is left alone: blank, or the editor's last help.
         drawField(PROMPT_COLUMN, PROMPT_UPPER_ROW, selected != nullptr ? PROFILE_HELP : NEW_ENTRY_HELP, PROMPT_WIDTH,
                   false);

@@ -94,6 +94,10 @@ PELNOCFG
 if errorlevel 1 copy MARK.TXT L4.TXT >NUL
 PELNOCFG -win32
 if errorlevel 1 copy MARK.TXT L5.TXT >NUL
+copy SAMPLE.INI PELNO.INI >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L17.TXT >NUL
+copy PELNO.INI OUT_SMP.INI >NUL
 copy ERROR7.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L6.TXT >NUL
@@ -336,6 +340,53 @@ def flow_captures_win32(box):
                         ("Shift_L", "Up   :   2A"), ("Delete", "Up   : E053")])
 
 
+def flow_sample(box):
+    # The sample file's list at its first profile, as the terminal and the Windows console
+    # show it; then a search, a copy, and two buttons on one key in the copy.
+    fresh_banner(box)
+    to_list(box)
+    box.keys("Down")
+    screen = box.wait_text("Select    39  Space")
+    expected = expected_file("sample_list.txt").splitlines()
+    for row in range(1, 26):
+        want = expected[row - 1] if row <= len(expected) else ""
+        check(screen.row(row).rstrip() == want, "the sample's list, row %d" % row, screen)
+    check(screen.colours(44, 2) == (15, 0) and screen.colours(46, 6) == (15, 0),
+          "the key-names panel is white on black: %s %s" % (screen.colours(44, 2), screen.colours(46, 6)))
+    box.type("sh")
+    screen = box.wait_text("Find: sh")
+    check(screen.find("Name:       shooter") is not None, "typing sh selects shooter", screen)
+    box.keys("Insert")
+    box.wait_text(TEXTS["profile_name"])
+    box.type("copy")
+    box.keys("Return")
+    screen = box.wait_text("Name:       copy")
+    check(screen.find("Find:") is None, "the search ends with another key", screen)
+    # In the copy, Button B takes the key of Button A (39, the space bar).
+    box.keys("Return", "Down", "Down", "Down", "Right", "Down", "Return")
+    box.wait_text(TEXTS["press_key"])
+    box.keys("space")
+    screen = box.wait_text("Also bound to Button A")
+    check(screen.find("A         39  Space      = B") is not None and
+          screen.find("B         39  Space      = A") is not None, "both rows name the other", screen)
+    a, b = screen.find("A:   39"), screen.find("B:   39")
+    check(a is not None and screen.colours(a[0] + 5, a[1]) == (15, 4), "Button A's field is white on red", screen)
+    check(b is not None and screen.colours(b[0] + 5, b[1]) == (4, 3), "Button B's field is red on cyan", screen)
+    box.keys("Escape")
+    box.wait_text(LIST_HELP)
+    screen = leave(box, ["Return"])
+    check(screen.find(TEXTS["saved"]) is not None, "the copy is saved", screen)
+
+
+def section_lines(data, header):
+    """The lines of a saved file's section after its header, up to its empty line."""
+    start = data.find(header + b"\r\n")
+    if start < 0:
+        return None
+    start += len(header) + 2
+    return data[start:data.find(b"\r\n\r\n", start) + 2]
+
+
 def flow_load_error(box):
     load_refused(box, ["Syntax Error on Line 7:", "Hexandezimal Value expected"], "the load error names line 7")
 
@@ -383,7 +434,7 @@ def flow_out_of_memory(box):
 
 # Runs on a file close to what the heap holds: each makes one profile with <New> and
 # saves, until <New> refuses; the runs after that load the saved file again.
-LIMIT_PROFILES = 824
+LIMIT_PROFILES = 812
 LIMIT_RUNS = 12
 
 
@@ -616,6 +667,7 @@ def main():
     shutil.copy(os.path.join(fixtures, "e2e", "typical.ini"), os.path.join(d, "TYPICAL.INI"))
     shutil.copy(os.path.join(fixtures, "e2e", "typical.ini"), os.path.join(safe, "PELNO.INI"))
     shutil.copy(os.path.join(fixtures, "reader", "error_on_line7.ini"), os.path.join(d, "ERROR7.INI"))
+    shutil.copy(os.path.join(fixtures, "..", "..", "examples", "pelno.ini"), os.path.join(d, "SAMPLE.INI"))
     big = big_ini(500)
     with open(os.path.join(d, "BIG.INI"), "wb") as f:
         f.write(big)
@@ -649,7 +701,7 @@ def main():
         box.wait_for(lambda s: _learned(box))
         box.keys("space")
         made = 0
-        for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32,
+        for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32, flow_sample,
                      flow_load_error, flow_backup_is_the_file, flow_big, flow_big_in_little_memory,
                      flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_disk_full_backup, flow_disk_full_save, flow_read_only, flow_command_line,
                      flow_fat_card, flow_input_not_console, flow_held_keys, flow_video_modes,
@@ -668,6 +720,11 @@ def main():
         check(read("OUT_TYP.INI") == f.read(), "the saved file is the normalised form byte for byte")
     with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
         check(read("OUT_DS.INI") == f.read(), "Don't Save leaves the file as it was")
+    sample = read("OUT_SMP.INI") or b""
+    shooter = section_lines(sample, b"[shooter]") or b""
+    copy = shooter.replace(b"KEY_B=1D\r\n", b"KEY_B=39\r\n")
+    check(b"KEY_B=1D" in shooter and section_lines(sample, b"[copy]") == copy and sample.rfind(b"[copy]") == sample.rfind(b"["),
+          "the copy is saved last with shooter's lines and its own Button B: %r" % sample)
     with open(os.path.join(fixtures, "reader", "error_on_line7.ini"), "rb") as f:
         first7 = b"".join(line.rstrip(b"\r\n") + b"\r\n" for line in f.read().splitlines(True)[:7])
     check(read("OUT_ERR.TMP") == first7, "the failed load leaves the lines read in the backup")

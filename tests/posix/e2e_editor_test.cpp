@@ -377,6 +377,91 @@ TEST_P(EndToEnd, KeysWhileTheSizeNoticeIsShownChangeNothing) {
     }
 }
 
+// The sample file the release ships, beside the fixtures.
+const char* const SAMPLE = "../../examples/pelno.ini";
+
+// The first rows of a screen's text, each ended by a line feed.
+std::string firstRows(const std::string& screen, int rows) {
+    std::size_t end = 0;
+    for (int row = 0; row < rows && end != std::string::npos; ++row) {
+        end = screen.find('\n', end);
+        end = end == std::string::npos ? end : end + 1;
+    }
+    return screen.substr(0, end);
+}
+
+// The section of a saved file from its header to its empty line, the header left out.
+std::string sectionLines(const std::string& file, const std::string& header) {
+    const std::size_t start = file.find(header + "\r\n");
+    if (start == std::string::npos) {
+        return "(no " + header + ")";
+    }
+    const std::size_t lines = start + header.size() + 2;
+    return file.substr(lines, file.find("\r\n\r\n", lines) + 2 - lines);
+}
+
+TEST_P(EndToEnd, TheSampleFilesKeyNamesStandBesideTheFrame) {
+    EditorRun run(SAMPLE);
+    run.session.sendKeys({"Down"});
+    ASSERT_TRUE(run.session.waitFor("Select    39  Space")) << run.session.capture();
+    // At 24 rows the 24 rows in use show; row 25 is empty at 25.
+    const int rows = GetParam();
+    EXPECT_EQ(firstRows(run.session.capture(), rows), firstRows(expectedFile("sample_list.txt"), rows));
+}
+
+TEST_P(EndToEnd, TwoButtonsBoundToOneKeyAreMarkedBoth) {
+    EditorRun run(SAMPLE);
+    // "default", then Button B, which takes the A key of Button A.
+    run.session.sendKeys({"Down", "Enter", "Down", "Down", "Down", "Right", "Down", "Enter"});
+    ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
+    run.session.sendKeys({"a"});
+    ASSERT_TRUE(run.session.waitFor("Also bound to Button A")) << run.session.capture();
+    EXPECT_NE(run.rowWith("A         1E").find("A         1E  A          = B"), std::string::npos)
+        << run.session.capture();
+    EXPECT_NE(run.rowWith("B         1E").find("B         1E  A          = A"), std::string::npos);
+    // Button A's field white on red (bright white on the terminal's red), Button B's red
+    // on cyan while it has the focus.
+    const std::string coloured = run.session.capture(true);
+    EXPECT_NE(coloured.find("41m  1E"), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("46m  \x1b[31m1E"), std::string::npos) << coloured;
+    // The next key acts and brings the help back; the mark stays.
+    run.session.sendKeys({"Down"});
+    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
+    EXPECT_EQ(run.session.capture().find("Also bound"), std::string::npos);
+    EXPECT_NE(run.session.capture().find("= B"), std::string::npos);
+    run.session.sendKeys({"Escape"});
+    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
+    run.leave({"Right", "Enter"});
+}
+
+TEST_P(EndToEnd, InsertCopiesAProfileAndTheCopyIsSavedWithTheSameLinesUnderItsOwnHeader) {
+    EditorRun run(SAMPLE);
+    run.session.sendKeys({"Down", "Down", "IC"});
+    ASSERT_TRUE(run.session.waitFor(expectedText("profile_name"))) << run.session.capture();
+    run.session.typeText("Shoot2");
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor("Name:       shoot2")) << run.session.capture();
+    EXPECT_NE(run.session.capture().find("\u2502 shoot2 "), std::string::npos) << run.session.capture();
+    EXPECT_TRUE(run.session.waitFor(LIST_HELP));
+    run.leave({"Enter"});
+    const std::string saved = run.dir.read("pelno.ini");
+    EXPECT_EQ(sectionLines(saved, "[shoot2]"), sectionLines(saved, "[shooter]")) << saved;
+    EXPECT_NE(sectionLines(saved, "[shooter]").find("KEY_A=39\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.rfind("[shoot2]"), saved.rfind('['));  // the last section
+}
+
+TEST_P(EndToEnd, TypingShSelectsTheFirstProfileWhoseNameStartsWithSh) {
+    EditorRun run(SAMPLE);
+    run.session.typeText("sh");
+    ASSERT_TRUE(run.session.waitFor("Name:       shooter")) << run.session.capture();
+    EXPECT_NE(run.rowWith("Find:").find("\u2502 Find: sh "), std::string::npos) << run.session.capture();
+    // Any other key ends the search: Down goes on to the next profile.
+    run.session.sendKeys({"Down"});
+    ASSERT_TRUE(run.session.waitFor("Name:       puzzle")) << run.session.capture();
+    EXPECT_EQ(run.session.capture().find("Find:"), std::string::npos);
+    run.leave({"Right", "Enter"});
+}
+
 TEST_P(EndToEnd, AProfileNameOfControlBytesShowsAsGlyphsAndClearsNothing) {
     EditorRun run("e2e/hostile.ini");
     // ESC shows as the arrow of its code page 437 glyph; the screen was not cleared.

@@ -96,6 +96,7 @@ struct Capture {
     const char* shown;
     bool held = false;
     bool numLockFirst = false;
+    bool twice = false;  // the code another binding holds
 };
 
 void captureAll(const KittyRun& run, const std::vector<Capture>& captures) {
@@ -114,7 +115,10 @@ void captureAll(const KittyRun& run, const std::vector<Capture>& captures) {
             run.session.pressKeys({c.key});
         }
         ASSERT_TRUE(run.session.waitFor(c.shown)) << c.what << "\n" << run.screen();
-        ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << c.what << "\n" << run.screen();
+        // The help, or after a key another binding holds (the keypad's 1 twice) the note
+        // that says so, over the lower line the capture blanked.
+        ASSERT_TRUE(run.session.waitFor(c.twice ? "Also bound to Pad Down" : KEY_HELP)) << c.what << "\n"
+                                                                                        << run.screen();
     }
 }
 
@@ -132,7 +136,7 @@ TEST_F(KittyEndToEnd, TheListAndExactCapturesOfKeysOnlyTheProtocolReports) {
         {"right Shift", {DOWN}, RIGHT_SHIFT, "R     :   36"},
         {"keypad Enter", {LEFT}, KEYPAD_ENTER, "B: E01C"},
         {"keypad 1, Num Lock off", {LEFT}, KEYPAD_1, "Down :   4F"},
-        {"keypad 1, Num Lock on", {DOWN}, KEYPAD_1, "Left :   4F", false, true},
+        {"keypad 1, Num Lock on", {DOWN}, KEYPAD_1, "Left :   4F", false, true, true},
         {"Pause", {RIGHT}, PAUSE, "X:   1D"},
         {"Print Screen", {RIGHT}, PRINT_SCREEN, "Start : E02A"},
         {"Menu", {DOWN}, MENU, "Select: E05D"},

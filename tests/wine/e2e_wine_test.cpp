@@ -192,6 +192,44 @@ TEST_F(WineEndToEnd, ANewProfileTypedInCapitalsIsStoredInSmallLettersWithZoomAnd
         << run.dir.read("pelno.ini");
 }
 
+// The sample file the release ships, beside the fixtures.
+const char* const SAMPLE = "../../examples/pelno.ini";
+
+TEST_F(WineEndToEnd, TheSampleFilesKeyNamesShowAsInTheTerminal) {
+    WineRun run(SAMPLE);
+    run.session.sendKeys({"Down"});
+    ASSERT_TRUE(run.session.waitFor("Select    39  Space")) << run.session.capture();
+    EXPECT_EQ(run.session.capture(), expectedFile("sample_list.txt"));
+    run.leave({"Right", "Enter"});
+}
+
+TEST_F(WineEndToEnd, TypingFindsInsertCopiesAndTwoButtonsOnOneKeyAreMarked) {
+    WineRun run(SAMPLE);
+    run.session.typeText("sh");
+    ASSERT_TRUE(run.session.waitFor("Name:       shooter")) << run.session.capture();
+    EXPECT_NE(run.rowWith("Find:").find("Find: sh "), std::string::npos) << run.session.capture();
+    run.inject(GREY_INSERT);
+    ASSERT_TRUE(run.session.waitFor(expectedText("profile_name"))) << run.session.capture();
+    run.session.typeText("copy");
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor("Name:       copy")) << run.session.capture();
+    // In the copy, Button B takes the key of Button A (39, the space bar).
+    run.session.sendKeys({"Enter", "Down", "Down", "Down", "Right", "Down", "Enter"});
+    ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
+    run.session.sendKeys({"Space"});
+    ASSERT_TRUE(run.session.waitFor("Also bound to Button A")) << run.session.capture();
+    EXPECT_NE(run.session.capture().find("A         39  Space      = B"), std::string::npos) << run.session.capture();
+    EXPECT_NE(run.session.capture().find("B         39  Space      = A"), std::string::npos);
+    run.inject(ESCAPE);
+    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
+    run.leave({"Enter"});
+    const std::string saved = run.dir.read("pelno.ini");
+    EXPECT_NE(saved.find("[copy]\r\nScreenScale=Scale\r\nScreenUpdate=60FPS\r\nKEY_UP=11\r\nKEY_DOWN=1F\r\n"
+                         "KEY_LEFT=1E\r\nKEY_RIGHT=20\r\nKEY_A=39\r\nKEY_B=39\r\nTPMTap=FALSE\r\n\r\n"),
+              std::string::npos)
+        << saved;
+}
+
 // The codes a PC keyboard sends, as Windows reports them and the capture corrects them.
 TEST_F(WineEndToEnd, CapturesCarryTheKeyboardsOwnCodes) {
     struct Case {
