@@ -254,7 +254,8 @@ std::size_t decodeTermKey(const uint8_t* data, std::size_t length, bool final, T
         return 0;
     }
     bool longer = false;
-    const LearnedKey* learned = learnedKeyAt(data, length, &longer);
+    // Every learned string begins with ESC: a character needs no search.
+    const LearnedKey* learned = data[0] == ESC ? learnedKeyAt(data, length, &longer) : nullptr;
     if (longer && !final) {
         return 0;  // the entry's string for a key may be on its way
     }
