@@ -45,4 +45,19 @@ TEST(ReadEditKey, TranslatesTheSixExtendedKeysAndPassesCharactersThrough) {
     }
 }
 
+// readKey gives a key as a DOS keyboard read does; what it has not given yet of an
+// extended key (its scan code) is the next key for any reader, as the character it is.
+TEST(ReadKey, GivesAnExtendedKeyAsZeroThenItsScanCode) {
+    ScriptedKeys keys{KEY_UP_ARROW, keyChar('a'), keyExtended(SCAN_F1), KEY_DOWN_ARROW};
+    EXPECT_EQ(readKey(), 0);
+    EXPECT_EQ(readKey(), SCAN_UP);
+    EXPECT_EQ(readKey(), 'a');
+    EXPECT_EQ(readKey(), 0);
+    const DosKey rest = readDosKey();
+    EXPECT_EQ(rest.code, SCAN_F1);
+    EXPECT_FALSE(rest.extended);
+    EXPECT_EQ(readEditKey(), EDIT_DOWN);
+    EXPECT_EQ(keys.remaining(), 0U);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
-// The keyboard as DOS gives it: readKey answers an ordinary character, or 0 and then
-// the key's PC scan code at the next call for an extended key (arrows, F-keys, ...).
+// The keyboard as DOS gives it. Every backend decodes a key once, into a DosKey: an
+// ordinary character, or the PC scan code of an extended key (arrows, F-keys, ...).
+// readDosKey hands that record on whole, to the editor's key reads; readKey gives it as
+// a DOS keyboard read does, 0 and then the scan code at the next call for an extended key.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +31,10 @@ inline constexpr uint8_t SCAN_F12 = 0x86;
 using KeySource = DosKey (*)(void* context);
 void setKeySource(KeySource source, void* context);
 
-// One key, no echo.
+// The next key, whole. After a readKey that gave the 0 of an extended key, its scan
+// code comes first, as the character it is to a DOS keyboard read.
+DosKey readDosKey();
+// One key, no echo: a character, or 0 and then the scan code for an extended key.
 int readKey();
 
 // Pasted text, where the console marks a paste (a terminal's bracketed paste), is no

@@ -17,17 +17,18 @@ constexpr ExtendedEditKey extendedEditKeys[] = {
 
 }  // namespace
 
+// The key as a DOS keyboard read gives it, 0 and then the scan code of an extended key,
+// taken whole.
 EditKey readEditKey() {
-    const int key = readKey();
-    if (key != 0) {
-        return static_cast<EditKey>(key);
+    const DosKey key = readDosKey();
+    if (!key.extended) {
+        return key.code;
     }
-    const int scanCode = readKey();
-    if (scanCode == SCAN_INSERT) {
+    if (key.code == SCAN_INSERT) {
         return EDIT_INSERT;
     }
     for (const ExtendedEditKey& entry : extendedEditKeys) {
-        if (entry.scanCode == scanCode) {
+        if (entry.scanCode == key.code) {
             return entry.key;
         }
     }

@@ -1,9 +1,10 @@
 // What the program does with the terminal it is given, in tmux: the rows it shows on
 // terminals lower than the screen, the way out of the size notice, the window title,
-// and pastes.
+// pastes, and the key strings of the terminal type's entry.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,35 @@ TEST_F(EndToEndAtOneSize, APasteTypesOnlyItsPrintableCharactersAndOnlyIntoTheNam
     session.sendKeys({"Enter"});
     ASSERT_TRUE(session.waitFor(NAME_HELP)) << session.capture();
     EXPECT_NE(session.capture().find("Name:       game"), std::string::npos) << session.capture();
+    EXPECT_EQ(dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
+}
+
+// A terminal type whose entry sends its own sequence for Up, one that begins with
+// Shift-Tab's: the program reads it as Up, and the usual sequences for the keys the
+// entry names otherwise still work.
+TEST_F(EndToEndAtOneSize, ATerminalTypesOwnKeyStringsAreRead) {
+    TempDir dir;
+    dir.write("pelno.ini", readFixture("e2e/typical.ini"));
+    dir.write("pelnotest.src", "pelnotest|xterm whose Up sends CSI Z u,\n\tkcuu1=\\E[Zu, use=xterm-256color,\n");
+    const std::string terminfo = (dir.path() / "terminfo").string();
+    const std::string compile =
+        "tic -x -o " + shellQuote(terminfo) + " " + shellQuote((dir.path() / "pelnotest.src").string());
+    if (std::system((compile + " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "tic cannot compile a terminfo entry here";
+    }
+    TmuxSession session(programCommand("", "env TERM=pelnotest TERMINFO=" + shellQuote(terminfo) + " "),
+                        dir.path().string());
+    ASSERT_TRUE(session.waitFor("[ESCAPE] Exit")) << session.capture();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor(LIST_READY)) << session.capture();
+    session.sendKeys({"Down"});
+    ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Edit DEL Delete")) << session.capture();
+    session.typeText("\x1b[Zu");
+    ASSERT_TRUE(session.waitFor(LIST_READY)) << session.capture();
+    session.sendKeys({"Down", "Down", "Up"});
+    ASSERT_TRUE(session.waitFor("UP/DOWN Select ENTER Edit DEL Delete")) << session.capture();
+    session.sendKeys({"Up"});
+    ASSERT_TRUE(session.waitFor(LIST_READY)) << session.capture();
     EXPECT_EQ(dir.read("pelno.ini"), readFixture("e2e/typical.ini"));
 }
 

@@ -114,8 +114,8 @@ TEST(SetOneMap, BreakBytesSetBitSevenOfTheLastByte) {
 }
 
 TEST(TermCapture, PassesOverKeysWithoutACode) {
-    TermKeyScript script{characterKey(U'\u00e9'), functionKey(20), escapeKey("\x1b[200~"),
-                         termKey(TermKeyType::Up, "\x1b[A"), characterKey(U'z')};
+    TermKeyScript script{characterKey(U'\u00e9'), escapeKey("\x1b[34~"), escapeKey("\x1b[200~"),  // F20, a paste
+                         escapeKey("\x1b[A"), characterKey(U'z')};
     EXPECT_EQ(captureFromTerminalKeys(script.reader(), false), 0xE048);
     EXPECT_EQ(script.remaining(), 1u);  // the next key stays for the editor
 }

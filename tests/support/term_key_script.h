@@ -16,29 +16,27 @@ struct TermKeyScriptExhausted : std::runtime_error {
     TermKeyScriptExhausted() : std::runtime_error("the terminal key script ran out of keys") {}
 };
 
-inline TermKey termKey(TermKeyType type, const std::string& bytes = "") {
+// The key the decoder makes of bytes: an escape sequence, known to the key table (then
+// with its row) or not, such as a kitty key event.
+inline TermKey escapeKey(const std::string& bytes) {
     TermKey key = {};
-    key.type = type;
-    key.length = static_cast<uint8_t>(bytes.size());
-    std::memcpy(key.bytes, bytes.data(), bytes.size());
+    if (decodeTermKey(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true, &key) != bytes.size()) {
+        throw std::invalid_argument("not one key: " + bytes);
+    }
     return key;
 }
 
 inline TermKey characterKey(char32_t character, bool keypad = false) {
-    TermKey key = termKey(TermKeyType::Character, character < 0x80 ? std::string(1, static_cast<char>(character)) : "");
+    TermKey key = {};
+    key.type = TermKeyType::Character;
     key.character = character;
     key.keypad = keypad;
+    if (character < 0x80) {
+        key.length = 1;
+        key.bytes[0] = static_cast<char>(character);
+    }
     return key;
 }
-
-inline TermKey functionKey(uint8_t number) {
-    TermKey key = termKey(TermKeyType::Function);
-    key.function = number;
-    return key;
-}
-
-// An escape sequence the key table does not know, such as a kitty key event.
-inline TermKey escapeKey(const std::string& bytes) { return termKey(TermKeyType::Unknown, bytes); }
 
 class TermKeyScript {
 public:

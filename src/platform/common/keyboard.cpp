@@ -15,16 +15,20 @@ void setKeySource(KeySource source, void* context) {
     pendingScanCode = -1;
 }
 
-int readKey() {
+DosKey readDosKey() {
     if (pendingScanCode >= 0) {
-        const int code = pendingScanCode;
+        const auto code = static_cast<uint8_t>(pendingScanCode);
         pendingScanCode = -1;
-        return code;
+        return DosKey{code, false};
     }
     if (keySource == nullptr) {
         __builtin_trap();  // the console session installs a source before anything reads
     }
-    const DosKey key = keySource(keySourceContext);
+    return keySource(keySourceContext);
+}
+
+int readKey() {
+    const DosKey key = readDosKey();
     if (key.extended) {
         pendingScanCode = key.code;
         return 0;

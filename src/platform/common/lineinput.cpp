@@ -16,11 +16,11 @@ int inputLine(char* out, int maxLength) {
     int length = 0;
     acceptPastedText(true);
     for (;;) {
-        const int key = readKey();
-        if (key == 0) {
-            readKey();  // an extended key has no place in a line: skip its scan code
-            continue;
+        const DosKey pressed = readDosKey();
+        if (pressed.extended) {
+            continue;  // an extended key has no place in a line
         }
+        const int key = pressed.code;
         if (key == KEY_ENTER_CODE) {
             break;
         }

@@ -142,7 +142,8 @@ uint8_t readConsoleByte() {
     return static_cast<uint8_t>(r.ax & 0xFF);
 }
 
-DosKey readDosKey(void*) {
+// The key source: DOS's two bytes of an extended key decoded into the one key.
+DosKey readConsoleDosKey(void*) {
     presentScreen();
     const uint8_t code = readConsoleByte();
     if (code == 0) {
@@ -284,7 +285,7 @@ bool startConsoleSession() {
             taken.vector, FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(taken.handler)), codeSegment()});
     }
     vectorsTaken = true;
-    setKeySource(readDosKey, nullptr);
+    setKeySource(readConsoleDosKey, nullptr);
     sessionRunning = true;
     return true;
 }

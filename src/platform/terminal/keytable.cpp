@@ -3,51 +3,68 @@
 #include "platform/keyboard.h"
 
 #include <cstddef>
+#include <iterator>
 
 namespace {
 
 using T = TermKeyType;
 
+constexpr DosKey NO_DOS_KEY = {0, false};
+
 // clang-format off
 constexpr KeyIdentity keyIdentities[] = {
-    // type        fn letter tilde console  set 1            DOS
-    {T::Up,        0,  'A',  0,    0,       {0x48, true},    SCAN_UP},
-    {T::Down,      0,  'B',  0,    0,       {0x50, true},    SCAN_DOWN},
-    {T::Right,     0,  'C',  0,    0,       {0x4D, true},    SCAN_RIGHT},
-    {T::Left,      0,  'D',  0,    0,       {0x4B, true},    SCAN_LEFT},
-    {T::Begin,     0,  'E',  0,    0,       {0x4C, false},   0},  // keypad 5 without Num Lock
-    {T::End,       0,  'F',  8,    4,       {0x4F, true},    SCAN_END},
-    {T::Home,      0,  'H',  7,    1,       {0x47, true},    SCAN_HOME},
-    {T::BackTab,   0,  'Z',  0,    0,       {0x0F, false},   0x0F},  // Shift-Tab
-    {T::Insert,    0,  0,    2,    0,       {0x52, true},    SCAN_INSERT},
-    {T::Delete,    0,  0,    3,    0,       {0x53, true},    SCAN_DELETE},
-    {T::PageUp,    0,  0,    5,    0,       {0x49, true},    SCAN_PGUP},
-    {T::PageDown,  0,  0,    6,    0,       {0x51, true},    SCAN_PGDN},
-    {T::Function,  1,  'P',  11,   0,       {0x3B, false},   SCAN_F1},
-    {T::Function,  2,  'Q',  12,   0,       {0x3C, false},   SCAN_F1 + 1},
-    {T::Function,  3,  'R',  13,   0,       {0x3D, false},   SCAN_F1 + 2},
-    {T::Function,  4,  'S',  14,   0,       {0x3E, false},   SCAN_F1 + 3},
-    {T::Function,  5,  0,    15,   0,       {0x3F, false},   SCAN_F1 + 4},
-    {T::Function,  6,  0,    17,   0,       {0x40, false},   SCAN_F1 + 5},
-    {T::Function,  7,  0,    18,   0,       {0x41, false},   SCAN_F1 + 6},
-    {T::Function,  8,  0,    19,   0,       {0x42, false},   SCAN_F1 + 7},
-    {T::Function,  9,  0,    20,   0,       {0x43, false},   SCAN_F1 + 8},
-    {T::Function,  10, 0,    21,   0,       {0x44, false},   SCAN_F1 + 9},
-    {T::Function,  11, 0,    23,   0,       {0x57, false},   SCAN_F11},
-    {T::Function,  12, 0,    24,   0,       {0x58, false},   SCAN_F12},
+    //                            console
+    // type        fn letter tilde  tilde letter terminfo  set 1           DOS
+    {T::Up,        0,  'A',  0,    0,    0,    "kcuu1",  {0x48, true},    {SCAN_UP, true}},
+    {T::Down,      0,  'B',  0,    0,    0,    "kcud1",  {0x50, true},    {SCAN_DOWN, true}},
+    {T::Right,     0,  'C',  0,    0,    0,    "kcuf1",  {0x4D, true},    {SCAN_RIGHT, true}},
+    {T::Left,      0,  'D',  0,    0,    0,    "kcub1",  {0x4B, true},    {SCAN_LEFT, true}},
+    {T::Begin,     0,  'E',  0,    0,    0,    nullptr,  {0x4C, false},   NO_DOS_KEY},  // keypad 5 without Num Lock
+    {T::End,       0,  'F',  8,    4,    0,    "kend",   {0x4F, true},    {SCAN_END, true}},
+    {T::Home,      0,  'H',  7,    1,    0,    "khome",  {0x47, true},    {SCAN_HOME, true}},
+    {T::BackTab,   0,  'Z',  0,    0,    0,    nullptr,  {0x0F, false},   {0x0F, true}},  // Shift-Tab
+    {T::Insert,    0,  0,    2,    0,    0,    "kich1",  {0x52, true},    {SCAN_INSERT, true}},
+    {T::Delete,    0,  0,    3,    0,    0,    "kdch1",  {0x53, true},    {SCAN_DELETE, true}},
+    {T::PageUp,    0,  0,    5,    0,    0,    "kpp",    {0x49, true},    {SCAN_PGUP, true}},
+    {T::PageDown,  0,  0,    6,    0,    0,    "knp",    {0x51, true},    {SCAN_PGDN, true}},
+    {T::Function,  1,  'P',  11,   0,    'A',  "kf1",    {0x3B, false},   {SCAN_F1, true}},
+    {T::Function,  2,  'Q',  12,   0,    'B',  "kf2",    {0x3C, false},   {SCAN_F1 + 1, true}},
+    {T::Function,  3,  'R',  13,   0,    'C',  "kf3",    {0x3D, false},   {SCAN_F1 + 2, true}},
+    {T::Function,  4,  'S',  14,   0,    'D',  "kf4",    {0x3E, false},   {SCAN_F1 + 3, true}},
+    {T::Function,  5,  0,    15,   0,    'E',  "kf5",    {0x3F, false},   {SCAN_F1 + 4, true}},
+    {T::Function,  6,  0,    17,   0,    0,    "kf6",    {0x40, false},   {SCAN_F1 + 5, true}},
+    {T::Function,  7,  0,    18,   0,    0,    "kf7",    {0x41, false},   {SCAN_F1 + 6, true}},
+    {T::Function,  8,  0,    19,   0,    0,    "kf8",    {0x42, false},   {SCAN_F1 + 7, true}},
+    {T::Function,  9,  0,    20,   0,    0,    "kf9",    {0x43, false},   {SCAN_F1 + 8, true}},
+    {T::Function,  10, 0,    21,   0,    0,    "kf10",   {0x44, false},   {SCAN_F1 + 9, true}},
+    {T::Function,  11, 0,    23,   0,    0,    "kf11",   {0x57, false},   {SCAN_F11, true}},
+    {T::Function,  12, 0,    24,   0,    0,    "kf12",   {0x58, false},   {SCAN_F12, true}},
     // F13 to F20: terminals have them, a PC keyboard and DOS do not.
-    {T::Function,  13, 0,    25,   0,       NO_SET_ONE_KEY,  0},
-    {T::Function,  14, 0,    26,   0,       NO_SET_ONE_KEY,  0},
-    {T::Function,  15, 0,    28,   0,       NO_SET_ONE_KEY,  0},
-    {T::Function,  16, 0,    29,   0,       NO_SET_ONE_KEY,  0},
-    {T::Function,  17, 0,    31,   0,       NO_SET_ONE_KEY,  0},
-    {T::Function,  18, 0,    32,   0,       NO_SET_ONE_KEY,  0},
-    {T::Function,  19, 0,    33,   0,       NO_SET_ONE_KEY,  0},
-    {T::Function,  20, 0,    34,   0,       NO_SET_ONE_KEY,  0},
+    {T::Function,  13, 0,    25,   0,    0,    nullptr,  NO_SET_ONE_KEY,  NO_DOS_KEY},
+    {T::Function,  14, 0,    26,   0,    0,    nullptr,  NO_SET_ONE_KEY,  NO_DOS_KEY},
+    {T::Function,  15, 0,    28,   0,    0,    nullptr,  NO_SET_ONE_KEY,  NO_DOS_KEY},
+    {T::Function,  16, 0,    29,   0,    0,    nullptr,  NO_SET_ONE_KEY,  NO_DOS_KEY},
+    {T::Function,  17, 0,    31,   0,    0,    nullptr,  NO_SET_ONE_KEY,  NO_DOS_KEY},
+    {T::Function,  18, 0,    32,   0,    0,    nullptr,  NO_SET_ONE_KEY,  NO_DOS_KEY},
+    {T::Function,  19, 0,    33,   0,    0,    nullptr,  NO_SET_ONE_KEY,  NO_DOS_KEY},
+    {T::Function,  20, 0,    34,   0,    0,    nullptr,  NO_SET_ONE_KEY,  NO_DOS_KEY},
+    // Backspace as an entry's string names it where that is a sequence (a byte 8 or 127
+    // is the character Backspace already).
+    {T::Backspace, 0,  0,    0,    0,    0,    "kbs",    {0x0E, false},   {8, false}},
     // The marks around a bracketed paste: no key at all.
-    {T::PasteStart, 0, 0,    200,  0,       NO_SET_ONE_KEY,  0},
-    {T::PasteEnd,  0,  0,    201,  0,       NO_SET_ONE_KEY,  0},
+    {T::PasteStart, 0, 0,    200,  0,    0,    nullptr,  NO_SET_ONE_KEY,  NO_DOS_KEY},
+    {T::PasteEnd,  0,  0,    201,  0,    0,    nullptr,  NO_SET_ONE_KEY,  NO_DOS_KEY},
 };
+
+constexpr std::size_t rowsWithTerminfoNames() {
+    std::size_t count = 0;
+    for (const KeyIdentity& key : keyIdentities) {
+        count += key.terminfoName != nullptr ? 1 : 0;
+    }
+    return count;
+}
+static_assert(rowsWithTerminfoNames() <= TERM_KEY_LEARNED_KEYS,
+              "TERM_KEY_LEARNED_KEYS (termkeys.h) must hold a string for every key with a terminfo name");
 
 // The separator is the decimal key of layouts that type a comma there; the keys without
 // a letter are those kitty reports of the keypad with Num Lock off.
@@ -106,6 +123,10 @@ const KeyIdentity* keyByLetter(char letter) {
     return letter == 0 ? nullptr : findKey([letter](const KeyIdentity& key) { return key.letter == letter; });
 }
 
+const KeyIdentity* keyByConsoleLetter(char letter) {
+    return letter == 0 ? nullptr : findKey([letter](const KeyIdentity& key) { return key.consoleLetter == letter; });
+}
+
 const KeyIdentity* keyByTilde(uint32_t number, bool consoleNumbers) {
     if (number == 0) {
         return nullptr;
@@ -115,11 +136,9 @@ const KeyIdentity* keyByTilde(uint32_t number, bool consoleNumbers) {
     });
 }
 
-const KeyIdentity* keyByType(TermKeyType type, uint8_t function) {
-    return findKey([type, function](const KeyIdentity& key) {
-        return key.type == type && (type != TermKeyType::Function || key.function == function);
-    });
-}
+std::size_t keyIdentityCount() { return std::size(keyIdentities); }
+
+const KeyIdentity& keyIdentity(std::size_t index) { return keyIdentities[index]; }
 
 const KeypadIdentity* keypadByLetter(char letter) {
     return letter == 0

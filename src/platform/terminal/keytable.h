@@ -1,12 +1,15 @@
 // The one table of the keys a terminal names by an escape sequence rather than by the
-// character they type: for each, what the terminal sends, the PC scan code (set 1) a
-// keyboard sends for it, and the code a DOS keyboard read gives after its 0; and the
-// keypad's keys beside them. The decoders of terminal sequences and kitty events, the
-// set-1 map and readKey all read it.
+// character they type: for each, what the terminal sends, the name of its string in a
+// terminfo entry, the PC scan code (set 1) a keyboard sends for it, and the key a DOS
+// keyboard read gives for it; and the keypad's keys beside them. The decoders of
+// terminal sequences and kitty events and the set-1 map read it; the decoder hands the
+// row it found on with the key, so nothing looks a key up twice.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "platform/keyboard.h"
 #include "platform/terminal/termkeys.h"
 
 struct SetOneKey {
@@ -26,9 +29,17 @@ struct KeyIdentity {
     // A second number the Linux console (and vt220's Find and Select) send for Home and
     // End, which kitty never sends; 0 for the other keys.
     uint8_t consoleTilde;
+    // The letter of the Linux console's "CSI [ X" (its F1 to F5); 0 for the other keys.
+    char consoleLetter;
+    // The capability that holds the key's string in a terminfo entry; nullptr for none.
+    const char* terminfoName;
     SetOneKey setOne;  // NO_SET_ONE_KEY for a key a PC keyboard does not have
-    uint8_t dosCode;   // the code after the 0 of a DOS keyboard read; 0 when DOS has none
+    DosKey dos;        // {0, false} when DOS has no code for the key
 };
+
+// The table's rows, for walking them (as the terminfo entry's strings are merged).
+std::size_t keyIdentityCount();
+const KeyIdentity& keyIdentity(std::size_t index);
 
 // A key of the numeric keypad, told apart where the terminal reports it as the keypad's:
 // the letter of its SS3 form in application mode and the character it types there (0
@@ -49,8 +60,7 @@ const KeypadIdentity* keypadByKittyNumber(uint32_t number);
 
 // The key whose sequence ends in letter, or nullptr.
 const KeyIdentity* keyByLetter(char letter);
+// The key of the Linux console's "CSI [ letter", or nullptr.
+const KeyIdentity* keyByConsoleLetter(char letter);
 // The key of "CSI number ~", or nullptr; the Linux console's numbers only when asked for.
 const KeyIdentity* keyByTilde(uint32_t number, bool consoleNumbers);
-// The row of a decoded key (a function key by its number), or nullptr for a character or
-// an unknown sequence.
-const KeyIdentity* keyByType(TermKeyType type, uint8_t function);

@@ -66,8 +66,7 @@ SetOneKey setOneKeyForTermKey(const TermKey& key) {
         }
         return usKeyForCharacter(key.character);
     }
-    const KeyIdentity* identity = keyByType(key.type, key.function);
-    return identity != nullptr ? identity->setOne : NO_SET_ONE_KEY;
+    return key.identity != nullptr ? key.identity->setOne : NO_SET_ONE_KEY;
 }
 
 std::size_t setOneMakeBytes(SetOneKey key, uint8_t* out) {

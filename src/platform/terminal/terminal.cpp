@@ -1,9 +1,10 @@
 // The terminal layer, put together from its parts: terminfo describes the terminal
 // (termscreen sets its modes and takes them back), the painter (termpaint, given the
 // terminal's strings by paintsetup) sends the cells of the screen model that changed,
-// or the notice of a terminal too small for it (sizenotice), the key bytes are read and
-// decoded here (terminput) so that the key capture sees the raw sequences too, and every
-// way out (normal end, signals, a stop) puts the terminal back the one way (termrestore).
+// or the notice of a terminal too small for it (sizenotice), the key bytes are read
+// here (terminput) and decoded once (termkeys, with the terminfo entry's key strings
+// merged in) so that the key capture sees the raw sequences too, and every way out
+// (normal end, signals, a stop) puts the terminal back the one way (termrestore).
 #include "platform/terminal/terminal.h"
 
 #include "platform/keyboard.h"
@@ -13,8 +14,8 @@
 #include "platform/terminal/paintsetup.h"
 #include "platform/terminal/sizenotice.h"
 #include "platform/terminal/termcaps.h"
-#include "platform/terminal/termdoskeys.h"
 #include "platform/terminal/terminput.h"
+#include "platform/terminal/termkeys.h"
 #include "platform/terminal/termpaint.h"
 #include "platform/terminal/termrestore.h"
 #include "platform/terminal/termscreen.h"
@@ -124,6 +125,40 @@ bool keyToGive(const TermKey& key) {
     return true;
 }
 
+bool nextTerminalKey(void* /*context*/, TermKey* key, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        presentScreen();
+        if (takeInputKey(false, key)) {
+            if (keyToGive(*key)) {
+                return true;
+            }
+            continue;
+        }
+        // A partial sequence is complete after the escape delay, or it was a lone Escape.
+        if (!waitForInput(terminalModes.inFd, nextInputWait(timeoutMs, deadline))) {
+            if (inputPending() && takeInputKey(true, key) && keyToGive(*key)) {
+                return true;
+            }
+            if (timeoutMs >= 0 && millisecondsLeft(deadline) == 0) {
+                return false;
+            }
+        }
+    }
+}
+
+// The key source: the next terminal key DOS has a code for, the others passed over.
+DosKey readTerminalDosKey(void* /*context*/) {
+    for (;;) {
+        TermKey key{};
+        readKeyPastLateKittyAnswers(TERMINAL_KEYS, &key, -1);
+        if (key.hasDosKey) {
+            return key.dos;
+        }
+    }
+}
+
 }  // namespace
 
 int terminalStart() {
@@ -146,6 +181,8 @@ int terminalStart() {
                      type != nullptr ? type : "");
         return 0;
     }
+    // The entry's key strings, for a terminal that sends other sequences than the usual.
+    learnTerminfoKeys(capability);
     if (!openWakePipe()) {
         std::fprintf(stderr, "pelnocfg: cannot set up the terminal: %s\n", std::strerror(errno));
         return 0;
@@ -176,7 +213,7 @@ int terminalStart() {
     describePaint(terminalModes.outFd, tty.utf8, tty.paint);
     tty.painted = unknownPaintState();
     terminalModes.haveProgramTermios = tcgetattr(terminalModes.inFd, &terminalModes.programTermios) == 0;
-    setKeySource([](void*) { return readTerminalDosKey(); }, nullptr);
+    setKeySource(readTerminalDosKey, nullptr);
     return 1;
 }
 
@@ -236,28 +273,7 @@ void presentScreen() {
     }
 }
 
-bool readTerminalKey(TermKey* key, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    for (;;) {
-        presentScreen();
-        if (takeInputKey(false, key)) {
-            if (keyToGive(*key)) {
-                return true;
-            }
-            continue;
-        }
-        // A partial sequence is complete after the escape delay, or it was a lone Escape.
-        if (!waitForInput(terminalModes.inFd, nextInputWait(timeoutMs, deadline))) {
-            if (inputPending() && takeInputKey(true, key) && keyToGive(*key)) {
-                return true;
-            }
-            if (timeoutMs >= 0 && millisecondsLeft(deadline) == 0) {
-                return false;
-            }
-        }
-    }
-}
+const TermKeyReader TERMINAL_KEYS = {nextTerminalKey, nullptr};
 
 int terminalInputFd() { return terminalModes.inFd; }
 int terminalOutputFd() { return terminalModes.outFd; }

@@ -14,15 +14,12 @@ void terminalStop();
 // Shows the screen model now (it is shown anyway whenever a key is awaited).
 void presentScreen();
 
-// Presents the screen and waits for the next terminal key; a resize meanwhile redraws.
-// Keys that come while the terminal is too small for the screen are dropped, but Ctrl-C,
-// which ends the program there without saving. A paste (where the terminal marks one)
-// gives only its printable characters, and only while pasted text is accepted.
-// timeoutMs < 0 waits for ever. Answers false when the time ran out.
-bool readTerminalKey(TermKey* key, int timeoutMs);
-// readTerminalKey, for what reads from any source of keys.
-inline constexpr TermKeyReader TERMINAL_KEYS = {
-    [](void* /*context*/, TermKey* key, int timeoutMs) { return readTerminalKey(key, timeoutMs); }, nullptr};
+// The keys of the terminal: each read presents the screen and waits for the next key
+// (a resize meanwhile redraws). Keys that come while the terminal is too small for the
+// screen are dropped, but Ctrl-C, which ends the program there without saving. A paste
+// (where the terminal marks one) gives only its printable characters, and only while
+// pasted text is accepted.
+extern const TermKeyReader TERMINAL_KEYS;
 // The terminal's file descriptors, for the key capture's own reading and writing.
 int terminalInputFd();
 int terminalOutputFd();

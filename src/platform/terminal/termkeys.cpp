@@ -3,18 +3,75 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/hosted/cp437.h"
 #include "platform/terminal/keytable.h"
 
 namespace {
 
 constexpr uint8_t ESC = 0x1B;
+constexpr char32_t DELETE_CHARACTER = 127;
+constexpr uint8_t DOS_BACKSPACE = 8;
+constexpr uint8_t DOS_ENTER = 13;
 
-// The Linux console's F1 to F5: CSI [ A to CSI [ E.
-constexpr char linuxConsoleFunctionLetters[] = "ABCDE";
+// A terminfo entry's string for a key of the table.
+struct LearnedKey {
+    uint8_t length;
+    uint8_t bytes[TERM_KEY_LEARNED_MAX_BYTES];
+    const KeyIdentity* identity;
+};
 
+LearnedKey learnedKeys[TERM_KEY_LEARNED_KEYS];
+std::size_t learnedKeyCount = 0;
+
+// The longest learned string that data begins with, or nullptr; *longer tells whether
+// all of data is the beginning of a longer learned string (then more bytes may make it).
+const LearnedKey* learnedKeyAt(const uint8_t* data, std::size_t length, bool* longer) {
+    const LearnedKey* found = nullptr;
+    *longer = false;
+    for (std::size_t i = 0; i < learnedKeyCount; ++i) {
+        const LearnedKey& learned = learnedKeys[i];
+        if (length < learned.length) {
+            *longer = *longer || std::memcmp(learned.bytes, data, length) == 0;
+        } else if (std::memcmp(learned.bytes, data, learned.length) == 0 &&
+                   (found == nullptr || learned.length > found->length)) {
+            found = &learned;
+        }
+    }
+    return found;
+}
+
+// What a DOS keyboard read gives for a character typed on the terminal.
+bool dosKeyForCharacter(char32_t character, DosKey* out) {
+    if (character == DELETE_CHARACTER) {
+        *out = DosKey{DOS_BACKSPACE, false};  // Backspace, whichever byte the terminal sends
+        return true;
+    }
+    if (character == '\n') {
+        *out = DosKey{DOS_ENTER, false};  // Enter, as the keypad's Enter comes from some terminals
+        return true;
+    }
+    if (character < 0x80) {
+        *out = DosKey{static_cast<uint8_t>(character), false};
+        return true;
+    }
+    const int byte = unicodeToCp437(character);
+    if (byte < 0) {
+        return false;
+    }
+    *out = DosKey{static_cast<uint8_t>(byte), false};
+    return true;
+}
+
+// The key's bytes, and the key a DOS keyboard read gives for it.
 std::size_t finish(TermKey* key, const uint8_t* data, std::size_t consumed) {
     key->length = static_cast<uint8_t>(std::min(consumed, TERM_KEY_MAX_BYTES));
     std::memcpy(key->bytes, data, key->length);
+    if (key->type == TermKeyType::Character) {
+        key->hasDosKey = dosKeyForCharacter(key->character, &key->dos);
+    } else if (key->identity != nullptr) {
+        key->dos = key->identity->dos;
+        key->hasDosKey = key->dos.code != 0;
+    }
     return consumed;
 }
 
@@ -23,7 +80,19 @@ void clear(TermKey* key, TermKeyType type) {
     key->character = 0;
     key->function = 0;
     key->keypad = false;
+    key->identity = nullptr;
+    key->dos = DosKey{0, false};
+    key->hasDosKey = false;
     key->length = 0;
+}
+
+// A key of the table; nothing for nullptr, which leaves an unknown sequence.
+void name(TermKey* key, const KeyIdentity* identity) {
+    if (identity != nullptr) {
+        key->type = identity->type;
+        key->function = identity->function;
+        key->identity = identity;
+    }
 }
 
 std::size_t lone(TermKey* key, const uint8_t* data, char32_t character) {
@@ -52,11 +121,7 @@ std::size_t decodeCsi(const uint8_t* data, std::size_t length, bool final, TermK
             return final ? lone(key, data, ESC) : 0;
         }
         clear(key, TermKeyType::Unknown);
-        const char* found = std::strchr(linuxConsoleFunctionLetters, data[3]);
-        if (found != nullptr && data[3] != '\0') {
-            key->type = TermKeyType::Function;
-            key->function = static_cast<uint8_t>(found - linuxConsoleFunctionLetters + 1);
-        }
+        name(key, keyByConsoleLetter(static_cast<char>(data[3])));
         return finish(key, data, 4);
     }
     std::size_t i = 2;
@@ -82,13 +147,8 @@ std::size_t decodeCsi(const uint8_t* data, std::size_t length, bool final, TermK
     if (privateParameters || parametersEnd != i) {
         return finish(key, data, consumed);  // answers to queries, kitty's forms and the like
     }
-    const KeyIdentity* identity = last == '~'
-                                      ? keyByTilde(firstParameter(data + parametersStart, data + parametersEnd), true)
-                                      : keyByLetter(static_cast<char>(last));
-    if (identity != nullptr) {
-        key->type = identity->type;
-        key->function = identity->function;
-    }
+    name(key, last == '~' ? keyByTilde(firstParameter(data + parametersStart, data + parametersEnd), true)
+                          : keyByLetter(static_cast<char>(last)));
     return finish(key, data, consumed);
 }
 
@@ -100,8 +160,7 @@ std::size_t decodeSs3(const uint8_t* data, std::size_t length, bool final, TermK
     const char letter = static_cast<char>(data[2]);
     clear(key, TermKeyType::Unknown);
     if (const KeyIdentity* identity = keyByLetter(letter); identity != nullptr) {
-        key->type = identity->type;
-        key->function = identity->function;
+        name(key, identity);
         return finish(key, data, 3);
     }
     // The keypad in application mode: the character the key types, marked as the keypad's.
@@ -150,12 +209,8 @@ std::size_t decodeUtf8(const uint8_t* data, std::size_t length, bool final, Term
     return finish(key, data, need);
 }
 
-}  // namespace
-
-std::size_t decodeTermKey(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
-    if (length == 0) {
-        return 0;
-    }
+// The key at the start of data in the common forms, without the entry's strings.
+std::size_t decodeCommonForms(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
     if (data[0] == ESC) {
         if (length == 1) {
             return final ? lone(key, data, ESC) : 0;
@@ -172,4 +227,43 @@ std::size_t decodeTermKey(const uint8_t* data, std::size_t length, bool final, T
         return decodeUtf8(data, length, final, key);
     }
     return lone(key, data, data[0]);
+}
+
+}  // namespace
+
+void learnTerminfoKeys(const char* (*capability)(const char* name)) {
+    forgetTerminfoKeys();
+    for (std::size_t row = 0; row < keyIdentityCount() && learnedKeyCount < TERM_KEY_LEARNED_KEYS; ++row) {
+        const KeyIdentity& identity = keyIdentity(row);
+        const char* text = identity.terminfoName != nullptr ? capability(identity.terminfoName) : nullptr;
+        const std::size_t length = text != nullptr ? std::strlen(text) : 0;
+        if (length < 2 || length > TERM_KEY_LEARNED_MAX_BYTES || static_cast<uint8_t>(text[0]) != ESC) {
+            continue;
+        }
+        LearnedKey& learned = learnedKeys[learnedKeyCount++];
+        learned.length = static_cast<uint8_t>(length);
+        std::memcpy(learned.bytes, text, length);
+        learned.identity = &identity;
+    }
+}
+
+void forgetTerminfoKeys() { learnedKeyCount = 0; }
+
+std::size_t decodeTermKey(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
+    if (length == 0) {
+        return 0;
+    }
+    bool longer = false;
+    // Every learned string begins with ESC: a character needs no search.
+    const LearnedKey* learned = data[0] == ESC ? learnedKeyAt(data, length, &longer) : nullptr;
+    if (longer && !final) {
+        return 0;  // the entry's string for a key may be on its way
+    }
+    const std::size_t common = decodeCommonForms(data, length, final, key);
+    if (common == 0 || learned == nullptr || learned->length < common) {
+        return common;
+    }
+    clear(key, TermKeyType::Unknown);
+    name(key, learned->identity);
+    return finish(key, data, learned->length);
 }
