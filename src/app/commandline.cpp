@@ -30,11 +30,11 @@ struct Option {
 };
 
 constexpr Option options[] = {
-    {"-win32", OPTION_WIN32, false, false},   {"--help", OPTION_HELP, false, false},
-    {"/?", OPTION_HELP, true, false},         {"--version", OPTION_VERSION, false, false},
-    {"--", OPTION_END, false, false},         {"--check", OPTION_CHECK, false, false},
-    {"--list", OPTION_LIST, false, false},    {"--get", OPTION_GET, false, true},
-    {"--set", OPTION_SET, false, true},       {"--import", OPTION_IMPORT, false, true},
+    {"-win32", OPTION_WIN32, false, false}, {"--help", OPTION_HELP, false, false},
+    {"/?", OPTION_HELP, true, false},       {"--version", OPTION_VERSION, false, false},
+    {"--", OPTION_END, false, false},       {"--check", OPTION_CHECK, false, false},
+    {"--list", OPTION_LIST, false, false},  {"--get", OPTION_GET, false, true},
+    {"--set", OPTION_SET, false, true},     {"--import", OPTION_IMPORT, false, true},
 };
 
 // The help: the usage, then the places of this build, then the commands.
@@ -266,8 +266,7 @@ int answerCommandLine(const CommandLine& commandLine) {
                           (!SLASH_OPTIONS || writeStandardOutput("  /?         this text\n")) &&
                           writeStandardOutput(HELP_MANUAL));
         case COMMAND_VERSION:
-            return answer(writeStandardOutput("pelnocfg " PELNOCFG_VERSION
-                                              "\n"
+            return answer(writeStandardOutput("pelnocfg " PELNOCFG_VERSION "\n"
                                               "Copyright (c) 2026 the pelnocfg authors\n"
                                               "License: MIT <https://opensource.org/licenses/MIT>\n"
                                               "This is free software: you are free to change and redistribute it.\n"

@@ -7,8 +7,9 @@ namespace {
 
 // The console texts of a load and a save that tell how far it got, as they are printed.
 constexpr std::string_view progressTexts[] = {
-    "\r\nOpening Config File",       "...", "OK!\r\nParsing File...", "OK!\r\n", "\r\nSaving configuration...",
-    "Warning: Ignored unknown Options.\r\n",
+    "\r\nOpening Config File",     "...",
+    "OK!\r\nParsing File...",      "OK!\r\n",
+    "\r\nSaving configuration...", "Warning: Ignored unknown Options.\r\n",
 };
 constexpr std::string_view TRYING = "\r\nTrying ";
 

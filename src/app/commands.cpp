@@ -44,9 +44,8 @@ const char* decimal(uint32_t number, char* out) {
 
 // "pelnocfg: FILE:LINE: " (FILE and LINE where given), then the parts of the message, a
 // line end after the last.
-void tell(const char* file, uint32_t line, const char* first, const char* second = nullptr,
-          const char* third = nullptr, const char* fourth = nullptr, const char* fifth = nullptr,
-          const char* sixth = nullptr) {
+void tell(const char* file, uint32_t line, const char* first, const char* second = nullptr, const char* third = nullptr,
+          const char* fourth = nullptr, const char* fifth = nullptr, const char* sixth = nullptr) {
     writeStandardError("pelnocfg: ");
     if (file != nullptr) {
         writeStandardError(file);
