@@ -409,6 +409,30 @@ bool merge(Configuration* configuration, const Configuration& source, bool* adde
     return true;
 }
 
+// The profiles merged into the loaded configuration and saved, and what became of each
+// said; the exit status.
+int importInto(CommandState& state, Configuration* configuration, const Configuration& profiles, bool* added) {
+    if (added == nullptr || !merge(configuration, profiles, added)) {
+        tell(configFilePath(), 0, "Error: Out of Memory!");
+        return EXIT_FAILED;
+    }
+    if (!loadWouldFit(configuration, configuration->profileCount)) {
+        char count[11];
+        tell(configFilePath(), 0, decimal(configuration->profileCount, count),
+             " profiles are more than the DOS program can load; nothing imported");
+        return EXIT_FAILED;
+    }
+    if (!save(state, configuration)) {
+        return EXIT_FAILED;
+    }
+    bool written = true;
+    for (uint32_t slot = 0; slot < profiles.profileCount && written; ++slot) {
+        written = writeStandardOutput(added[slot] ? "added " : "replaced ") &&
+                  writeStandardOutput(profiles.profiles[slot]->name) && writeStandardOutput("\n");
+    }
+    return answered(written) ? 0 : EXIT_FAILED;
+}
+
 int import(CommandState& state, const char* source) {
     Configuration* profiles = readSource(state, source);
     if (profiles == nullptr) {
@@ -416,27 +440,7 @@ int import(CommandState& state, const char* source) {
     }
     Configuration* configuration = loadTarget(state);
     auto* added = static_cast<bool*>(heapAllocate(profiles->profileCount));
-    int status = 0;
-    if (configuration == nullptr) {
-        status = EXIT_FAILED;
-    } else if (added == nullptr || !merge(configuration, *profiles, added)) {
-        tell(configFilePath(), 0, "Error: Out of Memory!");
-        status = EXIT_FAILED;
-    } else if (!loadWouldFit(configuration, configuration->profileCount)) {
-        char count[11];
-        tell(configFilePath(), 0, decimal(configuration->profileCount, count),
-             " profiles are more than the DOS program can load; nothing imported");
-        status = EXIT_FAILED;
-    } else if (!save(state, configuration)) {
-        status = EXIT_FAILED;
-    } else {
-        bool written = true;
-        for (uint32_t slot = 0; slot < profiles->profileCount && written; ++slot) {
-            written = writeStandardOutput(added[slot] ? "added " : "replaced ") &&
-                      writeStandardOutput(profiles->profiles[slot]->name) && writeStandardOutput("\n");
-        }
-        status = answered(written) ? 0 : EXIT_FAILED;
-    }
+    const int status = configuration == nullptr ? EXIT_FAILED : importInto(state, configuration, *profiles, added);
     heapFree(added);
     freeConfiguration(configuration);
     freeConfiguration(profiles);
