@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/commandline.h"
+#include "app/commands.h"
 
 #include "config/configplace.h"
 #include "config/loadfile.h"
@@ -56,8 +57,17 @@ void editConfiguration(Configuration* configuration) {
 
 int takeCommandLine(int argc, char** argv) {
     const CommandLine commandLine = parseCommandLine(argc, argv, SLASH_OPTIONS);
-    if (commandLine.action != COMMAND_EDIT) {
-        return answerCommandLine(commandLine);
+    switch (commandLine.action) {
+        case COMMAND_EDIT:
+            break;
+        case COMMAND_CHECK:
+        case COMMAND_LIST:
+        case COMMAND_GET:
+        case COMMAND_SET:
+        case COMMAND_IMPORT:
+            return runCommand(commandLine);
+        default:
+            return answerCommandLine(commandLine);
     }
     win32Mode = commandLine.win32;
     configFileOperand = commandLine.file;

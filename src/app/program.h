@@ -3,7 +3,9 @@
 
 // Reads the command line. For a run of the editor it sets win32Mode and the FILE to
 // edit and answers -1; for --help, --version or a wrong command line it writes the
-// answer on the standard streams and answers the exit status, having touched nothing.
+// answer on the standard streams and answers the exit status, having touched nothing;
+// a command (--check, --get, ...) it runs, with no console session, and answers its
+// exit status.
 int takeCommandLine(int argc, char** argv);
 
 // The run on the screen, from the banner to the last key: load, edit, save or not,

@@ -34,10 +34,12 @@ bool finishBackup(TextFile* backupFile) {
 bool finishReading(const Configuration* configuration, const LinesRead& read, TextFile* iniFile, TextFile* backupFile) {
     if (textFileError(iniFile)) {
         reportError(READ_ERROR_HEAD);
-        closeTextFile(backupFile);
+        if (backupFile != nullptr) {
+            closeTextFile(backupFile);
+        }
         return false;
     }
-    if (!finishBackup(backupFile)) {
+    if (backupFile != nullptr && !finishBackup(backupFile)) {
         return false;
     }
     return judgeEndOfInput(configuration, read);
@@ -45,8 +47,8 @@ bool finishReading(const Configuration* configuration, const LinesRead& read, Te
 
 // With both files still open: what the reading holds beside the profiles, which the
 // profile list keeps free so that the file it saves loads again.
-void noteLoadReserve(Configuration* configuration) {
-    const std::size_t held = heapUse().inUse;
+void noteLoadReserve(Configuration* configuration, bool withBackup) {
+    const std::size_t held = heapUse().inUse + (withBackup ? 0 : backupHeapBytes());
     const std::size_t profiles = profileHeapBytes(configuration);
     configuration->loadReserve = static_cast<uint32_t>(held > profiles ? held - profiles : 0);
 }
@@ -137,7 +139,9 @@ TextFile* openConfigFile(OpenOutcome* outcome) {
 
 }  // namespace
 
-Configuration* loadConfiguration(bool* inUse) {
+namespace {
+
+Configuration* load(bool* inUse, bool withBackup) {
     if (inUse != nullptr) {
         *inUse = false;
     }
@@ -156,8 +160,8 @@ Configuration* loadConfiguration(bool* inUse) {
             "above and restart.\r\n");
         return nullptr;
     }
-    TextFile* backupFile = openBackupFile(BACKUP_FILE_NAME, iniFile, configFilePath());
-    if (backupFile == nullptr) {
+    TextFile* backupFile = withBackup ? openBackupFile(BACKUP_FILE_NAME, iniFile, configFilePath()) : nullptr;
+    if (withBackup && backupFile == nullptr) {
         if (errno == TEXT_HELD_BY_ANOTHER) {
             // Another pelnocfg edits from this directory; it said so.
             if (inUse != nullptr) {
@@ -176,9 +180,9 @@ Configuration* loadConfiguration(bool* inUse) {
     Configuration* configuration = readConfiguration(iniFile, backupFile, &read);
     bool loaded = false;
     if (configuration != nullptr) {
-        noteLoadReserve(configuration);
+        noteLoadReserve(configuration, backupFile != nullptr);
         loaded = finishReading(configuration, read, iniFile, backupFile);
-    } else {
+    } else if (backupFile != nullptr) {
         closeTextFile(backupFile);
     }
     closeTextFile(iniFile);
@@ -188,3 +192,9 @@ Configuration* loadConfiguration(bool* inUse) {
     }
     return configuration;
 }
+
+}  // namespace
+
+Configuration* loadConfiguration(bool* inUse) { return load(inUse, true); }
+
+Configuration* loadConfigurationWithoutBackup(bool* inUse) { return load(inUse, false); }

@@ -8,3 +8,8 @@
 #include "config/configuration.h"
 
 Configuration* loadConfiguration(bool* inUse = nullptr);
+
+// The same load, found, locked and read alike, without a backup: for the commands that
+// read the file or replace it whole, which keep no copy, and so create, empty or
+// remove no pelnocfg.tmp (an editor's among them).
+Configuration* loadConfigurationWithoutBackup(bool* inUse);

@@ -25,12 +25,16 @@ constexpr const char* LOG_FILE_KEY = "LogFile";
 
 enum SectionState { SECTION_NONE, SECTION_MAIN, SECTION_PROFILE };
 
+SkipListener skipListener = nullptr;
+void* skipContext = nullptr;
+
 struct Reading {
     Configuration* configuration;
     SectionState state;
     // 32 bits, so that an error past line 65535 of a large file names its true line.
     uint32_t lineNumber;
     bool unrecognisedSeen;
+    bool profilesOnly;  // a profile's header may come first
     // The key the next line of a profile most likely holds: the one the editor writes
     // after the last key read (the first, after a header). nullptr after the last.
     const ProfileKey* expectedKey;
@@ -48,6 +52,7 @@ struct Line {
     int first;       // the first character after leading spaces
     int equals;      // the first '=', or -1
     bool holdsNul;   // a NUL byte, which ends a text early, stands in the line
+    bool comment;    // a ';' stands in the line
 };
 
 // ---- Error forms ----
@@ -150,6 +155,9 @@ bool judgeProfileKey(Reading& reading, const KeyValue& line) {
     const ProfileKey* key = findKeyOfLine(reading, line);
     if (key == nullptr) {
         reading.unrecognisedSeen = true;
+        if (skipListener != nullptr) {
+            skipListener(SKIPPED_UNKNOWN_KEY, reading.lineNumber, line.key, line.keyLength, skipContext);
+        }
         return true;
     }
     expectKeyAfter(reading, *key);
@@ -228,7 +236,8 @@ bool judgeSectionHeader(Reading& reading, const Line& line) {
     if (nameLength > PROFILE_NAME_MAX) {
         return syntaxError(reading, "Section Name too long!");
     }
-    if (reading.state == SECTION_NONE) {
+    if (reading.state == SECTION_NONE &&
+        (!reading.profilesOnly || compareNoCaseN(open, MAIN_SECTION_HEADER, MAIN_SECTION_HEADER_LENGTH) == 0)) {
         if (compareNoCaseN(open, MAIN_SECTION_HEADER, MAIN_SECTION_HEADER_LENGTH) != 0) {
             printLineHead(reading);
             consolePrint("First Section must be [Pelno] !");
@@ -248,7 +257,7 @@ bool judgeSectionHeader(Reading& reading, const Line& line) {
 // scan of the line (a string instruction on DOS): nearly every line holds one '=' and no
 // ';' or NUL, so no byte costs a turn of a loop of our own.
 Line splitLine(const char* bytes, int end) {
-    Line line{bytes, end, end, 0, -1, false};
+    Line line{bytes, end, end, 0, -1, false, false};
     const auto length = static_cast<std::size_t>(end);
     const auto* equals = static_cast<const char*>(std::memchr(bytes, '=', length));
     if (equals != nullptr) {
@@ -262,6 +271,7 @@ Line splitLine(const char* bytes, int end) {
             break;
         }
         line.contentEnd = static_cast<int>(semicolon - bytes);
+        line.comment = true;
         from = semicolon + 1;
     }
     line.holdsNul = std::memchr(bytes, '\0', length) != nullptr;
@@ -423,12 +433,25 @@ void takeWrittenLines(Reading& reading, TextFile* iniFile) {
     }
 }
 
+void noteComment(const Reading& reading, const Line& line) {
+    if (skipListener != nullptr) {
+        skipListener(SKIPPED_COMMENT, reading.lineNumber, line.bytes, static_cast<std::size_t>(line.end), skipContext);
+    }
+}
+
 bool judgeLine(Reading& reading, const Line& line) {
-    if (line.first == line.end || line.bytes[line.first] == ';') {
+    if (line.first == line.end) {
+        return true;
+    }
+    if (line.bytes[line.first] == ';') {
+        noteComment(reading, line);
         return true;
     }
     if (line.bytes[line.first] == '[') {
         return judgeSectionHeader(reading, line);
+    }
+    if (line.comment) {
+        noteComment(reading, line);
     }
     return judgeKeyLine(reading, line);
 }
@@ -472,7 +495,12 @@ bool hasDefaultProfile(const Configuration* configuration) {
 
 }  // namespace
 
-Configuration* readConfiguration(TextFile* iniFile, TextFile* backupFile, LinesRead* read) {
+void setSkipListener(SkipListener listener, void* context) {
+    skipListener = listener;
+    skipContext = context;
+}
+
+Configuration* readConfiguration(TextFile* iniFile, TextFile* backupFile, LinesRead* read, bool profilesOnly) {
     Reading reading{};
     reading.configuration = newConfiguration();
     if (reading.configuration == nullptr) {
@@ -480,7 +508,10 @@ Configuration* readConfiguration(TextFile* iniFile, TextFile* backupFile, LinesR
         return nullptr;
     }
     reading.state = SECTION_NONE;
-    copyLinesTo(iniFile, backupFile);
+    reading.profilesOnly = profilesOnly;
+    if (backupFile != nullptr) {
+        copyLinesTo(iniFile, backupFile);
+    }
     const bool judged = judgeLines(reading, iniFile);
     endLineCopy(iniFile, true);
     if (!judged) {

@@ -28,6 +28,7 @@ constexpr std::size_t LINE_MOST = 48;  // the longest is "TPMRight=KEY_SELECT"; 
 constexpr std::size_t PROFILE_LINES = 1 + PROFILE_OPTION_COUNT + 1;
 constexpr std::size_t PROFILE_TEXT_MOST = PROFILE_LINES * (LINE_MOST + 2);
 static_assert(PROFILE_TEXT_MOST <= TEXT_ROOM_MOST);
+static_assert(PROFILE_TEXT_MOST <= PROFILE_TEXT_BYTES);
 
 // The room a profile is composed in, and how much of it its lines so far take.
 struct Room {
@@ -158,13 +159,8 @@ void appendHeader(Line& line, const Profile& profile) {
     line.length = length + 2;
 }
 
-// The profile's lines composed in the file's block; false when the block could not be
-// written out to make room for them.
-bool writeProfile(TextFile* file, const Profile& profile, const WordLengths& words) {
-    Room room{textRoom(file, PROFILE_TEXT_MOST), 0};
-    if (room.text == nullptr) {
-        return false;
-    }
+// The profile's lines composed in the room.
+void composeProfile(Room& room, const Profile& profile, const WordLengths& words) {
     Line header{};
     startLine(room, header);
     appendHeader(header, profile);
@@ -177,6 +173,16 @@ bool writeProfile(TextFile* file, const Profile& profile, const WordLengths& wor
     Line empty{};
     startLine(room, empty);
     writeLine(room, empty);
+}
+
+// The profile's lines composed in the file's block; false when the block could not be
+// written out to make room for them.
+bool writeProfile(TextFile* file, const Profile& profile, const WordLengths& words) {
+    Room room{textRoom(file, PROFILE_TEXT_MOST), 0};
+    if (room.text == nullptr) {
+        return false;
+    }
+    composeProfile(room, profile, words);
     return endText(file, room.used);
 }
 
@@ -220,6 +226,22 @@ int replaceFile(const Configuration& configuration, const char* path) {
 }
 
 }  // namespace
+
+std::size_t composeProfileText(const Profile& profile, char* text) {
+    Room room{text, 0};
+    composeProfile(room, profile, measureWords());
+    return room.used;
+}
+
+std::size_t composeOptionLine(const Profile& profile, std::size_t option, char* text) {
+    const ProfileOption& chosen = profileOptions[option];
+    if (!isSet(profile, chosen)) {
+        return 0;
+    }
+    Room room{text, 0};
+    writeOption(room, profile, chosen, measureWords());
+    return room.used;
+}
 
 int saveConfiguration(const Configuration* configuration) {
     consolePrint("\r\nSaving configuration...");

@@ -6,10 +6,23 @@
 // True where options may also start with '/' and "/?" asks for help (DOS, Windows).
 extern const bool SLASH_OPTIONS;
 
+#include <cstddef>
+
 // Write text to the standard output and standard error streams; '\n' ends a line, as
-// the system's text files end it.
-void writeStandardOutput(const char* text);
-void writeStandardError(const char* text);
+// the system's text files end it. False when not all of it could be written (a full
+// disk, a closed pipe); standardStreamError then tells why.
+bool writeStandardOutput(const char* text);
+bool writeStandardError(const char* text);
+// Writes length bytes to the standard output as they are, line ends untouched: text in
+// the INI file's own form, CR LF on every system.
+bool writeStandardBytes(const char* bytes, std::size_t length);
+// The system's text for the last failed write of a standard stream.
+const char* standardStreamError();
+
+// What --help says of this build: where the INI file is looked for when no FILE is
+// named (lines of the help, each indented and ended by '\n'), and where the manual is.
+extern const char* const HELP_PLACES;
+extern const char* const HELP_MANUAL;
 
 // The program's arguments as the system hands them over, taken by main before anything
 // else. Where the C runtime's argv loses letters (on Windows it holds the ANSI code

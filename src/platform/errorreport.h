@@ -4,3 +4,7 @@
 #pragma once
 
 void reportError(const char* message);
+
+// While on, a report goes to the console alone, never to the standard error stream as
+// well: the commands that run without a screen give every message there themselves.
+void keepReportsOnConsole(bool on);

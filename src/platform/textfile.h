@@ -24,6 +24,10 @@ struct TextFile;
 // EINVAL for a FIFO, device or socket).
 TextFile* openTextFile(const char* path, const char* mode, bool* notRegular = nullptr);
 
+// The standard input, read as a text file (a pipe, a redirected file or a terminal
+// alike); closing it lets go of what was opened for it. nullptr with errno set on failure.
+TextFile* openStandardInput();
+
 // Reads at most size - 1 characters of one line into buffer, the "\n" kept, and adds a
 // terminator. Answers the number of characters stored (0 at the end of the file or on a
 // read error), so that a line holding NUL bytes can be measured.
@@ -97,6 +101,9 @@ bool deleteFile(const char* path);
 // it edits, that is said on the console here (naming the backup's full path) and errno
 // is TEXT_HELD_BY_ANOTHER, which no system's error code is.
 TextFile* openBackupFile(const char* path, const TextFile* source, const char* sourcePath);
+// The heap (heapUse's) that the backup takes while it is open: what a load without one
+// counts in, so that what it lets a file grow to still loads with one.
+std::size_t backupHeapBytes();
 inline constexpr int TEXT_HELD_BY_ANOTHER = -1;
 
 // ---- Replacing a file as a whole ----

@@ -153,10 +153,10 @@ copy PELNOCFG.TMP OUT_CD.TMP >NUL
 PELNOCFG /? >HELP.TXT
 if errorlevel 1 copy MARK.TXT L10.TXT >NUL
 PELNOCFG --version >VERSION.TXT
+PELNOCFG /?
 PELNOCFG /x
 if not errorlevel 2 copy MARK.TXT L11.TXT >NUL
 if errorlevel 3 copy MARK.TXT L11.TXT >NUL
-PELNOCFG /?
 pause
 imgmount e {card} -t floppy >NUL
 e:
@@ -434,7 +434,7 @@ def flow_out_of_memory(box):
 
 # Runs on a file close to what the heap holds: each makes one profile with <New> and
 # saves, until <New> refuses; the runs after that load the saved file again.
-LIMIT_PROFILES = 812
+LIMIT_PROFILES = 748
 LIMIT_RUNS = 12
 
 
@@ -562,9 +562,10 @@ def fat_image(path, program, ini):
 
 
 def flow_command_line(box):
-    # "/?" and a wrong word answer on the screen without the banner; then the pause.
+    # "/?" and a wrong word answer on the screen without the banner; then the pause. The
+    # help is longer than the screen: its last line is in view (its first is in HELP.TXT).
     screen = box.wait_text("unknown option")
-    check(screen.find(USAGE) is not None, "PELNOCFG /? shows the usage", screen)
+    check(screen.find("The manual: PELNOCFG.TXT") is not None, "PELNOCFG /? shows the help", screen)
     check(screen.find(TEXTS["unknown_option"].replace("{}", "/x")) is not None,
           "a wrong word is named", screen)
     check(screen.find(TITLE) is None, "no banner for the command line's answers", screen)

@@ -68,3 +68,6 @@ const char* dosErrorText(int code) {
 }
 
 void reportError(const char* message) { consolePrint("%s: %s\r\n", message, dosErrorText(errno)); }
+
+// A DOS report goes only to the console in any case.
+void keepReportsOnConsole(bool /*on*/) {}

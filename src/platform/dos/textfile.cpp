@@ -17,6 +17,7 @@
 #include "platform/dos/doserror.h"
 #include "platform/dos/dosname.h"
 #include "platform/dos/filestage.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -371,6 +372,25 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
         deleteTextFile(file);
         return nullptr;
     }
+    return file;
+}
+
+std::size_t backupHeapBytes() { return heapBlockBytes(offsetof(TextFile, path) + DOS_WRITE_BLOCK); }
+
+// A second handle (45h) for handle 0, so that closing the file leaves the standard
+// input open.
+TextFile* openStandardInput() {
+    TextFile* file = newTextFile(false, false);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    DosRegisters r{0x4500, 0, 0, 0, 0, false};
+    callDos(r);
+    if (failed(r)) {
+        deleteTextFile(file);
+        return nullptr;
+    }
+    file->handle = r.ax;
     return file;
 }
 

@@ -3,7 +3,20 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/errorreport.h"
+
+namespace {
+
+bool consoleOnly = false;
+
+}  // namespace
+
+void keepReportsOnConsole(bool on) { consoleOnly = on; }
+
 void writeErrorLogLine(const char* message, const char* systemText) {
+    if (consoleOnly) {
+        return;
+    }
     std::string text;
     for (const char* p = message; *p != '\0'; ++p) {
         if (*p != '\r' && *p != '\n') {

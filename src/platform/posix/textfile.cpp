@@ -118,6 +118,14 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
     return wrapDescriptor(fd, writing);
 }
 
+// A hosted build's files are not in the heap that heapUse measures.
+std::size_t backupHeapBytes() { return 0; }
+
+TextFile* openStandardInput() {
+    const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    return fd < 0 ? nullptr : wrapDescriptor(fd, false);
+}
+
 bool syncTextFile(TextFile* file) {
     if (file->text.writing && !flushTextBlock(file)) {
         return false;

@@ -156,6 +156,20 @@ TextFile* openTextFile(const char* path, const char* mode, bool* notRegular) {
     return openDiskFile(path, mode[0] == 'w', FILE_SHARE_READ | FILE_SHARE_WRITE, notRegular);
 }
 
+// A hosted build's files are not in the heap that heapUse measures.
+std::size_t backupHeapBytes() { return 0; }
+
+TextFile* openStandardInput() {
+    HANDLE copy = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE), GetCurrentProcess(), &copy, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS) == 0) {
+        errno = static_cast<int>(GetLastError());
+        return nullptr;
+    }
+    std::FILE* stream = streamOver(copy, false);
+    return stream == nullptr ? nullptr : textFileOver(stream, false);
+}
+
 // ---- The backup ----
 
 namespace {
