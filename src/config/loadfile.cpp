@@ -7,6 +7,7 @@
 #include "config/reader.h"
 #include "config/vocabulary.h"
 #include "platform/cardsearch.h"
+#include "platform/commandline.h"
 #include "platform/errorreport.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
@@ -53,10 +54,18 @@ void noteLoadReserve(Configuration* configuration) {
 
 enum OpenOutcome { OPEN_NONE_FOUND, OPEN_TAKEN, OPEN_REFUSED, OPEN_IN_USE, OPEN_SEVERAL_CARDS };
 
+// The system's reason why the last place tried did not open (its last error), or 0 when
+// it gave none.
+int openFailure = 0;
+// The place outside the search list that was tried and did not open: the FILE named,
+// or the one card found. nullptr when none was.
+const char* missedElsewhere = nullptr;
+
 // Opens the file at one place and takes the editor's lock on it. A file that another
 // editor replaced between the open and the lock is opened again.
 OpenOutcome openPlace(const char* path, TextFile** found) {
     constexpr int ATTEMPTS = 4;
+    openFailure = 0;
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         bool notRegular = false;
         TextFile* file = openTextFile(path, "r", &notRegular);
@@ -66,6 +75,7 @@ OpenOutcome openPlace(const char* path, TextFile** found) {
                 reportError(READ_ERROR_HEAD);
                 return OPEN_REFUSED;
             }
+            openFailure = errno;
             return OPEN_NONE_FOUND;
         }
         const FileLock lock = lockTextFile(file, path);
@@ -89,6 +99,8 @@ TextFile* openElsewhere(const char* path, OpenOutcome* outcome) {
     *outcome = openPlace(path, &file);
     if (*outcome == OPEN_TAKEN) {
         configFileElsewhere = path;
+    } else if (*outcome == OPEN_NONE_FOUND) {
+        missedElsewhere = path;
     }
     return file;
 }
@@ -98,6 +110,7 @@ TextFile* openElsewhere(const char* path, OpenOutcome* outcome) {
 // it, the search list, then the device's card when the list holds no file.
 TextFile* openConfigFile(OpenOutcome* outcome) {
     configFileElsewhere = nullptr;
+    missedElsewhere = nullptr;
     *outcome = OPEN_NONE_FOUND;
     if (configFileOperand != nullptr) {
         return openElsewhere(configFileOperand, outcome);
@@ -123,10 +136,47 @@ TextFile* openConfigFile(OpenOutcome* outcome) {
         for (int card = 0; card < cards; ++card) {
             consolePrint("  %s\r\n", foundCardPath(card));
         }
-        consolePrint("Name the one to edit on the command line:\r\npelnocfg FILE\r\n");
+        consolePrint("Name the one to edit on the command line:\r\n%s FILE\r\n", COMMAND_NAME);
         *outcome = OPEN_SEVERAL_CARDS;
     }
     return nullptr;
+}
+
+// What follows the message of a file not found: why the FILE named or the card found
+// did not open; or where the search looked beyond the places above (each medium's or
+// drive's place, or the folders no medium is mounted under) and how to name the file.
+void printWhatWasTried() {
+    if (missedElsewhere != nullptr) {
+        if (openFailure != 0) {
+            errno = openFailure;
+            reportError(missedElsewhere);
+        }
+        return;
+    }
+    if (cardPlaceCount() > 0) {
+        consolePrint("No card holds %s (any case) in:\r\n", CARD_FILE_PATH);
+        for (int place = 0; place < cardPlaceCount(); ++place) {
+            consolePrint("  %s\r\n", cardPlace(place));
+        }
+    } else if (mediaFolderCount() > 0) {
+        consolePrint("No medium mounted under:\r\n");
+        for (int folder = 0; folder < mediaFolderCount(); ++folder) {
+            consolePrint("  %s\r\n", mediaFolder(folder));
+        }
+    }
+    consolePrint("Name the file on the command line: %s FILE\r\n", COMMAND_NAME);
+}
+
+// A UTF-8 byte order mark, which some editors put at the start of a file.
+constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+constexpr std::size_t BYTE_ORDER_MARK_LENGTH = sizeof BYTE_ORDER_MARK - 1;
+
+// A byte order mark at the start of the file is read as if it were not there; the
+// backup keeps it, so that it holds the file's bytes as they were.
+void passOverByteOrderMark(TextFile* iniFile, TextFile* backupFile) {
+    if (passOverLeadingBytes(iniFile, BYTE_ORDER_MARK, BYTE_ORDER_MARK_LENGTH)) {
+        writeTextChars(backupFile, BYTE_ORDER_MARK, BYTE_ORDER_MARK_LENGTH);
+    }
 }
 
 }  // namespace
@@ -148,6 +198,7 @@ Configuration* loadConfiguration(bool* inUse) {
         consolePrint(
             "\r\n\r\nError: Cannot find/open Config File!\r\nPut pelno.ini into one of the places\r\n"
             "above and restart.\r\n");
+        printWhatWasTried();
         return nullptr;
     }
     TextFile* backupFile = openBackupFile(BACKUP_FILE_NAME, iniFile, configFilePath());
@@ -157,6 +208,7 @@ Configuration* loadConfiguration(bool* inUse) {
         return nullptr;
     }
     consolePrint("OK!\r\nParsing File...");
+    passOverByteOrderMark(iniFile, backupFile);
 
     LinesRead read{};
     Configuration* configuration = readConfiguration(iniFile, backupFile, &read);

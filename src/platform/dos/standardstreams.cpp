@@ -10,6 +10,7 @@
 void takeProgramArguments(int* /*argc*/, char*** /*argv*/) {}
 
 const bool SLASH_OPTIONS = true;
+const char* const COMMAND_NAME = "PELNOCFG";
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "platform/commandline.h"
 
 const bool SLASH_OPTIONS = true;
+const char* const COMMAND_NAME = "pelnocfg";
 
 void writeStandardOutput(const char* text) {
     std::fputs(text, stdout);
