@@ -10,15 +10,7 @@ int findCards();
 // form the file functions take; valid until the next search.
 const char* foundCardPath(int index);
 
-// What the last search looked through, for the message when it found nothing; valid
-// until the next search. The places that could have held a card (each medium's mount
-// point, each drive's root), in the order looked in:
-int cardPlaceCount();
-const char* cardPlace(int index);
-// The folders that media are mounted under, which the message names when none was
-// mounted there (0 where the places are drives, or where there is no search):
-int mediaFolderCount();
-const char* mediaFolder(int index);
-// The card's file as the system writes a path, for the message: "DATA/PELNO/PELNO.INI"
-// (nullptr where there is no search).
-extern const char* const CARD_FILE_PATH;
+// After the message of a file not found: where the last search looked (each place that
+// could have held a card, or the folders no medium is mounted under). Prints nothing
+// where there is no search.
+void printCardPlacesLookedIn();

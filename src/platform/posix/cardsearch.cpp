@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/cardsearch.h"
+#include "platform/hosted/cardplaces.h"
 
 namespace {
 

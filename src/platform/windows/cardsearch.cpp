@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "platform/cardsearch.h"
+#include "platform/hosted/cardplaces.h"
 #include "platform/windows/widepath.h"
 
 namespace {

@@ -1,0 +1,18 @@
+#include "platform/hosted/cardplaces.h"
+
+#include "platform/cardsearch.h"
+#include "platform/screen.h"
+
+void printCardPlacesLookedIn() {
+    if (cardPlaceCount() > 0) {
+        consolePrint("No card holds %s (any case) in:\r\n", CARD_FILE_PATH);
+        for (int place = 0; place < cardPlaceCount(); ++place) {
+            consolePrint("  %s\r\n", cardPlace(place));
+        }
+    } else if (mediaFolderCount() > 0) {
+        consolePrint("No medium mounted under:\r\n");
+        for (int folder = 0; folder < mediaFolderCount(); ++folder) {
+            consolePrint("  %s\r\n", mediaFolder(folder));
+        }
+    }
+}
