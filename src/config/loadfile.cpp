@@ -132,11 +132,7 @@ TextFile* openConfigFile(OpenOutcome* outcome) {
         return openElsewhere(foundCardPath(0), outcome);
     }
     if (cards > 1) {
-        consolePrint("\r\n\r\nError: Config File found on several cards:\r\n");
-        for (int card = 0; card < cards; ++card) {
-            consolePrint("  %s\r\n", foundCardPath(card));
-        }
-        consolePrint("Name the one to edit on the command line:\r\n%s FILE\r\n", COMMAND_NAME);
+        printCardsFound();
         *outcome = OPEN_SEVERAL_CARDS;
     }
     return nullptr;

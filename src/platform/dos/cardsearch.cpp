@@ -5,4 +5,6 @@ int findCards() { return 0; }
 
 const char* foundCardPath(int /*index*/) { return nullptr; }
 
+void printCardsFound() {}
+
 void printCardPlacesLookedIn() {}

@@ -1,5 +1,6 @@
 // What the last card search looked through, which each PC backend's search keeps for
-// printCardPlacesLookedIn (cardsearch.h); valid until the next search.
+// the messages of cardsearch.h, printed here for Linux and Windows alike; valid until
+// the next search.
 #pragma once
 
 // The places that could have held a card (each medium's mount point, each drive's
