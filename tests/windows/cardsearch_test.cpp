@@ -2,6 +2,9 @@
 // roots that do not hold it passed over, a drive that is not there answered quietly.
 #include "platform/windows/cardsearch.h"
 
+#include "platform/cardsearch.h"
+#include "platform/hosted/cardplaces.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +32,18 @@ TEST(WindowsCardSearch, FindsTheFileInAnyCaseOnEachRootThatHoldsIt) {
                           rootOf(dir.path() / "iniFolder"), rootOf(dir.path() / "cardC")});
     EXPECT_EQ(found, (std::vector<std::string>{(dir.path() / "cardA").string() + "\\Data\\pelno\\PELNO.ini",
                                                (dir.path() / "cardC").string() + "\\DATA\\PELNO\\pelno.ini"}));
+}
+
+// The places looked in are every drive's root, for the message when no card is found.
+TEST(WindowsCardSearch, NotesEveryDriveLookedOn) {
+    findCards();
+    const std::vector<std::wstring> roots = driveRoots();
+    ASSERT_EQ(cardPlaceCount(), static_cast<int>(roots.size()));
+    for (int place = 0; place < cardPlaceCount(); ++place) {
+        EXPECT_EQ(cardPlace(place), std::string(1, static_cast<char>(roots[place][0])) + ":\\") << place;
+    }
+    EXPECT_EQ(cardPlace(cardPlaceCount()), nullptr);
+    EXPECT_EQ(mediaFolderCount(), 0);
 }
 
 }  // namespace
