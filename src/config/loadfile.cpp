@@ -54,18 +54,22 @@ void noteLoadReserve(Configuration* configuration) {
 
 enum OpenOutcome { OPEN_NONE_FOUND, OPEN_TAKEN, OPEN_REFUSED, OPEN_IN_USE, OPEN_SEVERAL_CARDS };
 
-// The system's reason why the last place tried did not open (its last error), or 0 when
-// it gave none.
-int openFailure = 0;
-// The place outside the search list that was tried and did not open: the FILE named,
-// or the one card found. nullptr when none was.
-const char* missedElsewhere = nullptr;
+// Where the file was looked for, and what came of it.
+struct Search {
+    OpenOutcome outcome;
+    // The place outside the search list that was tried and did not open (the FILE
+    // named, or the one card found), or nullptr; and the system's reason (its last
+    // error), or 0 when it gave none.
+    const char* missedElsewhere;
+    int failure;
+};
 
 // Opens the file at one place and takes the editor's lock on it. A file that another
-// editor replaced between the open and the lock is opened again.
-OpenOutcome openPlace(const char* path, TextFile** found) {
+// editor replaced between the open and the lock is opened again. *failure is the
+// system's reason when none opens (0 when it gave none).
+OpenOutcome openPlace(const char* path, TextFile** found, int* failure) {
     constexpr int ATTEMPTS = 4;
-    openFailure = 0;
+    *failure = 0;
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         bool notRegular = false;
         TextFile* file = openTextFile(path, "r", &notRegular);
@@ -75,7 +79,7 @@ OpenOutcome openPlace(const char* path, TextFile** found) {
                 reportError(READ_ERROR_HEAD);
                 return OPEN_REFUSED;
             }
-            openFailure = errno;
+            *failure = errno;
             return OPEN_NONE_FOUND;
         }
         const FileLock lock = lockTextFile(file, path);
@@ -93,47 +97,46 @@ OpenOutcome openPlace(const char* path, TextFile** found) {
 }
 
 // A place that is not in the search list: the FILE named, or the one card found.
-TextFile* openElsewhere(const char* path, OpenOutcome* outcome) {
+TextFile* openElsewhere(const char* path, Search* search) {
     consolePrint("\r\nTrying %s...", path);
     TextFile* file = nullptr;
-    *outcome = openPlace(path, &file);
-    if (*outcome == OPEN_TAKEN) {
+    search->outcome = openPlace(path, &file, &search->failure);
+    if (search->outcome == OPEN_TAKEN) {
         configFileElsewhere = path;
-    } else if (*outcome == OPEN_NONE_FOUND) {
-        missedElsewhere = path;
+    } else if (search->outcome == OPEN_NONE_FOUND) {
+        search->missedElsewhere = path;
     }
     return file;
 }
 
-// The first place whose file opens, with its outcome: none found, or the file found
-// cannot be used (the report is made then). The FILE named is the one place; without
-// it, the search list, then the device's card when the list holds no file.
-TextFile* openConfigFile(OpenOutcome* outcome) {
+// The first place whose file opens, with the search's outcome: none found, or the file
+// found cannot be used (the report is made then). The FILE named is the one place;
+// without it, the search list, then the device's card when the list holds no file.
+TextFile* openConfigFile(Search* search) {
     configFileElsewhere = nullptr;
-    missedElsewhere = nullptr;
-    *outcome = OPEN_NONE_FOUND;
+    *search = Search{OPEN_NONE_FOUND, nullptr, 0};
     if (configFileOperand != nullptr) {
-        return openElsewhere(configFileOperand, outcome);
+        return openElsewhere(configFileOperand, search);
     }
     for (int index = 0; index < CONFIG_SEARCH_PATH_COUNT; ++index) {
         consolePrint("\r\nTrying %s...", configSearchPaths[index]);
         TextFile* file = nullptr;
-        *outcome = openPlace(configSearchPaths[index], &file);
-        if (*outcome == OPEN_TAKEN) {
+        search->outcome = openPlace(configSearchPaths[index], &file, &search->failure);
+        if (search->outcome == OPEN_TAKEN) {
             configPathIndex = static_cast<uint16_t>(index);
             return file;
         }
-        if (*outcome != OPEN_NONE_FOUND) {
+        if (search->outcome != OPEN_NONE_FOUND) {
             return nullptr;
         }
     }
     const int cards = findCards();
     if (cards == 1) {
-        return openElsewhere(foundCardPath(0), outcome);
+        return openElsewhere(foundCardPath(0), search);
     }
     if (cards > 1) {
         printCardsFound();
-        *outcome = OPEN_SEVERAL_CARDS;
+        search->outcome = OPEN_SEVERAL_CARDS;
     }
     return nullptr;
 }
@@ -141,11 +144,11 @@ TextFile* openConfigFile(OpenOutcome* outcome) {
 // What follows the message of a file not found: why the FILE named or the card found
 // did not open; or where the search looked beyond the places above (each medium's or
 // drive's place, or the folders no medium is mounted under) and how to name the file.
-void printWhatWasTried() {
-    if (missedElsewhere != nullptr) {
-        if (openFailure != 0) {
-            errno = openFailure;
-            reportError(missedElsewhere);
+void printWhatWasTried(const Search& search) {
+    if (search.missedElsewhere != nullptr) {
+        if (search.failure != 0) {
+            errno = search.failure;
+            reportError(search.missedElsewhere);
         }
         return;
     }
@@ -172,8 +175,9 @@ Configuration* loadConfiguration(bool* inUse) {
         *inUse = false;
     }
     consolePrint("\r\nOpening Config File");
-    OpenOutcome outcome = OPEN_NONE_FOUND;
-    TextFile* iniFile = openConfigFile(&outcome);
+    Search search{};
+    TextFile* iniFile = openConfigFile(&search);
+    const OpenOutcome outcome = search.outcome;
     if (outcome == OPEN_IN_USE && inUse != nullptr) {
         *inUse = true;
     }
@@ -184,7 +188,7 @@ Configuration* loadConfiguration(bool* inUse) {
         consolePrint(
             "\r\n\r\nError: Cannot find/open Config File!\r\nPut pelno.ini into one of the places\r\n"
             "above and restart.\r\n");
-        printWhatWasTried();
+        printWhatWasTried(search);
         return nullptr;
     }
     TextFile* backupFile = openBackupFile(BACKUP_FILE_NAME, iniFile, configFilePath());
