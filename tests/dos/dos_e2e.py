@@ -352,9 +352,9 @@ def flow_not_found(box):
     fresh_banner(box)
     box.keys("Return")
     screen = box.wait_text(PRESS_ANY)
-    check(screen.find("Error: Cannot find/open Config File!") is not None
-          and screen.find("Name the file on the command line: PELNOCFG FILE") is not None
-          and screen.find("No medium") is None and screen.find("No card") is None,
+    check(screen.find(TEXTS["not_found"]) is not None
+          and screen.find(TEXTS["name_the_file"].replace("{}", "PELNOCFG")) is not None
+          and screen.find(TEXTS["no_medium"]) is None and screen.find(TEXTS["no_card"].split("{}")[0]) is None,
           "no file found: the way to name it, and no card places", screen)
     box.keys("Return")
     load_refused(box, ["Trying NOSUCH.INI...", "above and restart.", "NOSUCH.INI: File not found"],

@@ -23,6 +23,7 @@
 #include "platform/textfile.h"
 #include "posix/child_run.h"
 #include "support/backup_text.h"
+#include "support/expected.h"
 #include "support/temp_dir.h"
 #include "support/test_sources.h"
 
@@ -474,7 +475,7 @@ TEST(Reader, ReadsTheFirstPlaceWhenItOpens) {
 
 const std::string NOT_FOUND =
     "\r\n\r\nError: Cannot find/open Config File!\r\nPut pelno.ini into one of the places\r\nabove and restart.\r\n";
-const std::string NAME_IT = "Name the file on the command line: pelnocfg FILE\r\n";
+const std::string NAME_IT = expectedText("name_the_file", "pelnocfg") + "\r\n";
 
 // With no file anywhere, the message goes on to say where the card was looked for:
 // each medium's mount point in the media folders, or the folders when nothing is
@@ -488,11 +489,11 @@ TEST(Reader, NoFileFoundNamesTheCardsPlacesAndTheCommandLine) {
     const std::vector<std::string> roots = {"/media/alice", "/run/media/alice", "/media"};
     const Case cases[] = {
         {"nothing mounted there", "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /mnt/card vfat rw 0 0\n",
-         "No medium mounted under:\r\n  /media/alice\r\n  /run/media/alice\r\n  /media\r\n" + NAME_IT},
+         expectedText("no_medium") + "\r\n  /media/alice\r\n  /run/media/alice\r\n  /media\r\n"s + NAME_IT},
         {"media without the file",
          "/dev/sdb1 /media/alice/USB\\040STICK vfat rw 0 0\n/dev/sdc1 /media/DISK vfat rw 0 0\n"
          "/dev/sdb1 /media/alice/USB\\040STICK vfat rw 0 0\n/dev/sdd1 /media/alice/a/b vfat rw 0 0\n",
-         "No card holds DATA/PELNO/PELNO.INI (any case) in:\r\n  /media/alice/USB STICK\r\n  /media/DISK\r\n" +
+         expectedText("no_card", "DATA/PELNO/PELNO.INI") + "\r\n  /media/alice/USB STICK\r\n  /media/DISK\r\n" +
              NAME_IT},
     };
     for (const Case& c : cases) {

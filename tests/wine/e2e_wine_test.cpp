@@ -492,8 +492,8 @@ TEST_F(WineEndToEnd, TheCardIsFoundOnADriveAndTwoCardsAreNamed) {
 // named that is not there gets the system's reason.
 TEST_F(WineEndToEnd, AFileNotFoundNamesTheDrivesLookedOnAndTheReason) {
     TempDir dir;
-    const std::string notFound =
-        "\n\nError: Cannot find/open Config File!\nPut pelno.ini into one of the places\nabove and restart.\n";
+    const std::string notFound = "\n\n" + std::string(expectedText("not_found")) +
+                                 "\nPut pelno.ini into one of the places\nabove and restart.\n";
     mapDrives({});
     {
         TmuxSession session(programIn(dir, "", std::string("PELNOCFG_WINEPREFIX=") + WINE_CARD_PREFIX),
@@ -503,9 +503,10 @@ TEST_F(WineEndToEnd, AFileNotFoundNamesTheDrivesLookedOnAndTheReason) {
         ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
         const std::string screen = session.capture();
         const std::size_t at = screen.find("Trying pelno.ini..." + notFound +
-                                           "No card holds DATA\\PELNO\\PELNO.INI (any case) in:\n  C:\\\n");
+                                           expectedText("no_card", "DATA\\PELNO\\PELNO.INI") + "\n  C:\\\n");
         EXPECT_NE(at, std::string::npos) << screen;
-        EXPECT_NE(screen.find("\nName the file on the command line: pelnocfg FILE\n", at), std::string::npos) << screen;
+        EXPECT_NE(screen.find("\n" + expectedText("name_the_file", "pelnocfg") + "\n", at), std::string::npos)
+            << screen;
         session.sendKeys({"Enter"});
         ASSERT_TRUE(waitForFile(dir, "status.txt")) << session.capture();
         EXPECT_EQ(dir.read("status.txt"), "status=0\n");
