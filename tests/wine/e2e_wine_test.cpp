@@ -494,10 +494,9 @@ TEST_F(WineEndToEnd, AFileNotFoundNamesTheDrivesLookedOnAndTheReason) {
     TempDir dir;
     const std::string notFound = "\n\n" + std::string(expectedText("not_found")) +
                                  "\nPut pelno.ini into one of the places\nabove and restart.\n";
-    mapDrives({});
     {
-        TmuxSession session(programIn(dir, "", std::string("PELNOCFG_WINEPREFIX=") + WINE_CARD_PREFIX),
-                            dir.path().string());
+        // The prefix of the other tests, which maps no card's drive.
+        TmuxSession session(programIn(dir, ""), dir.path().string());
         ASSERT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
         injectKey(dir, ENTER);
         ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
@@ -529,7 +528,6 @@ TEST_F(WineEndToEnd, AFileNotFoundNamesTheDrivesLookedOnAndTheReason) {
         ASSERT_TRUE(waitForFile(dir, "status.txt")) << session.capture();
     }
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
-    unsetenv("PELNOCFG_WINEPREFIX");
 }
 
 }  // namespace
