@@ -7,6 +7,7 @@
 #include "config/reader.h"
 #include "config/vocabulary.h"
 #include "platform/cardsearch.h"
+#include "platform/commandline.h"
 #include "platform/errorreport.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
@@ -55,10 +56,22 @@ void noteLoadReserve(Configuration* configuration, bool withBackup) {
 
 enum OpenOutcome { OPEN_NONE_FOUND, OPEN_TAKEN, OPEN_REFUSED, OPEN_IN_USE, OPEN_SEVERAL_CARDS };
 
+// Where the file was looked for, and what came of it.
+struct Search {
+    OpenOutcome outcome;
+    // The place outside the search list that was tried and did not open (the FILE
+    // named, or the one card found), or nullptr; and the system's reason (its last
+    // error), or 0 when it gave none.
+    const char* missedElsewhere;
+    int failure;
+};
+
 // Opens the file at one place and takes the editor's lock on it. A file that another
-// editor replaced between the open and the lock is opened again.
-OpenOutcome openPlace(const char* path, TextFile** found) {
+// editor replaced between the open and the lock is opened again. *failure is the
+// system's reason when none opens (0 when it gave none).
+OpenOutcome openPlace(const char* path, TextFile** found, int* failure) {
     constexpr int ATTEMPTS = 4;
+    *failure = 0;
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         bool notRegular = false;
         TextFile* file = openTextFile(path, "r", &notRegular);
@@ -68,6 +81,7 @@ OpenOutcome openPlace(const char* path, TextFile** found) {
                 reportError(READ_ERROR_HEAD);
                 return OPEN_REFUSED;
             }
+            *failure = errno;
             return OPEN_NONE_FOUND;
         }
         const FileLock lock = lockTextFile(file, path);
@@ -85,56 +99,79 @@ OpenOutcome openPlace(const char* path, TextFile** found) {
 }
 
 // A place that is not in the search list: the FILE named, or the one card found.
-TextFile* openElsewhere(const char* path, OpenOutcome* outcome) {
+TextFile* openElsewhere(const char* path, Search* search) {
     consolePrint("\r\nTrying ");
     consoleWriteName(path);
     consolePrint("...");
     TextFile* file = nullptr;
-    *outcome = openPlace(path, &file);
-    if (*outcome == OPEN_TAKEN) {
+    search->outcome = openPlace(path, &file, &search->failure);
+    if (search->outcome == OPEN_TAKEN) {
         configFileElsewhere = path;
+    } else if (search->outcome == OPEN_NONE_FOUND) {
+        search->missedElsewhere = path;
     }
     return file;
 }
 
-// The first place whose file opens, with its outcome: none found, or the file found
-// cannot be used (the report is made then). The FILE named is the one place; without
-// it, the search list, then the device's card when the list holds no file.
-TextFile* openConfigFile(OpenOutcome* outcome) {
+// The first place whose file opens, with the search's outcome: none found, or the file
+// found cannot be used (the report is made then). The FILE named is the one place;
+// without it, the search list, then the device's card when the list holds no file.
+TextFile* openConfigFile(Search* search) {
     configFileElsewhere = nullptr;
-    *outcome = OPEN_NONE_FOUND;
+    *search = Search{OPEN_NONE_FOUND, nullptr, 0};
     if (configFileOperand != nullptr) {
-        return openElsewhere(configFileOperand, outcome);
+        return openElsewhere(configFileOperand, search);
     }
     for (int index = 0; index < CONFIG_SEARCH_PATH_COUNT; ++index) {
         consolePrint("\r\nTrying ");
         consoleWriteName(configSearchPaths[index]);
         consolePrint("...");
         TextFile* file = nullptr;
-        *outcome = openPlace(configSearchPaths[index], &file);
-        if (*outcome == OPEN_TAKEN) {
+        search->outcome = openPlace(configSearchPaths[index], &file, &search->failure);
+        if (search->outcome == OPEN_TAKEN) {
             configPathIndex = static_cast<uint16_t>(index);
             return file;
         }
-        if (*outcome != OPEN_NONE_FOUND) {
+        if (search->outcome != OPEN_NONE_FOUND) {
             return nullptr;
         }
     }
     const int cards = findCards();
     if (cards == 1) {
-        return openElsewhere(foundCardPath(0), outcome);
+        return openElsewhere(foundCardPath(0), search);
     }
     if (cards > 1) {
-        consolePrint("\r\n\r\nError: Config File found on several cards:\r\n");
-        for (int card = 0; card < cards; ++card) {
-            consolePrint("  ");
-            consoleWriteName(foundCardPath(card));
-            consolePrint("\r\n");
-        }
-        consolePrint("Name the one to edit on the command line:\r\npelnocfg FILE\r\n");
-        *outcome = OPEN_SEVERAL_CARDS;
+        printCardsFound();
+        search->outcome = OPEN_SEVERAL_CARDS;
     }
     return nullptr;
+}
+
+// What follows the message of a file not found: why the FILE named or the card found
+// did not open; or where the search looked beyond the places above (each medium's or
+// drive's place, or the folders no medium is mounted under) and how to name the file.
+void printWhatWasTried(const Search& search) {
+    if (search.missedElsewhere != nullptr) {
+        if (search.failure != 0) {
+            errno = search.failure;
+            reportError(search.missedElsewhere);
+        }
+        return;
+    }
+    printCardPlacesLookedIn();
+    consolePrint("Name the file on the command line: %s FILE\r\n", COMMAND_NAME);
+}
+
+// A UTF-8 byte order mark, which some editors put at the start of a file.
+constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+constexpr std::size_t BYTE_ORDER_MARK_LENGTH = sizeof BYTE_ORDER_MARK - 1;
+
+// A byte order mark at the start of the file is read as if it were not there; the
+// backup keeps it, so that it holds the file's bytes as they were.
+void passOverByteOrderMark(TextFile* iniFile, TextFile* backupFile) {
+    if (passOverLeadingBytes(iniFile, BYTE_ORDER_MARK, BYTE_ORDER_MARK_LENGTH)) {
+        writeTextChars(backupFile, BYTE_ORDER_MARK, BYTE_ORDER_MARK_LENGTH);
+    }
 }
 
 }  // namespace
@@ -146,8 +183,9 @@ Configuration* load(bool* inUse, bool withBackup) {
         *inUse = false;
     }
     consolePrint("\r\nOpening Config File");
-    OpenOutcome outcome = OPEN_NONE_FOUND;
-    TextFile* iniFile = openConfigFile(&outcome);
+    Search search{};
+    TextFile* iniFile = openConfigFile(&search);
+    const OpenOutcome outcome = search.outcome;
     if (outcome == OPEN_IN_USE && inUse != nullptr) {
         *inUse = true;
     }
@@ -158,6 +196,7 @@ Configuration* load(bool* inUse, bool withBackup) {
         consolePrint(
             "\r\n\r\nError: Cannot find/open Config File!\r\nPut pelno.ini into one of the places\r\n"
             "above and restart.\r\n");
+        printWhatWasTried(search);
         return nullptr;
     }
     TextFile* backupFile = withBackup ? openBackupFile(BACKUP_FILE_NAME, iniFile, configFilePath()) : nullptr;
@@ -175,6 +214,7 @@ Configuration* load(bool* inUse, bool withBackup) {
         return nullptr;
     }
     consolePrint("OK!\r\nParsing File...");
+    passOverByteOrderMark(iniFile, backupFile);
 
     LinesRead read{};
     Configuration* configuration = readConfiguration(iniFile, backupFile, &read);

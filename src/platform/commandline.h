@@ -5,6 +5,8 @@
 
 // True where options may also start with '/' and "/?" asks for help (DOS, Windows).
 extern const bool SLASH_OPTIONS;
+// The program's name as its users type it at the prompt: "pelnocfg", "PELNOCFG" on DOS.
+extern const char* const COMMAND_NAME;
 
 #include <cstddef>
 

@@ -50,6 +50,12 @@ std::size_t peekTextLines(TextFile* file, const char** bytes);
 // gets them all (endLineCopy leaves none of them out), and reading goes on behind them.
 void takeTextLines(TextFile* file, std::size_t length);
 
+// Passes over the first bytes of a file just opened for reading when they are the
+// length bytes given (a mark at its start, which is no part of its text), and answers
+// true; otherwise the reading stays at the start and the answer is false. Before any
+// line is read or copied; length is at most a few bytes.
+bool passOverLeadingBytes(TextFile* file, const char* bytes, std::size_t length);
+
 // Writes every line that readTextLine or readTextChars hands out from now on to copy (a
 // file open for writing) as writeTextLine would, or writeTextChars for a part without
 // a line feed, each once the next read has begun. Lines that stand in the block as the

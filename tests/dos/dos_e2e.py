@@ -98,6 +98,16 @@ copy SAMPLE.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L17.TXT >NUL
 copy PELNO.INI OUT_SMP.INI >NUL
+cd EMPTY
+D:\PELNOCFG
+if exist PELNOCFG.TMP copy D:\MARK.TXT D:\K17.TXT >NUL
+D:\PELNOCFG NOSUCH.INI
+if exist PELNOCFG.TMP copy D:\MARK.TXT D:\K18.TXT >NUL
+copy D:\BOM.INI BOM.INI >NUL
+D:\PELNOCFG BOM.INI
+if exist PELNOCFG.TMP copy D:\MARK.TXT D:\K19.TXT >NUL
+copy BOM.INI D:\OUT_BOM.INI >NUL
+cd \
 copy ERROR7.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L6.TXT >NUL
@@ -387,6 +397,30 @@ def section_lines(data, header):
     return data[start:data.find(b"\r\n\r\n", start) + 2]
 
 
+def flow_not_found(box):
+    # No file in either place: the message, then how to name the file, and nothing of a
+    # card search, which DOS has not. A FILE named that is not there: DOS's reason.
+    fresh_banner(box)
+    box.keys("Return")
+    screen = box.wait_text(PRESS_ANY)
+    check(screen.find(TEXTS["not_found"]) is not None
+          and screen.find(TEXTS["name_the_file"].replace("{}", "PELNOCFG")) is not None
+          and screen.find(TEXTS["no_medium"]) is None and screen.find(TEXTS["no_card"].split("{}")[0]) is None,
+          "no file found: the way to name it, and no card places", screen)
+    box.keys("Return")
+    load_refused(box, ["Trying NOSUCH.INI...", "above and restart.", "NOSUCH.INI: File not found"],
+                 "the FILE named that is not there gets DOS's reason")
+    # A byte order mark at the start is read as if absent; the save writes none.
+    fresh_banner(box)
+    to_list(box)
+    screen = leave(box, ["Return"])
+    check(screen.find(TEXTS["saved"]) is not None, "the file that began with a byte order mark is saved", screen)
+
+
+BOM_INI = b"\xef\xbb\xbf[Pelno]\r\nLogFile=bom.log\r\n[default]\r\nKEY_A=1E\r\n"
+BOM_SAVED = b"[Pelno]\r\nLogFile=bom.log\r\n\r\n[default]\r\nKEY_A=1E\r\n\r\n"
+
+
 def flow_load_error(box):
     load_refused(box, ["Syntax Error on Line 7:", "Hexandezimal Value expected"], "the load error names line 7")
 
@@ -661,7 +695,7 @@ def main():
     work = tempfile.mkdtemp(prefix="pelnocfg-dos-")
     d, c, cd = (os.path.join(work, n) for n in ("d", "c", "cd"))
     safe = os.path.join(d, "SAFE")
-    for path in (d, c, safe, os.path.join(cd, "DATA", "PELNO")):
+    for path in (d, c, safe, os.path.join(d, "EMPTY"), os.path.join(cd, "DATA", "PELNO")):
         os.makedirs(path)
     for name in ("PELNOCFG.COM", "GLYPHS.COM", "SETMODE.COM", "DOSSTATE.COM", "FAKEDOS.COM"):
         shutil.copy(os.path.join(build, name), d)
@@ -676,6 +710,8 @@ def main():
         f.write(big_ini(900))
     with open(os.path.join(cd, "DATA", "PELNO", "PELNO.INI"), "wb") as f:
         f.write(CD_INI)
+    with open(os.path.join(d, "BOM.INI"), "wb") as f:
+        f.write(BOM_INI)
     with open(os.path.join(d, "MARK.TXT"), "wb") as f:
         f.write(b"mark\r\n")
     floppy = os.path.join(work, "floppy.img")
@@ -702,7 +738,7 @@ def main():
         box.wait_for(lambda s: _learned(box))
         box.keys("space")
         made = 0
-        for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32, flow_sample,
+        for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32, flow_sample, flow_not_found,
                      flow_load_error, flow_backup_is_the_file, flow_big, flow_big_in_little_memory,
                      flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_disk_full_backup, flow_disk_full_save, flow_read_only, flow_command_line,
                      flow_fat_card, flow_input_not_console, flow_held_keys, flow_video_modes,
@@ -731,6 +767,8 @@ def main():
     check(read("OUT_ERR.TMP") == first7, "the failed load leaves the lines read in the backup")
     with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
         check(read("OUT_SAME.TMP") == f.read(), "the file named as the backup keeps its bytes")
+    check(read("OUT_BOM.INI") == BOM_SAVED, "the file read past its byte order mark is saved without one: %r"
+          % read("OUT_BOM.INI"))
     check(read("OUT_BIG.INI") == big, "500 profiles load and save byte for byte")
     check(read("OUT_LF0.INI") == big and read("OUT_LF1.INI") == big,
           "500 profiles load and save byte for byte with no file stage and with one")

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -65,6 +68,22 @@ TEST_F(CardSearch, ListsEveryCardOnceInTheTablesOrder) {
     EXPECT_EQ(find(table), (std::vector<std::string>{(userMedia / "B/DATA/PELNO/PELNO.INI").string(),
                                                      (dir.path() / "run/media/alice/A/DATA/PELNO/PELNO.INI").string(),
                                                      (media / "C/DATA/PELNO/PELNO.INI").string()}));
+}
+
+// The places looked in, for the message when no card is found: each mount point in the
+// media folders once, with the file or without it, and nothing else.
+TEST_F(CardSearch, NotesEveryMountPointLookedIn) {
+    makeCard(userMedia / "CARD");
+    fs::create_directories(userMedia / "EMPTY");
+    const std::string table = mountLine((userMedia / "EMPTY").string()) + mountLine((dir.path() / "mnt").string()) +
+                              mountLine((userMedia / "CARD").string()) + mountLine((userMedia / "EMPTY").string()) +
+                              mountLine((media / "GONE").string());
+    dir.write("mounts", table);
+    std::vector<std::string> lookedIn;
+    EXPECT_EQ(findCardsIn((dir.path() / "mounts").c_str(), roots, &lookedIn),
+              std::vector<std::string>{(userMedia / "CARD/DATA/PELNO/PELNO.INI").string()});
+    EXPECT_EQ(lookedIn, (std::vector<std::string>{(userMedia / "EMPTY").string(), (userMedia / "CARD").string(),
+                                                  (media / "GONE").string()}));
 }
 
 // Only the media folders and their direct children count, and only what is mounted.
@@ -129,6 +148,57 @@ TEST(CardSearchRoots, AreTheUsersMediaFoldersThenMedia) {
         EXPECT_EQ(roots[0].rfind("/media/", 0), 0U);
         EXPECT_EQ(roots[1], "/run" + roots[0]);
     }
+}
+
+// The environment's user names for a test, put back as they were at its end.
+class MediaUsers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : NAMES) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(value != nullptr, value != nullptr ? value : "");
+        }
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < std::size(NAMES); ++i) {
+            set(NAMES[i], saved_[i].first ? saved_[i].second.c_str() : nullptr);
+        }
+    }
+    static void set(const char* name, const char* value) {
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+
+private:
+    static constexpr const char* NAMES[] = {"USER", "LOGNAME", "SUDO_USER"};
+    std::vector<std::pair<bool, std::string>> saved_;
+};
+
+// Under sudo the user who ran it is looked for too, after the user's own name; a name
+// that would leave the media folders is passed over.
+TEST_F(MediaUsers, AreTheUserThenTheOneWhoRanSudo) {
+    const struct {
+        const char* user;
+        const char* sudoUser;
+        std::vector<std::string> users;
+    } cases[] = {
+        {"alice", nullptr, {"alice"}}, {"root", "alice", {"root", "alice"}}, {"alice", "alice", {"alice"}},
+        {"root", "", {"root"}},        {"root", "../etc", {"root"}},         {"root", "..", {"root"}},
+        {".", "alice", {"alice"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + (c.sudoUser != nullptr ? c.sudoUser : "(none)"));
+        set("USER", c.user);
+        set("SUDO_USER", c.sudoUser);
+        EXPECT_EQ(mediaUsers(), c.users);
+    }
+    set("USER", "root");
+    set("SUDO_USER", "alice");
+    EXPECT_EQ(defaultMediaRoots(), (std::vector<std::string>{"/media/root", "/run/media/root", "/media/alice",
+                                                             "/run/media/alice", "/media"}));
 }
 
 }  // namespace

@@ -98,4 +98,50 @@ TEST_P(EndToEnd, TheFileNamedIsTheOneReadAndSaved) {
     EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
 }
 
+// With no file anywhere, the load says where it looked beyond the places it tried (the
+// media folders of a user with no medium) and how to name the file; a FILE named that
+// is not there gets the system's reason, on the screen and, redirected, on stderr.
+TEST_P(EndToEnd, AFileNotFoundSaysWhereItLookedAndWhatToDo) {
+    const std::string notFound = "\n\n" + std::string(expectedText("not_found")) +
+                                 "\nPut pelno.ini into one of the places\nabove and restart.\n";
+    const std::string nameIt = expectedText("name_the_file", "pelnocfg") + "\n";
+    TempDir dir;
+    {
+        TmuxSession session(programCommand("", "env -u SUDO_USER USER=pelnocfg-nobody "), dir.path().string());
+        ASSERT_TRUE(session.waitFor(expectedText("banner_exit"))) << session.capture();
+        session.sendKeys({"Enter"});
+        ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
+        const std::string screen = session.capture();
+        const std::string tried = "Trying pelno.ini..." + notFound;
+        const std::size_t at = screen.find(tried);
+        ASSERT_NE(at, std::string::npos) << screen;
+        // Something mounted right in /media is looked in instead.
+        const std::string after = screen.substr(at + tried.size());
+        EXPECT_TRUE(after.rfind(std::string(expectedText("no_medium")) +
+                                    "\n  /media/pelnocfg-nobody\n  /run/media/pelnocfg-nobody\n  /media\n" + nameIt,
+                                0) == 0 ||
+                    after.rfind(expectedText("no_card", "DATA/PELNO/PELNO.INI") + "\n  /media/", 0) == 0)
+            << screen;
+        EXPECT_NE(after.find(nameIt), std::string::npos) << screen;
+        session.sendKeys({"q"});
+        ASSERT_TRUE(waitForFile(dir, "status.txt"));
+        EXPECT_EQ(dir.read("status.txt"), "status=0\n");
+    }
+    std::filesystem::remove(dir.path() / "status.txt");
+    {
+        TmuxSession session(programCommand("nosuch.ini 2>err.txt"), dir.path().string());
+        ASSERT_TRUE(session.waitFor(expectedText("banner_exit"))) << session.capture();
+        session.sendKeys({"Enter"});
+        ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
+        EXPECT_NE(
+            session.capture().find("Trying nosuch.ini..." + notFound + "nosuch.ini: No such file or directory\n\n"),
+            std::string::npos)
+            << session.capture();
+        session.sendKeys({"q"});
+        ASSERT_TRUE(waitForFile(dir, "status.txt"));
+        EXPECT_EQ(dir.read("err.txt"), "pelnocfg: nosuch.ini: No such file or directory\n");
+    }
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"err.txt", "pid.txt", "status.txt", "stty.txt"}));
+}
+
 }  // namespace

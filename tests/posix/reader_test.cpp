@@ -18,10 +18,12 @@
 #include "config/loadfile.h"
 #include "config/writer.h"
 #include "platform/heap.h"
+#include "platform/posix/cardsearch.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
 #include "posix/child_run.h"
 #include "support/backup_text.h"
+#include "support/expected.h"
 #include "support/temp_dir.h"
 #include "support/test_sources.h"
 
@@ -35,6 +37,7 @@ const std::string READ_HEAD = "\r\n\r\nError reading Config File:\r\n";
 const std::string OUT_OF_MEMORY = "\r\n\r\nError: Out of Memory!\r\n\r\n";
 const std::string WARNING = "Warning: Ignored unknown Options.\r\n";
 constexpr const char* INI = "pelno.ini";
+const std::string BOM = "\xEF\xBB\xBF";
 
 using ConfigurationPtr = std::unique_ptr<Configuration, void (*)(Configuration*)>;
 
@@ -191,6 +194,17 @@ const std::vector<ReaderCase> readerCases = {
 
     // Line numbers count comment and empty lines.
     {"ErrorOnLine7", "", "error_on_line7.ini", Form::Syntax, 7, HEX_VALUE, 7},
+
+    // A UTF-8 byte order mark at the start is passed over, and copied: only the first
+    // three bytes of the file, and only all three.
+    {"ByteOrderMark", BOM + "[Pelno]\n[default]\n", nullptr, Form::Success, 0, "", ALL_LINES},
+    {"ByteOrderMarkBeforeLineOf78", BOM + oneLine('x', 78) + "\n[Pelno]\n[default]\n", nullptr, Form::Success, 0, "",
+     ALL_LINES},
+    {"ByteOrderMarkKeepsLineNumbers", BOM + "[Pelno]\nbad\n", nullptr, Form::Syntax, 2, KEY_VALUE, 2},
+    {"ByteOrderMarkAlone", BOM, nullptr, Form::Console, 0, MISSING_MAIN, ALL_LINES},
+    {"ByteOrderMarkCutShort", "\xEF\xBB[Pelno]\n", nullptr, Form::Syntax, 1, OUTSIDE_SECTION, 1},
+    {"ByteOrderMarkTwice", BOM + BOM + "[Pelno]\n", nullptr, Form::Syntax, 1, OUTSIDE_SECTION, 1},
+    {"ByteOrderMarkOnSecondLine", "[Pelno]\n" + BOM + "[default]\n", nullptr, Form::Syntax, 2, KEY_VALUE, 2},
 
     // End of input.
     {"EmptyFile", "", nullptr, Form::Console, 0, MISSING_MAIN, ALL_LINES},
@@ -408,6 +422,19 @@ TEST(Reader, CountsLinesBeyondSixteenBits) {
     EXPECT_EQ(loaded.console, SEARCH + PARSING + READ_HEAD + "Syntax Error on Line 65537:\r\n<Key>=<Value> expected!");
 }
 
+// The byte order mark is read as if absent: the file saved from it has none, and its
+// backup keeps the bytes the file held.
+TEST(Reader, AByteOrderMarkIsNotWrittenBack) {
+    TempDir dir;
+    dir.write(INI, BOM + "[Pelno]\r\nLogFile=x\r\n[default]\r\nKEY_A=1E\r\n");
+    const Loaded loaded = load();
+    ASSERT_NE(loaded.configuration, nullptr) << loaded.console;
+    EXPECT_EQ(dir.read(BACKUP_FILE_NAME), BOM + "[Pelno]\r\nLogFile=x\r\n[default]\r\nKEY_A=1E\r\n");
+    ASSERT_EQ(saveConfiguration(loaded.configuration.get()), 1);
+    releaseFileLock();
+    EXPECT_EQ(dir.read(INI), "[Pelno]\r\nLogFile=x\r\n\r\n[default]\r\nKEY_A=1E\r\n\r\n");
+}
+
 // ---- Finding the file ----
 
 TEST(Reader, ShowsBothPlacesOnTheScreen) {
@@ -446,14 +473,41 @@ TEST(Reader, ReadsTheFirstPlaceWhenItOpens) {
     EXPECT_EQ(loaded.console, "\r\nOpening Config File\r\nTrying C:\\data\\pelno\\pelno.ini..." + PARSING + "OK!\r\n");
 }
 
-TEST(Reader, NoFileFoundCreatesNoBackup) {
-    TempDir dir;
-    const Loaded loaded = load();
-    EXPECT_EQ(loaded.configuration, nullptr);
-    EXPECT_EQ(loaded.console, SEARCH +
-                                  "\r\n\r\nError: Cannot find/open Config File!\r\nPut pelno.ini into one of the "
-                                  "places\r\nabove and restart.\r\n");
-    EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
+const std::string NOT_FOUND =
+    "\r\n\r\nError: Cannot find/open Config File!\r\nPut pelno.ini into one of the places\r\nabove and restart.\r\n";
+const std::string NAME_IT = expectedText("name_the_file", "pelnocfg") + "\r\n";
+
+// With no file anywhere, the message goes on to say where the card was looked for:
+// each medium's mount point in the media folders, or the folders when nothing is
+// mounted there; then how to name the file. No backup is made.
+TEST(Reader, NoFileFoundNamesTheCardsPlacesAndTheCommandLine) {
+    struct Case {
+        const char* what;
+        const char* mounts;  // the mount table's lines
+        std::string after;   // what follows the message of the file not found
+    };
+    const std::vector<std::string> roots = {"/media/alice", "/run/media/alice", "/media"};
+    const Case cases[] = {
+        {"nothing mounted there", "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /mnt/card vfat rw 0 0\n",
+         expectedText("no_medium") + "\r\n  /media/alice\r\n  /run/media/alice\r\n  /media\r\n"s + NAME_IT},
+        {"media without the file",
+         "/dev/sdb1 /media/alice/USB\\040STICK vfat rw 0 0\n/dev/sdc1 /media/DISK vfat rw 0 0\n"
+         "/dev/sdb1 /media/alice/USB\\040STICK vfat rw 0 0\n/dev/sdd1 /media/alice/a/b vfat rw 0 0\n",
+         expectedText("no_card", "DATA/PELNO/PELNO.INI") + "\r\n  /media/alice/USB STICK\r\n  /media/DISK\r\n" +
+             NAME_IT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("mounts", c.mounts);
+        const std::string table = (dir.path() / "mounts").string();
+        searchCardsForTesting(table.c_str(), roots);
+        const Loaded loaded = load();
+        searchCardsForTesting(nullptr);
+        EXPECT_EQ(loaded.configuration, nullptr);
+        EXPECT_EQ(loaded.console, SEARCH + NOT_FOUND + c.after);
+        EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
+    }
 }
 
 // The FILE named on the command line is the one place: the search list is not tried,
@@ -470,16 +524,25 @@ TEST(Reader, TheFileNamedIsTheOnePlaceSearched) {
     EXPECT_STREQ(configFilePath(), "named.ini");
     EXPECT_EQ(dir.read(BACKUP_FILE_NAME), "[Pelno]\r\nLogFile=named\r\n[default]\r\n");
 
+    // A FILE named that does not open: the message, then the system's reason.
     std::filesystem::remove(dir.path() / BACKUP_FILE_NAME);
-    configFileOperand = "absent.ini";
-    const Loaded missing = load();
-    configFileOperand = nullptr;
-    EXPECT_EQ(missing.configuration, nullptr);
-    EXPECT_EQ(missing.console,
-              "\r\nOpening Config File\r\nTrying absent.ini..."
-              "\r\n\r\nError: Cannot find/open Config File!\r\nPut pelno.ini into one of the places\r\nabove and "
-              "restart.\r\n");
-    EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
+    std::filesystem::create_symlink("loop.ini", "loop.ini");
+    const struct {
+        const char* file;
+        const char* reason;
+    } missingCases[] = {{"absent.ini", "No such file or directory"},
+                        {"named.ini/pelno.ini", "Not a directory"},
+                        {"loop.ini", "Too many levels of symbolic links"}};
+    for (const auto& c : missingCases) {
+        SCOPED_TRACE(c.file);
+        configFileOperand = c.file;
+        const Loaded missing = load();
+        configFileOperand = nullptr;
+        EXPECT_EQ(missing.configuration, nullptr);
+        EXPECT_EQ(missing.console, "\r\nOpening Config File\r\nTrying "s + c.file + "..." + NOT_FOUND + c.file + ": " +
+                                       c.reason + "\r\n");
+        EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
+    }
 
     // Without a FILE the search list holds again, and the writer's place with it.
     const Loaded listed = load();

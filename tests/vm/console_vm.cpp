@@ -429,10 +429,10 @@ bool ConsoleVm::get(const std::string& path, std::string* bytes) {
 }
 
 bool ConsoleVm::startProgram(const std::string& directory, const std::string& lang, const std::string& arguments,
-                             bool controllingTerminal) {
-    const std::string answer =
-        request("run " + directory + " " + (lang.empty() ? "-" : lang) + " " + std::to_string(GUEST_USER) +
-                (controllingTerminal ? " 1" : " 0") + (arguments.empty() ? "" : " " + arguments));
+                             bool controllingTerminal, bool underSudo) {
+    const std::string answer = request(
+        "run " + directory + " " + (lang.empty() ? "-" : lang) + " " + std::to_string(underSudo ? 0 : GUEST_USER) +
+        (controllingTerminal ? " 1" : " 0") + (arguments.empty() ? "" : " " + arguments));
     return answer.rfind("ok ", 0) == 0;
 }
 

@@ -76,9 +76,10 @@ public:
     bool get(const std::string& path, std::string* bytes);
 
     // The program on tty1, in directory, with LANG (or none for ""), as an ordinary user
-    // who owns tty1; as the controlling terminal of its session, or without one.
+    // who owns tty1 (or as root started by that user with sudo); as the controlling
+    // terminal of its session, or without one.
     bool startProgram(const std::string& directory, const std::string& lang, const std::string& arguments = "",
-                      bool controllingTerminal = true);
+                      bool controllingTerminal = true, bool underSudo = false);
     // Its end: "exit=N" or "signal=N", or "" when it still runs after the timeout.
     std::string waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 

@@ -391,6 +391,33 @@ TEST_F(LinuxConsole, SignalsDuringACapturePutTheModeFoundBack) {
     }
 }
 
+// Under sudo (root, with SUDO_USER naming the user) the card mounted for the user is
+// found all the same.
+TEST_F(LinuxConsole, UnderSudoTheUsersCardIsFound) {
+    if (cardImage->empty()) {
+        GTEST_SKIP() << "no FAT image (Debian: dosfstools, mtools)";
+    }
+    const std::string dir = "/tmp/run" + std::to_string(++runs);
+    ASSERT_EQ(vm->request("mkdir " + dir), "ok");
+    ASSERT_TRUE(vm->startProgram(dir, "C.UTF-8", "", true, true));
+    ASSERT_TRUE(vm->waitForText(expectedText("banner_exit"))) << vm->screen().lines();
+    vm->sendKey("ret");
+    ASSERT_TRUE(vm->waitForText(LIST_NEW_HELP)) << vm->screen().lines() << vm->consoleLog();
+    vm->sendKey("esc");
+    ASSERT_TRUE(vm->waitForText(expectedText("exit_question"))) << vm->screen().lines();
+    vm->sendKey("right");
+    vm->sendKey("ret");
+    ASSERT_TRUE(vm->waitForText(expectedText("press_any_key"))) << vm->screen().lines();
+    const std::string card = std::string(GUEST_CARD) + "/Data/pelno/PELNO.INI";
+    EXPECT_NE(vm->screen().lines().find("Trying pelno.ini...\nTrying " + card + "...OK!\nParsing File...OK!"),
+              std::string::npos)
+        << vm->screen().lines();
+    vm->sendKey("ret");
+    EXPECT_EQ(vm->waitForExit(), "exit=0");
+    std::string backup;
+    EXPECT_FALSE(vm->get(dir + "/pelnocfg.tmp", &backup));
+}
+
 // With no file in the usual places, the card the desktop mounted (a FAT disk) is found
 // in any letter case, shown in the "Trying" lines, edited and saved there.
 TEST_F(LinuxConsole, TheCardOnAFatDiskIsFoundAndSavedThere) {

@@ -12,7 +12,8 @@
 //   write TEXT                  TEXT onto tty1, as a shell after the program would
 //   mode | setmode N            ok MODE ICANON ECHO ISIG ICRNL | ok
 //   run DIR LANG UID CTTY ARGS  the program on tty1 in DIR (LANG "-": none), tty1 its
-//                               controlling terminal when CTTY is 1 | ok PID
+//                               controlling terminal when CTTY is 1 (UID 0: as sudo
+//                               starts it for "user") | ok PID
 //   signal N                    the signal to the program
 //   wait MS                     ok exit=N, ok signal=N, or err running after MS
 //   screen                      ok HEX of vcsa1: rows, columns, cursor x and y, then cells
@@ -137,8 +138,12 @@ void startProgram(const std::vector<std::string>& args) {
         setenv("TERM", "linux", 1);
         setenv("PATH", "/bin", 1);
         setenv("HOME", dir.c_str(), 1);
-        setenv("USER", "user", 1);
-        setenv("LOGNAME", "user", 1);
+        // Root is started as sudo starts it: its own names, and the user's in SUDO_USER.
+        setenv("USER", uid == 0 ? "root" : "user", 1);
+        setenv("LOGNAME", uid == 0 ? "root" : "user", 1);
+        if (uid == 0) {
+            setenv("SUDO_USER", "user", 1);
+        }
         if (lang != "-") {
             setenv("LANG", lang.c_str(), 1);
         }

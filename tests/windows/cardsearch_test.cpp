@@ -4,6 +4,8 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include "platform/cardsearch.h"
+#include "platform/hosted/cardplaces.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,18 @@ TEST(WindowsCardSearch, OneCardThroughTwoDriveLettersIsFoundOnce) {
         findCardsOnRoots({rootOf(dir.path() / "card"), throughZ, rootOf(dir.path() / "other")});
     EXPECT_EQ(found, (std::vector<std::string>{(dir.path() / "card").string() + "\\DATA\\PELNO\\PELNO.INI",
                                                (dir.path() / "other").string() + "\\DATA\\PELNO\\PELNO.INI"}));
+}
+
+// The places looked in are every drive's root, for the message when no card is found.
+TEST(WindowsCardSearch, NotesEveryDriveLookedOn) {
+    findCards();
+    const std::vector<std::wstring> roots = driveRoots();
+    ASSERT_EQ(cardPlaceCount(), static_cast<int>(roots.size()));
+    for (int place = 0; place < cardPlaceCount(); ++place) {
+        EXPECT_EQ(cardPlace(place), std::string(1, static_cast<char>(roots[place][0])) + ":\\") << place;
+    }
+    EXPECT_EQ(cardPlace(cardPlaceCount()), nullptr);
+    EXPECT_EQ(mediaFolderCount(), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "config/configplace.h"
 #include "config/configuration.h"
 #include "config/loadfile.h"
 #include "config/configplace.h"
@@ -161,6 +162,42 @@ TEST_F(WindowsFiles, AFileInADirectoryThatIsNotThereCannotBeOpened) {
     }
     EXPECT_FALSE(deleteFile("missing\\pelno.ini"));
     EXPECT_EQ(errno, ERROR_PATH_NOT_FOUND);
+}
+
+// A FILE named that does not open: after the message of a file not found, its name and
+// the system's reason, whether it is missing or another program holds it.
+TEST_F(WindowsFiles, AFileNamedThatDoesNotOpenGetsTheSystemsReason) {
+    dir.write("held.ini", INI_TEXT);
+    const HeldOpen held("held.ini");
+    const struct {
+        const char* file;
+        DWORD error;
+    } cases[] = {{"absent.ini", ERROR_FILE_NOT_FOUND},
+                 {"missing\\pelno.ini", ERROR_PATH_NOT_FOUND},
+                 {"held.ini", ERROR_SHARING_VIOLATION}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        configFileOperand = c.file;
+        std::string console;
+        const ConfigurationPtr configuration = load(&console);
+        configFileOperand = nullptr;
+        EXPECT_EQ(configuration, nullptr);
+        EXPECT_EQ(console, std::string("\r\nOpening Config File\r\nTrying ") + c.file +
+                               "...\r\n\r\nError: Cannot find/open Config File!\r\nPut pelno.ini into one of the "
+                               "places\r\nabove and restart.\r\n" +
+                               c.file + ": " + system(c.error) + "\r\n");
+        EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+    }
+}
+
+// A UTF-8 byte order mark at the start is read as if absent, and kept in the backup.
+TEST_F(WindowsFiles, AByteOrderMarkAtTheStartIsPassedOver) {
+    dir.write("pelno.ini", "\xEF\xBB\xBF" + INI_TEXT);
+    std::string console;
+    const ConfigurationPtr configuration = load(&console);
+    ASSERT_NE(configuration, nullptr) << console;
+    EXPECT_STREQ(configuration->logFile, "log.txt");
+    EXPECT_EQ(dir.read("pelnocfg.tmp"), "\xEF\xBB\xBF" + INI_TEXT);
 }
 
 TEST_F(WindowsFiles, AFileHeldOpenForReadingCanStillBeRead) {

@@ -526,6 +526,48 @@ TEST_F(WineEndToEnd, TheCardIsFoundOnADriveAndTwoCardsAreNamed) {
     unsetenv("PELNOCFG_WINEPREFIX");
 }
 
+// With no file anywhere the drives looked on are named, and how to name the file; a FILE
+// named that is not there gets the system's reason.
+TEST_F(WineEndToEnd, AFileNotFoundNamesTheDrivesLookedOnAndTheReason) {
+    TempDir dir;
+    const std::string notFound = "\n\n" + std::string(expectedText("not_found")) +
+                                 "\nPut pelno.ini into one of the places\nabove and restart.\n";
+    {
+        // The prefix of the other tests, which maps no card's drive.
+        TmuxSession session(programIn(dir, ""), dir.path().string());
+        ASSERT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
+        injectKey(dir, ENTER);
+        ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
+        const std::string screen = session.capture();
+        const std::size_t at = screen.find("Trying pelno.ini..." + notFound +
+                                           expectedText("no_card", "DATA\\PELNO\\PELNO.INI") + "\n  C:\\\n");
+        EXPECT_NE(at, std::string::npos) << screen;
+        EXPECT_NE(screen.find("\n" + expectedText("name_the_file", "pelnocfg") + "\n", at), std::string::npos)
+            << screen;
+        session.sendKeys({"Enter"});
+        ASSERT_TRUE(waitForFile(dir, "status.txt")) << session.capture();
+        EXPECT_EQ(dir.read("status.txt"), "status=0\n");
+    }
+    std::filesystem::remove(dir.path() / "status.txt");
+    {
+        TmuxSession session(programIn(dir, "nosuch.ini"), dir.path().string());
+        ASSERT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
+        injectKey(dir, ENTER);
+        ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
+        const std::string screen = session.capture();
+        const std::string named = "Trying nosuch.ini..." + notFound + "nosuch.ini: ";
+        const std::size_t at = screen.find(named);
+        ASSERT_NE(at, std::string::npos) << screen;
+        // The system's text, in the system's language: the rest of the line.
+        const std::string reason =
+            screen.substr(at + named.size(), screen.find('\n', at + named.size()) - at - named.size());
+        EXPECT_FALSE(reason.empty() || reason.rfind("Error ", 0) == 0) << screen;
+        session.sendKeys({"Enter"});
+        ASSERT_TRUE(waitForFile(dir, "status.txt")) << session.capture();
+    }
+    EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+}
+
 }  // namespace
 
 namespace {

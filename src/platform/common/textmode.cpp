@@ -324,6 +324,20 @@ void takeTextLines(TextFile* file, std::size_t length) {
     block.next += length;
 }
 
+bool passOverLeadingBytes(TextFile* file, const char* bytes, std::size_t length) {
+    TextBlock& block = textBlockOf(file);
+    while (block.filled - block.next < length) {
+        if (!readMore(file, block)) {
+            return false;
+        }
+    }
+    if (std::memcmp(block.bytes + block.next, bytes, length) != 0) {
+        return false;
+    }
+    block.next += length;
+    return true;
+}
+
 int readTextChars(TextFile* file, char* buffer, int size) {
     if (size < 2) {
         return 0;

@@ -4,3 +4,7 @@
 int findCards() { return 0; }
 
 const char* foundCardPath(int /*index*/) { return nullptr; }
+
+void printCardsFound() {}
+
+void printCardPlacesLookedIn() {}

@@ -11,6 +11,7 @@
 void takeProgramArguments(int* /*argc*/, char*** /*argv*/) {}
 
 const bool SLASH_OPTIONS = true;
+const char* const COMMAND_NAME = "PELNOCFG";
 
 const char* const HELP_PLACES =
     "             C:\\data\\pelno\\pelno.ini, then pelno.ini in the current\n"

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/cardsearch.h"
+#include "platform/hosted/cardplaces.h"
 
 namespace {
 
@@ -21,6 +22,12 @@ constexpr const char* ACCOUNT_FILE = "/etc/passwd";
 constexpr const char* CARD_FILE_PARTS[] = {"DATA", "PELNO", "PELNO.INI"};
 
 std::vector<std::string> lastFound;
+std::vector<std::string> lastLookedIn;
+std::vector<std::string> lastRoots;
+
+// In place of the system's mount table and the user's folders, for the tests.
+const char* testMountTable = nullptr;
+std::vector<std::string> testRoots;
 
 bool sameNoCase(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b) {
@@ -82,6 +89,11 @@ std::string userName() {
     return accountNameIn(ACCOUNT_FILE, getuid());
 }
 
+// A name that makes a folder of its own under /media: no '/', and not "." or "..".
+bool usableAsFolder(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 }  // namespace
 
 std::string accountNameIn(const char* accountFile, unsigned long uid) {
@@ -116,10 +128,23 @@ std::string accountNameIn(const char* accountFile, unsigned long uid) {
     return name;
 }
 
+std::vector<std::string> mediaUsers() {
+    std::vector<std::string> users;
+    const std::string user = userName();
+    if (usableAsFolder(user)) {
+        users.push_back(user);
+    }
+    // Under sudo the card is mounted for the user who ran it, not for root.
+    const char* sudoUser = std::getenv("SUDO_USER");
+    if (sudoUser != nullptr && usableAsFolder(sudoUser) && sudoUser != user) {
+        users.emplace_back(sudoUser);
+    }
+    return users;
+}
+
 std::vector<std::string> defaultMediaRoots() {
     std::vector<std::string> roots;
-    const std::string user = userName();
-    if (!user.empty() && user.find('/') == std::string::npos) {
+    for (const std::string& user : mediaUsers()) {
         roots.push_back("/media/" + user);
         roots.push_back("/run/media/" + user);
     }
@@ -136,7 +161,8 @@ std::string cardFileIn(const std::string& mountPoint) {
     return path;
 }
 
-std::vector<std::string> findCardsIn(const char* mountTable, const std::vector<std::string>& roots) {
+std::vector<std::string> findCardsIn(const char* mountTable, const std::vector<std::string>& roots,
+                                     std::vector<std::string>* lookedIn) {
     std::vector<std::string> found;
     // getmntent reads the table's lines and decodes the escapes of their fields.
     std::FILE* table = setmntent(mountTable, "re");
@@ -151,6 +177,9 @@ std::vector<std::string> findCardsIn(const char* mountTable, const std::vector<s
             continue;
         }
         seen.push_back(mountPoint);
+        if (lookedIn != nullptr) {
+            lookedIn->push_back(mountPoint);
+        }
         std::string file = cardFileIn(mountPoint);
         if (!file.empty()) {
             found.push_back(std::move(file));
@@ -160,11 +189,34 @@ std::vector<std::string> findCardsIn(const char* mountTable, const std::vector<s
     return found;
 }
 
+void searchCardsForTesting(const char* mountTable, const std::vector<std::string>& roots) {
+    testMountTable = mountTable;
+    testRoots = roots;
+}
+
+const char* const CARD_FILE_PATH = "DATA/PELNO/PELNO.INI";
+
 int findCards() {
-    lastFound = findCardsIn(MOUNT_TABLE, defaultMediaRoots());
+    lastRoots = testMountTable != nullptr ? testRoots : defaultMediaRoots();
+    lastLookedIn.clear();
+    lastFound = findCardsIn(testMountTable != nullptr ? testMountTable : MOUNT_TABLE, lastRoots, &lastLookedIn);
     return static_cast<int>(lastFound.size());
 }
 
-const char* foundCardPath(int index) {
-    return index >= 0 && index < static_cast<int>(lastFound.size()) ? lastFound[index].c_str() : nullptr;
+namespace {
+
+const char* entryOf(const std::vector<std::string>& list, int index) {
+    return index >= 0 && index < static_cast<int>(list.size()) ? list[index].c_str() : nullptr;
 }
+
+}  // namespace
+
+const char* foundCardPath(int index) { return entryOf(lastFound, index); }
+
+int cardPlaceCount() { return static_cast<int>(lastLookedIn.size()); }
+
+const char* cardPlace(int index) { return entryOf(lastLookedIn, index); }
+
+int mediaFolderCount() { return static_cast<int>(lastRoots.size()); }
+
+const char* mediaFolder(int index) { return entryOf(lastRoots, index); }

@@ -9,6 +9,7 @@
 void takeProgramArguments(int* /*argc*/, char*** /*argv*/) {}
 
 const bool SLASH_OPTIONS = false;
+const char* const COMMAND_NAME = "pelnocfg";
 
 namespace {
 

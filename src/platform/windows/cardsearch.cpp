@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "platform/cardsearch.h"
+#include "platform/hosted/cardplaces.h"
 #include "platform/windows/editedfile.h"
 #include "platform/windows/widepath.h"
 
@@ -14,6 +15,7 @@ namespace {
 constexpr const wchar_t* CARD_FILE_PARTS[] = {L"DATA", L"PELNO", L"PELNO.INI"};
 
 std::vector<std::string> lastFound;
+std::vector<std::string> lastLookedIn;
 
 bool sameNoCase(const wchar_t* a, const wchar_t* b) {
     for (; *a != L'\0' && *b != L'\0'; ++a, ++b) {
@@ -94,11 +96,29 @@ std::vector<std::string> findCardsOnRoots(const std::vector<std::wstring>& roots
     return found;
 }
 
+const char* const CARD_FILE_PATH = "DATA\\PELNO\\PELNO.INI";
+
 int findCards() {
-    lastFound = findCardsOnRoots(driveRoots());
+    const std::vector<std::wstring> roots = driveRoots();
+    lastLookedIn.clear();
+    for (const std::wstring& root : roots) {
+        lastLookedIn.push_back(utf8FromWide(root.c_str()));
+    }
+    lastFound = findCardsOnRoots(roots);
     return static_cast<int>(lastFound.size());
 }
 
 const char* foundCardPath(int index) {
     return index >= 0 && index < static_cast<int>(lastFound.size()) ? lastFound[index].c_str() : nullptr;
 }
+
+int cardPlaceCount() { return static_cast<int>(lastLookedIn.size()); }
+
+const char* cardPlace(int index) {
+    return index >= 0 && index < cardPlaceCount() ? lastLookedIn[index].c_str() : nullptr;
+}
+
+// Every drive letter is a place looked in: there are no folders of media to name.
+int mediaFolderCount() { return 0; }
+
+const char* mediaFolder(int /*index*/) { return nullptr; }

@@ -10,6 +10,7 @@
 #include "platform/commandline.h"
 
 const bool SLASH_OPTIONS = true;
+const char* const COMMAND_NAME = "pelnocfg";
 
 const char* const HELP_PLACES =
     "             C:\\data\\pelno\\pelno.ini, then pelno.ini in the current\n"
