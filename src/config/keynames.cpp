@@ -1,19 +1,21 @@
 #include "config/keynames.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "config/textcompare.h"
+#include "platform/codetable.h"
 
 namespace {
 
-// The table is packed for the DOS program, whose code, data and heap share one 64 KB
-// segment: one byte a key (the make code, with bit 7 set for a key sent after the 0xE0
-// prefix; make codes are below 0x80) and one string of the names in the same order, each
-// ended by a NUL. About 430 bytes in all.
+// The table lies with the code (in the DOS program, outside the data segment that the heap
+// shares) and is read a name at a time: one byte a key (the make code, with bit 7 set for
+// a key sent after the 0xE0 prefix; make codes are below 0x80) and, in the same order, the
+// names, each in a slot of its own.
 constexpr uint8_t EXTENDED = 0x80;
 
 // clang-format off
-constexpr uint8_t keyCodes[] = {
+CODE_TABLE constexpr uint8_t keyCodes[] = {
     0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
     0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E,
     0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D,
@@ -30,58 +32,54 @@ constexpr uint8_t keyCodes[] = {
 // clang-format on
 
 // clang-format off
-constexpr char keyNameText[] =
-    "Esc\0" "1\0" "2\0" "3\0" "4\0" "5\0" "6\0" "7\0" "8\0" "9\0" "0\0" "-\0" "=\0" "Backspace\0"
-    "Tab\0" "Q\0" "W\0" "E\0" "R\0" "T\0" "Y\0" "U\0" "I\0" "O\0" "P\0" "[\0" "]\0" "Enter\0"
-    "LCtrl\0" "A\0" "S\0" "D\0" "F\0" "G\0" "H\0" "J\0" "K\0" "L\0" ";\0" "'\0" "`\0" "LShift\0"
-    "\\\0" "Z\0" "X\0" "C\0" "V\0" "B\0" "N\0" "M\0" ",\0" ".\0" "/\0" "RShift\0" "KP*\0" "LAlt\0"
-    "Space\0" "CapsLock\0" "F1\0" "F2\0" "F3\0" "F4\0" "F5\0" "F6\0" "F7\0" "F8\0" "F9\0" "F10\0"
-    "NumLock\0" "ScrollLock\0" "KP7\0" "KP8\0" "KP9\0" "KP-\0" "KP4\0" "KP5\0" "KP6\0" "KP+\0"
-    "KP1\0" "KP2\0" "KP3\0" "KP0\0" "KP.\0" "F11\0" "F12\0" "KPEnter\0" "RCtrl\0" "KP/\0" "PrtSc\0"
-    "RAlt\0" "Pause\0" "Home\0" "Up\0" "PgUp\0" "Left\0" "Right\0" "End\0" "Down\0" "PgDn\0"
-    "Insert\0" "Delete\0" "LWin\0" "RWin\0" "Menu";
+CODE_TABLE constexpr char keyNames[][KEY_NAME_MAX + 1] = {
+    "Esc", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "=", "Backspace", "Tab", "Q", "W", "E",
+    "R", "T", "Y", "U", "I", "O", "P", "[", "]", "Enter", "LCtrl", "A", "S", "D", "F", "G", "H", "J", "K",
+    "L", ";", "'", "`", "LShift", "\\", "Z", "X", "C", "V", "B", "N", "M", ",", ".", "/", "RShift", "KP*",
+    "LAlt", "Space", "CapsLock", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "NumLock",
+    "ScrollLock", "KP7", "KP8", "KP9", "KP-", "KP4", "KP5", "KP6", "KP+", "KP1", "KP2", "KP3", "KP0", "KP.",
+    "F11", "F12", "KPEnter", "RCtrl", "KP/", "PrtSc", "RAlt", "Pause", "Home", "Up", "PgUp", "Left",
+    "Right", "End", "Down", "PgDn", "Insert", "Delete", "LWin", "RWin", "Menu",
+};
 // clang-format on
 
 constexpr std::size_t KEY_COUNT = sizeof keyCodes;
+static_assert(sizeof keyNames / sizeof keyNames[0] == KEY_COUNT,
+              "keyNames needs one name for each entry of keyCodes, in its order");
 
-constexpr std::size_t countNames() {
-    std::size_t count = 0;
-    for (const char c : keyNameText) {
-        count += c == '\0' ? 1 : 0;
-    }
-    return count;
-}
-static_assert(countNames() == KEY_COUNT, "keyNameText needs one name for each entry of keyCodes, in its order");
-
-constexpr uint16_t codeOf(uint8_t entry) {
-    return (entry & EXTENDED) != 0 ? static_cast<uint16_t>(0xE000 | (entry & 0x7F)) : entry;
-}
-
-// The name that follows the one at name.
-const char* nextName(const char* name) {
-    while (*name != '\0') {
-        ++name;
-    }
-    return name + 1;
-}
+// The name scanCodeName answers, copied out of the table.
+char nameAsked[KEY_NAME_MAX + 1];
 
 }  // namespace
 
 const char* scanCodeName(uint16_t code) {
-    const char* name = keyNameText;
-    for (std::size_t i = 0; i < KEY_COUNT; ++i, name = nextName(name)) {
-        if (codeOf(keyCodes[i]) == code) {
-            return name;
-        }
+    const unsigned prefix = code >> 8U;
+    const unsigned make = code & 0xFFU;
+    if ((prefix != 0 && prefix != 0xE0) || make >= EXTENDED) {
+        return nullptr;
     }
-    return nullptr;
+    uint8_t codes[KEY_COUNT];
+    readCodeTable(codes, keyCodes, sizeof codes);
+    const auto* found = static_cast<const uint8_t*>(
+        std::memchr(codes, static_cast<int>(prefix != 0 ? make | EXTENDED : make), KEY_COUNT));
+    if (found == nullptr) {
+        return nullptr;
+    }
+    readCodeTable(nameAsked, keyNames[found - codes], sizeof nameAsked);
+    return nameAsked;
 }
 
 bool scanCodeFromName(const char* text, uint16_t* code) {
-    const char* name = keyNameText;
-    for (std::size_t i = 0; i < KEY_COUNT; ++i, name = nextName(name)) {
+    if (std::strlen(text) > static_cast<std::size_t>(KEY_NAME_MAX)) {
+        return false;
+    }
+    char name[KEY_NAME_MAX + 1];
+    for (std::size_t i = 0; i < KEY_COUNT; ++i) {
+        readCodeTable(name, keyNames[i], sizeof name);
         if (compareNoCase(name, text) == 0) {
-            *code = codeOf(keyCodes[i]);
+            uint8_t entry = 0;
+            readCodeTable(&entry, &keyCodes[i], 1);
+            *code = (entry & EXTENDED) != 0 ? static_cast<uint16_t>(0xE000U | (entry & 0x7FU)) : entry;
             return true;
         }
     }

@@ -9,7 +9,8 @@
 inline constexpr int KEY_NAME_MAX = 10;
 
 // The name of a scan-code value (make code in the low byte, 0xE0 in the high byte for an
-// extended key), or nullptr for a code with no name.
+// extended key), or nullptr for a code with no name. The name is a copy that the next call
+// replaces.
 const char* scanCodeName(uint16_t code);
 // The scan-code value named name, letter case ignored; false when no key has that name.
 bool scanCodeFromName(const char* name, uint16_t* code);

@@ -4,6 +4,8 @@
 ENTRY(_start)
 SECTIONS {
   . = 0x100;
+  /* .text.codetable, among .text.*, is the constant tables marked CODE_TABLE: read only
+     through readCodeTable, which copies them from CS. */
   .text : { *(.text.start) *(.text.startup .text.startup.*) *(.text .text.*) }
   __data_load = ALIGN(16);
   __data_paragraph = __data_load / 16;

@@ -13,5 +13,9 @@ inline constexpr int DOS_ERROR_BACKUP_IS_SOURCE = 0x101;
 // told for sure, so the backup cannot be told apart from the file being read.
 inline constexpr int DOS_ERROR_NAME_UNTOLD = 0x102;
 
-// The text for a DOS error code; a general text for codes it does not know.
-const char* dosErrorText(int code);
+// The longest text of a DOS error code, its terminator included.
+inline constexpr int DOS_ERROR_TEXT_SIZE = 48;
+
+// The text for a DOS error code, copied to text (DOS_ERROR_TEXT_SIZE bytes); a general
+// text for codes it does not know.
+void dosErrorText(int code, char* text);

@@ -63,4 +63,9 @@ bool writeLines(uint16_t handle, const char* text) {
 bool writeStandardOutput(const char* text) { return writeLines(1, text); }
 bool writeStandardError(const char* text) { return writeLines(2, text); }
 bool writeStandardBytes(const char* bytes, std::size_t length) { return writeHandle(1, bytes, length); }
-const char* standardStreamError() { return dosErrorText(lastWriteError); }
+const char* standardStreamError() {
+    // The text is asked for once, to say why the program ends.
+    static char text[DOS_ERROR_TEXT_SIZE];
+    dosErrorText(lastWriteError, text);
+    return text;
+}
