@@ -170,6 +170,10 @@ Configuration* loadConfiguration(bool* inUse) {
     closeTextFile(iniFile);
     if (!loaded) {
         freeConfiguration(configuration);
+        // A file too large for the memory is refused whole: a part of it is no backup.
+        if (read.outOfMemory) {
+            deleteFile(BACKUP_FILE_NAME);
+        }
         return nullptr;
     }
     return configuration;

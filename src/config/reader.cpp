@@ -31,6 +31,7 @@ struct Reading {
     // 32 bits, so that an error past line 65535 of a large file names its true line.
     uint32_t lineNumber;
     bool unrecognisedSeen;
+    bool outOfMemory;
     // The key the next line of a profile most likely holds: the one the editor writes
     // after the last key read (the first, after a header). nullptr after the last.
     const ProfileKey* expectedKey;
@@ -239,6 +240,7 @@ bool judgeSectionHeader(Reading& reading, const Line& line) {
     }
     if (!startProfile(reading, open + 1, static_cast<std::size_t>(nameLength))) {
         consolePrint("%s", OUT_OF_MEMORY);
+        reading.outOfMemory = true;
         return false;
     }
     return true;
@@ -477,12 +479,14 @@ Configuration* readConfiguration(TextFile* iniFile, TextFile* backupFile, LinesR
     reading.configuration = newConfiguration();
     if (reading.configuration == nullptr) {
         consolePrint("%s", OUT_OF_MEMORY);
+        read->outOfMemory = true;
         return nullptr;
     }
     reading.state = SECTION_NONE;
     copyLinesTo(iniFile, backupFile);
     const bool judged = judgeLines(reading, iniFile);
     endLineCopy(iniFile, true);
+    read->outOfMemory = reading.outOfMemory;
     if (!judged) {
         freeConfiguration(reading.configuration);
         return nullptr;

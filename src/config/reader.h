@@ -12,11 +12,13 @@ inline constexpr const char* READ_ERROR_HEAD = "\r\n\r\nError reading Config Fil
 struct LinesRead {
     bool mainSectionSeen;
     bool unknownOptionsSeen;
+    bool outOfMemory;  // the reading stopped because memory ran out
 };
 
 // Reads and judges every line of iniFile into a new configuration, each line copied to
 // backupFile as it is read, the one that stops the reading included (write errors are
-// looked at when the backup is closed). nullptr after a printed error.
+// looked at when the backup is closed). nullptr after a printed error (read's
+// outOfMemory then tells whether memory ran out).
 Configuration* readConfiguration(TextFile* iniFile, TextFile* backupFile, LinesRead* read);
 
 // The end-of-input tests of what was read: a [Pelno] section and a [default] profile.

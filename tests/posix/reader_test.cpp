@@ -653,23 +653,33 @@ TEST(Reader, ReportsBackupWriteErrorsBeforeTheSectionTests) {
     }
 }
 
-TEST(Reader, ReportsOutOfMemoryAtEveryRequest) {
+TEST(Reader, ReportsOutOfMemoryAtEveryRequestAndLeavesNoPartOfABackup) {
     // The requests: the configuration, the first table, four profiles, the second table,
     // the fifth profile.
     const std::string content = "[Pelno]\n[p1]\n[p2]\n[p3]\n[p4]\n\n[default]\n";
-    const struct {
-        unsigned failingRequest;
-        int backupLines;  // the failing header's line included
-    } cases[] = {{1, 0}, {2, 2}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 7}, {8, 7}};
-    for (const auto& c : cases) {
+    for (unsigned failingRequest = 1; failingRequest <= 8; ++failingRequest) {
         TempDir dir;
         dir.write(INI, content);
-        failHeapRequestAt(c.failingRequest);
+        failHeapRequestAt(failingRequest);
         const Loaded loaded = load();
         failHeapRequestAt(0);
-        EXPECT_EQ(loaded.configuration, nullptr) << "request " << c.failingRequest;
-        EXPECT_EQ(loaded.console, SEARCH + PARSING + OUT_OF_MEMORY) << "request " << c.failingRequest;
-        EXPECT_EQ(dir.read(BACKUP_FILE_NAME), backupOf(content, c.backupLines)) << "request " << c.failingRequest;
+        EXPECT_EQ(loaded.configuration, nullptr) << "request " << failingRequest;
+        EXPECT_EQ(loaded.console, SEARCH + PARSING + OUT_OF_MEMORY) << "request " << failingRequest;
+        EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME)) << "request " << failingRequest;
+        EXPECT_EQ(dir.read(INI), content);
+    }
+    // More profiles than a table holds: refused alike, whatever the heap.
+    {
+        TempDir dir;
+        std::string many = "[Pelno]\n[default]\n";
+        for (uint32_t profile = 1; profile <= PROFILE_CEILING; ++profile) {
+            many += "[p" + std::to_string(profile) + "]\n";
+        }
+        dir.write(INI, many);
+        const Loaded loaded = load();
+        EXPECT_EQ(loaded.configuration, nullptr);
+        EXPECT_EQ(loaded.console, SEARCH + PARSING + OUT_OF_MEMORY);
+        EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
     }
     // One request more and everything fits.
     TempDir dir;
