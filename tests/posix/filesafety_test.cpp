@@ -325,28 +325,54 @@ TEST_F(FileSafety, ASaveByAUserKeepsTheGroupTheyBelongTo) {
 
 // ---- What killed saves leave ----
 
-// The new files of killed saves of this file go at the next start; nothing else does,
-// and no link is followed.
+// A process id that no process has now: a child's that has ended.
+pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// The new files of killed saves of this file go at the next start: names of exactly
+// the form a save gives, whose process is gone. A user's own file named like an old
+// one, a live process's, another user's, a link or a directory stays.
 TEST_F(FileSafety, AStartRemovesWhatKilledSavesOfTheFileLeft) {
+    const std::string dead = std::to_string(endedProcess());
+    const std::string gone = ".pelno.ini.pelnocfg-" + dead + ".new";
+    const std::string kept[] = {
+        "pelno.ini.20261230.new",  // the user's dated copy
+        "pelno.ini." + dead + ".new",
+        ".pelno.ini.pelnocfg-1.new",  // a process that runs
+        ".pelno.ini.pelnocfg-0" + dead + ".new",
+        ".pelno.ini.pelnocfg-" + dead + ".new.old",
+        ".pelno.ini.pelnocfg-.new",
+        ".other.ini.pelnocfg-" + dead + ".new",
+        "pelno.ini.pelnocfg-" + dead + ".new",
+    };
     dir.write("victim", "precious");
-    for (const char* name : {"pelno.ini.123.new", "pelno.ini.77-2.new", "pelno.ini.x.new", "pelno.ini.12.new.old",
-                             "pelno.ini.-1.new", "pelno.ini..new", "other.ini.5.new", "pelno.ini.8.new"}) {
+    dir.write(gone, "left");
+    for (const std::string& name : kept) {
         dir.write(name, "left");
     }
-    ASSERT_EQ(chown("pelno.ini.8.new", OTHER_USER, OTHER_USER), 0);
-    std::filesystem::create_symlink("victim", "pelno.ini.9.new");
-    std::filesystem::create_directory("pelno.ini.10.new");
+    const std::string othersName = ".pelno.ini.pelnocfg-" + std::to_string(endedProcess()) + ".new";
+    const std::string linkName = ".pelno.ini.pelnocfg-" + std::to_string(endedProcess()) + ".new";
+    const std::string folderName = ".pelno.ini.pelnocfg-" + std::to_string(endedProcess()) + ".new";
+    dir.write(othersName, "left");
+    ASSERT_EQ(chown(othersName.c_str(), OTHER_USER, OTHER_USER), 0);
+    std::filesystem::create_symlink("victim", linkName);
+    std::filesystem::create_directory(folderName);
 
     const ConfigurationPtr configuration = loadQuietly();
     ASSERT_NE(configuration, nullptr);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        names.push_back(entry.path().filename().string());
+    EXPECT_FALSE(dir.exists(gone));
+    for (const std::string& name : kept) {
+        EXPECT_EQ(dir.read(name), "left") << name;
     }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"other.ini.5.new", "pelno.ini", "pelno.ini.-1.new", "pelno.ini..new",
-                                               "pelno.ini.10.new", "pelno.ini.12.new.old", "pelno.ini.8.new",
-                                               "pelno.ini.9.new", "pelno.ini.x.new", "pelnocfg.tmp", "victim"}));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(othersName)));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(linkName)));
+    EXPECT_TRUE(std::filesystem::is_directory(folderName));
     EXPECT_EQ(dir.read("victim"), "precious");
 }
 
