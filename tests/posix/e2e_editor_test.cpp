@@ -188,12 +188,15 @@ TEST_P(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
 }
 
 // After a failed save the backup is what the user was told to look for: a signal then
-// leaves it. (A read-only file is not replaced, root's included.)
+// leaves it. (A read-only file is not replaced, root's included. The mode changed since
+// the load, which Save asks about first.)
 TEST_P(EndToEnd, TheBackupNamedAfterAFailedSaveOutlivesASignal) {
     EditorRun run("e2e/typical.ini");
     ASSERT_EQ(chmod((run.dir.path() / "pelno.ini").c_str(), 0444), 0);
     run.session.sendKeys({"Escape"});
     ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.session.capture();
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor("Config File was changed! Overwrite?")) << run.session.capture();
     run.session.sendKeys({"Enter"});
     ASSERT_TRUE(run.session.waitFor(expectedText("press_any_key"))) << run.session.capture();
     EXPECT_NE(run.session.capture().find("Saving configuration...\nError removin Config File:\n: Permission denied\n"

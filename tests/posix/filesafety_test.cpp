@@ -22,6 +22,7 @@
 #include "config/configuration.h"
 #include "config/loadfile.h"
 #include "config/writer.h"
+#include "platform/posix/fileplace.h"
 #include "platform/screen.h"
 #include "platform/terminal/termrestore.h"
 #include "platform/textfile.h"
@@ -205,6 +206,18 @@ TEST_F(FileSafety, ASaveReplacesOnlyTheFileReadAndAsksAboutAnyChange) {
              utimes(INI, earlier);
          },
          "[PELNO]\r\nLogFile=\r\n\r\n[default]\r\n\r\n"},
+        {"rewritten in place, the same size, its times put back",
+         [] {
+             struct stat before {};
+             stat(INI, &before);
+             usleep(20000);  // past the tick of the clock that stamps the change time
+             std::FILE* file = std::fopen(INI, "r+b");
+             std::fputs("[PELNO]", file);
+             std::fclose(file);
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             utimensat(AT_FDCWD, INI, times, 0);
+         },
+         "[PELNO]\r\nLogFile=\r\n\r\n[default]\r\n\r\n"},
         {"another file renamed over it",
          [] {
              std::FILE* file = std::fopen("other.ini", "wb");
@@ -248,6 +261,25 @@ TEST_F(FileSafety, ASaveReplacesOnlyTheFileReadAndAsksAboutAnyChange) {
         close(other);
         releaseFileLock();
         std::filesystem::remove(INI);
+    }
+}
+
+// FAT keeps modification times in 2-second steps and no change time of its own: a look
+// within the step of the last modification cannot tell a later change of the same size.
+TEST(FileStamps, FatStepsHideAChangeOnlyWithinTheirStep) {
+    constexpr long FAT = 0x4d44;
+    constexpr long EXT4 = 0xef53;
+    const struct timespec modified {1000, 0};
+    const struct {
+        long fileSystem;
+        time_t lookedAfter;
+        bool canMiss;
+    } cases[] = {{FAT, 0, true}, {FAT, 1, true}, {FAT, 2, true}, {FAT, 3, false}, {FAT, 60, false},
+                 {FAT, -5, true}, {EXT4, 0, false}, {EXT4, -5, false}};
+    for (const auto& c : cases) {
+        const struct timespec looked {modified.tv_sec + c.lookedAfter, 500000000};
+        EXPECT_EQ(stampsCanMissAChange(c.fileSystem, modified, looked), c.canMiss)
+            << std::hex << c.fileSystem << std::dec << " looked " << c.lookedAfter << " s after";
     }
 }
 

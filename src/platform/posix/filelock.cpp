@@ -67,7 +67,7 @@ FileLock lockTextFile(TextFile* file, const char* path) {
         close(fd);
     }
     if (placed) {
-        place.read = opened;
+        noteRead(place, opened);
         lock.edited = place;
         if (locked) {
             removeLeftovers(lock.edited);

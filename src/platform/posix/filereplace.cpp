@@ -271,7 +271,13 @@ bool commitReplacement(TextFile* file, ReplaceFailure* failure) {
         lock.held = newLock;
     }
     if (replacement->editedPlace) {
-        lock.edited.read = made;  // the file in place now is the one this run wrote
+        // The file in place now is the one this run wrote, as the rename left it (a
+        // rename sets the change time of what it moves).
+        struct stat placedNow {};
+        if (standingAt(place, placedNow) && sameFile(placedNow, made)) {
+            made = placedNow;
+        }
+        noteRead(lock.edited, made);
     }
     // The rename itself is made durable with the directory. A file system that cannot
     // sync a directory says EINVAL; it has nothing more to write.
