@@ -152,7 +152,16 @@ Configuration* loadConfiguration(bool* inUse) {
     }
     TextFile* backupFile = openBackupFile(BACKUP_FILE_NAME, iniFile, configFilePath());
     if (backupFile == nullptr) {
-        reportError("\r\n\r\nError creating Temp File:\r\n");
+        if (errno == TEXT_HELD_BY_ANOTHER) {
+            // Another pelnocfg edits from this directory; it said so.
+            if (inUse != nullptr) {
+                *inUse = true;
+            }
+        } else {
+            reportError("\r\n\r\nError creating Temp File:\r\n");
+            consoleWriteGlyphs(fullFileName(BACKUP_FILE_NAME));
+            consolePrint(" cannot be made.\r\nStart pelnocfg from a directory you can write.\r\n");
+        }
         closeTextFile(iniFile);
         return nullptr;
     }

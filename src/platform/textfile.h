@@ -93,8 +93,16 @@ bool deleteFile(const char* path);
 // two paths' canonical names tell), a file with a second name (EMLINK), a link or anything other than a
 // regular file; a file another user left there is removed and a new one made, or
 // refused when it cannot be removed. Answers nullptr with errno set on failure, having
-// changed nothing.
+// changed nothing. Where the backup at path is another pelnocfg's, which holds it while
+// it edits, that is said on the console here (naming the backup's full path) and errno
+// is TEXT_HELD_BY_ANOTHER, which no system's error code is. The backup made is held for
+// this run until releaseFileLock.
 TextFile* openBackupFile(const char* path, const TextFile* source, const char* sourcePath);
+inline constexpr int TEXT_HELD_BY_ANOTHER = -1;
+
+// The full name of path, for a message: the current directory's in front of a relative
+// one. Valid until the next call; path itself where the full name cannot be told.
+const char* fullFileName(const char* path);
 
 // ---- Replacing a file as a whole ----
 // The new text goes to a new file beside the old one, which takes the old one's place
@@ -144,7 +152,8 @@ enum FileLock {
 // taken. Once the lock is held, the new files that killed saves of this file left
 // beside it are removed.
 FileLock lockTextFile(TextFile* file, const char* path);
-// Lets the lock go and forgets the place (the end of the run does it too).
+// Lets the lock go and forgets the place, and lets the backup go (the end of the run
+// does it too).
 void releaseFileLock();
 
 // ---- The file being edited ----

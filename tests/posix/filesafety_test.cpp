@@ -149,7 +149,8 @@ TEST_F(FileSafety, ABackupOfAnotherUserIsNeverFilled) {
         {"root", 0, 0755, 0666, ""},
         {"a user who may not write it", NOBODY, 0777, 0644, ""},
         {"a user in a sticky directory", NOBODY, 01777, 0666,
-         "\r\n\r\nError creating Temp File:\r\n: Operation not permitted\r\n"},
+         "\r\n\r\nError creating Temp File:\r\n: Operation not permitted\r\n{}/pelnocfg.tmp cannot be made.\r\n"
+         "Start pelnocfg from a directory you can write.\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,7 +167,11 @@ TEST_F(FileSafety, ABackupOfAnotherUserIsNeverFilled) {
             const ConfigurationPtr configuration = loadQuietly(&printed);
             return configuration != nullptr ? std::string() : printed.substr(printed.rfind("pelno.ini...") + 12);
         });
-        EXPECT_EQ(console, c.console);
+        std::string expected = c.console;
+        if (const std::size_t at = expected.find("{}"); at != std::string::npos) {
+            expected.replace(at, 2, dir.path().string());
+        }
+        EXPECT_EQ(console, expected);
         EXPECT_EQ(dir.read("kept"), "theirs");
         if (console.empty()) {
             EXPECT_EQ(dir.read(BACKUP), INI_TEXT);
@@ -176,6 +181,49 @@ TEST_F(FileSafety, ABackupOfAnotherUserIsNeverFilled) {
             EXPECT_EQ(dir.read(BACKUP), "theirs");
         }
     }
+}
+
+// Two editors started in one directory on two files: the second keeps out of the
+// first one's backup, touching nothing, and says whose backup it is and what to do; the
+// first one's backup and save are as they were.
+TEST_F(FileSafety, ASecondEditorInTheDirectoryKeepsOutOfTheBackup) {
+    std::filesystem::create_directory("b");
+    dir.write("b/pelno.ini", "[Pelno]\r\nLogFile=b\r\n\r\n[default]\r\n");
+    const ConfigurationPtr configuration = loadQuietly();
+    ASSERT_NE(configuration, nullptr);
+
+    const std::string second = asUser(0, 0, {}, [] {
+        configFileOperand = "b/pelno.ini";
+        std::string console;
+        bool inUse = false;
+        resetScreen();
+        setTestTranscript(&console);
+        const ConfigurationPtr loaded(loadConfiguration(&inUse), freeConfiguration);
+        setTestTranscript(nullptr);
+        return std::string(inUse && loaded == nullptr ? "kept out" : "got in") + console;
+    });
+    EXPECT_EQ(second, "kept out\r\nOpening Config File\r\nTrying b/pelno.ini...\r\n\r\nError: " +
+                          (dir.path() / BACKUP).string() +
+                          " is in use by another pelnocfg.\r\nStart pelnocfg from another directory.\r\n");
+    EXPECT_EQ(dir.read(BACKUP), INI_TEXT);
+    EXPECT_TRUE(dir.exists("b/pelno.ini"));
+    EXPECT_FALSE(dir.exists("b/pelnocfg.tmp"));
+
+    std::snprintf(configuration->logFile, sizeof configuration->logFile, "saved");
+    ASSERT_EQ(saveConfiguration(configuration.get()), 1);
+    EXPECT_EQ(dir.read(INI), SAVED_TEXT);
+    EXPECT_EQ(dir.read(BACKUP), INI_TEXT);
+
+    // Once the first editor is done, the backup is free again.
+    releaseFileLock();
+    const std::string third = asUser(0, 0, {}, [] {
+        configFileOperand = "b/pelno.ini";
+        const ConfigurationPtr loaded = loadQuietly();
+        releaseFileLock();
+        return std::string(loaded != nullptr ? "got in" : "kept out");
+    });
+    EXPECT_EQ(third, "got in");
+    EXPECT_EQ(dir.read(BACKUP), "[Pelno]\r\nLogFile=b\r\n\r\n[default]\r\n");
 }
 
 // ---- Where a save goes ----

@@ -521,7 +521,9 @@ TEST(Reader, ReportsABackupThatCannotBeCreated) {
         c.plant();
         const Loaded loaded = load();
         EXPECT_EQ(loaded.configuration, nullptr);
-        EXPECT_EQ(loaded.console, SEARCH + "\r\n\r\nError creating Temp File:\r\n: " + c.systemText + "\r\n");
+        EXPECT_EQ(loaded.console, SEARCH + "\r\n\r\nError creating Temp File:\r\n: " + c.systemText + "\r\n" +
+                                      (dir.path() / BACKUP_FILE_NAME).string() +
+                                      " cannot be made.\r\nStart pelnocfg from a directory you can write.\r\n");
         EXPECT_EQ(dir.read(INI), "[Pelno]\n[default]\n");
         EXPECT_EQ(dir.read("victim"), "precious");
         EXPECT_FALSE(dir.exists("absent"));

@@ -28,6 +28,10 @@ void releaseFileLock() {
         close(lock.edited.directory);
     }
     lock.edited = Place{};
+    if (lock.backup >= 0) {
+        close(lock.backup);
+        lock.backup = -1;
+    }
 }
 
 FileLock lockTextFile(TextFile* file, const char* path) {
