@@ -78,6 +78,10 @@ OpenOutcome openPlace(const char* path, TextFile** found) {
             consolePrint("\r\n\r\nError: Config File is being edited\r\nby another pelnocfg!\r\n");
             return OPEN_IN_USE;
         }
+        if (lock == FILE_LOCK_FOREIGN) {
+            consolePrint("\r\n\r\nError: Config File is locked\r\nby another program!\r\n");
+            return OPEN_IN_USE;
+        }
     }
     return OPEN_NONE_FOUND;
 }

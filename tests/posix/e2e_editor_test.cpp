@@ -260,6 +260,31 @@ TEST_P(EndToEnd, ASecondEditorOnTheSameFileSaysSoAndTouchesNothing) {
     EXPECT_NE(first.session.capture().find(expectedText("saved")), std::string::npos) << first.session.capture();
 }
 
+// A second editor started in the same directory on another file would fill the first
+// one's backup with its own: it names the backup, says where to start instead, exits 1.
+TEST_P(EndToEnd, ASecondEditorInTheSameDirectoryKeepsOutOfTheBackup) {
+    EditorRun first("e2e/typical.ini");
+    const std::string backup = first.dir.read("pelnocfg.tmp");
+    std::filesystem::create_directory(first.dir.path() / "b");
+    first.dir.write("b/pelno.ini", "[Pelno]\n[default]\n");
+    TmuxSession second("sh -c 'exec " + std::string(PELNOCFG_BINARY) + " b/pelno.ini'; echo \"status=$?\" > second.txt; sleep 600",
+                       first.dir.path().string());
+    ASSERT_TRUE(second.waitFor(expectedText("banner_exit"))) << second.capture();
+    second.sendKeys({"Enter"});
+    ASSERT_TRUE(second.waitFor(expectedText("press_any_key"))) << second.capture();
+    const std::string shown = second.capture();
+    const std::string said = "Error: " + (first.dir.path() / "pelnocfg.tmp").string() + " is in use by another pelnocfg.";
+    EXPECT_NE(shown.find(said.substr(0, 80)), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Start pelnocfg from another directory."), std::string::npos) << shown;
+    second.sendKeys({"Enter"});
+    ASSERT_TRUE(waitForFile(first.dir, "second.txt"));
+    EXPECT_EQ(first.dir.read("second.txt"), "status=1\n");
+    EXPECT_EQ(first.dir.read("pelnocfg.tmp"), backup);
+    first.leave({"Enter"});
+    EXPECT_NE(first.session.capture().find(expectedText("saved")), std::string::npos) << first.session.capture();
+    EXPECT_FALSE(first.dir.exists("pelnocfg.tmp"));
+}
+
 TEST_P(EndToEnd, AStopPutsTheTerminalBackAndFgPaintsTheWholeScreenAgain) {
     TempDir dir;
     dir.write("pelno.ini", readFixture("e2e/typical.ini"));

@@ -566,8 +566,24 @@ TEST(Reader, RefusesWhatIsNotARegularFile) {
     }
 }
 
-// One editor per file: while another holds the lock, the file is left alone and no
-// backup is made. The lock is held for the run and passes to the file a save writes.
+// A load in a forked child, as a second program would make it: what it printed, and
+// "in use: " in front when it was refused for a lock.
+std::string loadElsewhere() {
+    return runInChild([] {
+        resetScreen();
+        std::string console;
+        setTestTranscript(&console);
+        bool inUse = false;
+        const ConfigurationPtr configuration(loadConfiguration(&inUse), freeConfiguration);
+        setTestTranscript(nullptr);
+        return (inUse && configuration == nullptr ? "in use: " : "") + console;
+    });
+}
+
+// One editor per file: while another pelnocfg holds the lock, the file is left alone
+// and no backup is made; a lock of another program is told apart, and a lock that any
+// user can take on the directory keeps nobody out. The lock is held for the run and
+// passes to the file a save writes.
 TEST(Reader, AFileBeingEditedElsewhereIsLeftAlone) {
     TempDir dir;
     dir.write(INI, "[Pelno]\n[default]\n");
@@ -580,24 +596,27 @@ TEST(Reader, AFileBeingEditedElsewhereIsLeftAlone) {
     {
         const int other = open(INI, O_RDONLY);
         ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-        resetScreen();
-        std::string console;
-        setTestTranscript(&console);
-        bool inUse = false;
-        EXPECT_EQ(loadConfiguration(&inUse), nullptr);
-        setTestTranscript(nullptr);
+        EXPECT_EQ(loadElsewhere(), "in use: " + SEARCH + "\r\n\r\nError: Config File is locked\r\nby another program!\r\n");
         close(other);
-        EXPECT_TRUE(inUse);
-        EXPECT_EQ(console, SEARCH + "\r\n\r\nError: Config File is being edited\r\nby another pelnocfg!\r\n");
         EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
+    }
+    {
+        const int folder = open(".", O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(loadElsewhere(), SEARCH + PARSING + "OK!\r\n");
+        close(folder);
+        std::filesystem::remove(BACKUP_FILE_NAME);
     }
     bool inUse = true;
     const ConfigurationPtr configuration(loadConfiguration(&inUse), freeConfiguration);
     ASSERT_NE(configuration, nullptr);
     EXPECT_FALSE(inUse);
     EXPECT_TRUE(lockedByAnother());
+    EXPECT_EQ(loadElsewhere(), "in use: " + SEARCH + "\r\n\r\nError: Config File is being edited\r\nby another pelnocfg!\r\n");
+    EXPECT_EQ(dir.read(BACKUP_FILE_NAME), backupOf("[Pelno]\n[default]\n", 2));
     ASSERT_EQ(saveConfiguration(configuration.get()), 1);
     EXPECT_TRUE(lockedByAnother()) << "the saved file is not locked";
+    EXPECT_EQ(loadElsewhere().substr(0, 8), "in use: ") << "the saved file is not a pelnocfg's";
     releaseFileLock();
     EXPECT_FALSE(lockedByAnother());
 }

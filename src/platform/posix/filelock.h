@@ -11,3 +11,8 @@ struct RunLock {
 };
 
 RunLock& runLock();
+
+// Marks the file open as fd as one that a pelnocfg locks (flock), so that another
+// pelnocfg tells the lock from another program's: a save's new file gets the mark with
+// the lock, before it takes the old one's place.
+void markLockedFile(int fd);

@@ -238,6 +238,9 @@ bool commitReplacement(TextFile* file, ReplaceFailure* failure) {
             close(newLock);
             newLock = -1;
         }
+        if (newLock >= 0) {
+            markLockedFile(newLock);
+        }
     }
     if (std::fclose(file->stream) != 0 && written) {
         written = false;
