@@ -403,6 +403,50 @@ TEST_F(FileSafety, ASaveByAUserKeepsTheGroupTheyBelongTo) {
     }
 }
 
+// A user who may write another user's file saves it as that user's: in a directory of
+// their shared group, the text goes over the file in place, and its owner, group, mode
+// and identity stay, so its owner still reads it.
+TEST_F(FileSafety, ASaveByAUserKeepsTheOwnerOfAnotherUsersFile) {
+    constexpr uid_t WRITER = 42001;
+    constexpr uid_t OWNER = 42002;
+    // Longer than what the save writes: the file is cut to the new text.
+    const std::string original = INI_TEXT + "; a comment that the save drops, longer than what it adds\r\n";
+    dir.write(INI, original);
+    ASSERT_EQ(chown(dir.path().c_str(), 0, SHARED_GROUP), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 02775), 0);
+    ASSERT_EQ(chown(INI, OWNER, SHARED_GROUP), 0);
+    ASSERT_EQ(chmod(INI, 0660), 0);
+    const struct stat before = statOf(INI);
+    const std::string saved = asUser(WRITER, WRITER, {SHARED_GROUP}, [] {
+        const ConfigurationPtr configuration = loadQuietly();
+        if (configuration == nullptr) {
+            return std::string("not loaded");
+        }
+        std::snprintf(configuration->logFile, sizeof configuration->logFile, "saved");
+        std::string console;
+        const int outcome = saveWithConsole(*configuration, console);
+        return std::to_string(outcome) + console + "|" + (editedFileChanged() ? "changed" : "as saved");
+    });
+    EXPECT_EQ(saved, "1\r\nSaving configuration...OK!\r\n|as saved");
+    const struct stat after = statOf(INI);
+    EXPECT_EQ(after.st_uid, OWNER);
+    EXPECT_EQ(after.st_gid, SHARED_GROUP);
+    EXPECT_EQ(after.st_mode & 07777, 0660U);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(dir.read(INI), SAVED_TEXT);
+    EXPECT_EQ(dir.read(BACKUP), original);
+    // The owner, in no group of the file's, reads what was saved.
+    EXPECT_EQ(asUser(OWNER, OWNER, {},
+                     [] {
+                         std::string text(256, '\0');
+                         const int fd = open(INI, O_RDONLY);
+                         const ssize_t got = fd >= 0 ? read(fd, text.data(), text.size()) : -1;
+                         close(fd);
+                         return got >= 0 ? text.substr(0, static_cast<std::size_t>(got)) : std::string("unreadable");
+                     }),
+              SAVED_TEXT);
+}
+
 // ---- What killed saves leave ----
 
 // A process id that no process has now: a child's that has ended.

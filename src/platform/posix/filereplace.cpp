@@ -129,6 +129,29 @@ bool copyAttributes(int fd, const struct stat& info) {
     return fchmod(fd, info.st_mode & 07777) == 0;
 }
 
+// Opens the old file itself to be written over, from its start: the file that stands
+// at the place and was found there, still a regular one.
+int openInPlace(const Place& place, const struct stat& standing) {
+    const int fd = openat(place.directory, place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened {};
+    if (fd < 0 || fstat(fd, &opened) != 0) {
+        closeKeepingErrno(fd);
+        return -1;
+    }
+    if (!S_ISREG(opened.st_mode) || !unchanged(opened, standing)) {
+        close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    clearNonBlocking(fd);
+    return fd;
+}
+
+// Whether a new file would lose the old one's owner: only root gives a file to another.
+bool ownerWouldChange(const struct stat& standing) {
+    return S_ISREG(standing.st_mode) && geteuid() != 0 && standing.st_uid != geteuid();
+}
+
 // Ends a replacement that failed: the new file goes, errno stays.
 void dropReplacement(Replacement* replacement) {
     const int savedErrno = errno;
@@ -196,15 +219,24 @@ TextFile* openReplacement(const char* path, ReplaceFailure* failure) {
         return nullptr;
     }
     *failure = REPLACE_NOT_CREATED;
-    std::string temporary;
-    const int fd = createBeside(replacement->place, temporary);
-    if (fd < 0) {
-        dropReplacement(replacement);
-        return nullptr;
+    int fd = -1;
+    if (ownerWouldChange(standing)) {
+        // Another user's file stays theirs: the new text goes over it in place. The
+        // backup, written out whole at the load, holds the old text until the save is done.
+        fd = openInPlace(replacement->place, standing);
+        replacement->inPlace = true;
+    } else {
+        std::string temporary;
+        fd = createBeside(replacement->place, temporary);
+        if (fd >= 0) {
+            replacement->temporary = temporary;
+            if (!copyAttributes(fd, attributes)) {
+                closeKeepingErrno(fd);
+                fd = -1;
+            }
+        }
     }
-    replacement->temporary = temporary;
-    if (!copyAttributes(fd, attributes)) {
-        closeKeepingErrno(fd);
+    if (fd < 0) {
         dropReplacement(replacement);
         return nullptr;
     }
@@ -217,10 +249,48 @@ TextFile* openReplacement(const char* path, ReplaceFailure* failure) {
     return file;
 }
 
+namespace {
+
+// Ends a save written over the old file: cut to the new text's length and made durable.
+bool commitInPlace(TextFile* file, Replacement* replacement, ReplaceFailure* failure) {
+    const int fd = fileno(file->stream);
+    bool written = flushTextBlock(file) && std::fflush(file->stream) == 0;
+    const off_t length = written ? lseek(fd, 0, SEEK_CUR) : -1;
+    written = length >= 0 && ftruncate(fd, length) == 0 && fsync(fd) == 0;
+    int failureErrno = errno;
+    struct stat made {};
+    if (written && fstat(fd, &made) != 0) {
+        written = false;
+        failureErrno = errno;
+    }
+    if (std::fclose(file->stream) != 0 && written) {
+        written = false;
+        failureErrno = errno;
+    }
+    delete file;
+    if (!written) {
+        *failure = REPLACE_WRITE_FAILED;
+        errno = failureErrno;
+        dropReplacement(replacement);
+        return false;
+    }
+    if (replacement->editedPlace) {
+        noteRead(runLock().edited, made);  // the file read, with the text this run wrote
+    }
+    close(replacement->place.directory);
+    delete replacement;
+    return true;
+}
+
+}  // namespace
+
 bool commitReplacement(TextFile* file, ReplaceFailure* failure) {
     RunLock& lock = runLock();
     Replacement* replacement = file->replacement;
     file->replacement = nullptr;
+    if (replacement->inPlace) {
+        return commitInPlace(file, replacement, failure);
+    }
     const int fd = fileno(file->stream);
     bool written = flushTextBlock(file) && std::fflush(file->stream) == 0 && fsync(fd) == 0;
     int failureErrno = errno;
