@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/commandline.h"
+#include "platform/common/showntext.h"
 
 #ifndef PELNOCFG_VERSION
 #error "the build defines PELNOCFG_VERSION from the project's version"
@@ -111,12 +112,12 @@ int answerCommandLine(const CommandLine& commandLine) {
             return 0;
         case COMMAND_UNKNOWN_OPTION:
             writeStandardError("pelnocfg: unknown option '");
-            writeStandardError(commandLine.word);
+            writeShownText(commandLine.word, writeStandardError);
             writeStandardError("'; see 'pelnocfg --help'\n");
             return EXIT_USAGE;
         case COMMAND_SECOND_FILE:
             writeStandardError("pelnocfg: more than one FILE ('");
-            writeStandardError(commandLine.word);
+            writeShownText(commandLine.word, writeStandardError);
             writeStandardError("'); see 'pelnocfg --help'\n");
             return EXIT_USAGE;
     }

@@ -88,7 +88,9 @@ OpenOutcome openPlace(const char* path, TextFile** found) {
 
 // A place that is not in the search list: the FILE named, or the one card found.
 TextFile* openElsewhere(const char* path, OpenOutcome* outcome) {
-    consolePrint("\r\nTrying %s...", path);
+    consolePrint("\r\nTrying ");
+    consoleWriteGlyphs(path);
+    consolePrint("...");
     TextFile* file = nullptr;
     *outcome = openPlace(path, &file);
     if (*outcome == OPEN_TAKEN) {
@@ -125,7 +127,9 @@ TextFile* openConfigFile(OpenOutcome* outcome) {
     if (cards > 1) {
         consolePrint("\r\n\r\nError: Config File found on several cards:\r\n");
         for (int card = 0; card < cards; ++card) {
-            consolePrint("  %s\r\n", foundCardPath(card));
+            consolePrint("  ");
+            consoleWriteGlyphs(foundCardPath(card));
+            consolePrint("\r\n");
         }
         consolePrint("Name the one to edit on the command line:\r\npelnocfg FILE\r\n");
         *outcome = OPEN_SEVERAL_CARDS;

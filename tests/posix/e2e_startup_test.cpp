@@ -87,7 +87,10 @@ TEST_P(EndToEnd, AnUnknownOrUnusableTerminalTypeIsToldAndNothingIsTouched) {
     };
     for (const Case& c :
          {Case{"no-such-terminal", "pelnocfg: the terminal type \"no-such-terminal\" is not known to terminfo\n"},
-          Case{"dumb", "pelnocfg: the terminal type \"dumb\" cannot place the cursor on the screen\n"}}) {
+          Case{"dumb", "pelnocfg: the terminal type \"dumb\" cannot place the cursor on the screen\n"},
+          // A type that holds a title's escape sequence is told with its control characters as "?".
+          Case{"\"$(printf 'x\\033]2;owned\\007')\"",
+               "pelnocfg: the terminal type \"x?]2;owned?\" is not known to terminfo\n"}}) {
         SCOPED_TRACE(c.type);
         TempDir dir;
         dir.write("pelno.ini", readFixture("sample.ini"));

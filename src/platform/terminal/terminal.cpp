@@ -7,6 +7,7 @@
 #include "platform/terminal/terminal.h"
 
 #include "platform/keyboard.h"
+#include "platform/common/showntext.h"
 #include "platform/posix/fdio.h"
 #include "platform/screen.h"
 #include "platform/terminal/kittyprobe.h"
@@ -142,8 +143,9 @@ int terminalStart() {
     }
     if (!paintable()) {
         const char* type = std::getenv("TERM");
+        char shown[TERMINAL_TYPE_SHOWN];
         std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" cannot place the cursor on the screen\n",
-                     type != nullptr ? type : "");
+                     shownText(type != nullptr ? type : "", shown, sizeof shown));
         return 0;
     }
     if (!openWakePipe()) {
