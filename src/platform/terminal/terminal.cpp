@@ -6,8 +6,8 @@
 // way out (normal end, signals, a stop) puts the terminal back the one way (termrestore).
 #include "platform/terminal/terminal.h"
 
-#include "platform/keyboard.h"
 #include "platform/common/showntext.h"
+#include "platform/keyboard.h"
 #include "platform/posix/fdio.h"
 #include "platform/screen.h"
 #include "platform/terminal/kittyprobe.h"
@@ -141,11 +141,16 @@ int terminalStart() {
     if (!loadTerminalType()) {
         return 0;
     }
+    const char* type = std::getenv("TERM");
+    char shown[TERMINAL_TYPE_SHOWN];
+    shownText(type != nullptr ? type : "", shown, sizeof shown);
     if (!paintable()) {
-        const char* type = std::getenv("TERM");
-        char shown[TERMINAL_TYPE_SHOWN];
-        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" cannot place the cursor on the screen\n",
-                     shownText(type != nullptr ? type : "", shown, sizeof shown));
+        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" cannot place the cursor on the screen\n", shown);
+        return 0;
+    }
+    if (const char* unsafe = unsafeParameterString()) {
+        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" has a %s that asks for text where a number goes\n",
+                     shown, unsafe);
         return 0;
     }
     if (!openWakePipe()) {
@@ -161,7 +166,12 @@ int terminalStart() {
         pasteOn = xtermLike ? PASTE_ON : "";
         pasteOff = xtermLike ? PASTE_OFF : "";
     }
-    prepareRestoreSequences(pasteOff.c_str(), pasteOn.c_str());
+    if (const char* tooLong = prepareRestoreSequences(pasteOff.c_str(), pasteOn.c_str())) {
+        std::fprintf(stderr,
+                     "pelnocfg: the terminal type \"%s\" has strings too long to put the terminal back with (%s)\n",
+                     shown, tooLong);
+        return 0;
+    }
     takeTerminalSize();
     installSignalHandlers();
     terminalModes.active = true;
