@@ -125,6 +125,22 @@ TEST_P(EndToEnd, CapturedKeysBecomeBindingsAndDoNotActOnTheScreen) {
     ASSERT_TRUE(run.session.waitFor("Up   : ----")) << run.session.capture();
 }
 
+// A key held at "Press Key" repeats; a terminal reports no release. The repeats that
+// come on the heels of the capture are the captured key's, never the editor's.
+TEST_P(EndToEnd, TheRepeatsOfAKeyHeldAtACaptureDoNotReachTheEditor) {
+    EditorRun run("e2e/typical.ini");
+    run.session.sendKeys({"Down", "Enter", "Down", "Down", "Down"});
+    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
+    run.session.sendKeys({"Right", "Right", "Right", "Right"});
+    ASSERT_TRUE(run.session.waitFor("Up   : E04D")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
+    // The focus is still on "Pad Up": Delete takes its binding away.
+    run.session.sendKeys({"Delete"});
+    ASSERT_TRUE(run.session.waitFor("Up   : ----")) << run.session.capture();
+}
+
 TEST_P(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTheKeypads) {
     EditorRun run("e2e/typical.ini");
     // A line feed (Ctrl-J, and the keypad's Enter outside application mode) is Enter too.
@@ -144,6 +160,9 @@ TEST_P(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTh
         run.session.sendKeys({c.key});
         ASSERT_TRUE(run.session.waitFor(c.shown)) << c.key << "\n" << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << c.key << "\n" << run.session.capture();
+        // The key just captured, pressed again at once, would be taken for it held
+        // down and repeating: the next Enter comes after a hand's pause.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
     }
     run.session.sendKeys({"Escape"});
     run.leave({"Right", "Enter"});
@@ -267,13 +286,15 @@ TEST_P(EndToEnd, ASecondEditorInTheSameDirectoryKeepsOutOfTheBackup) {
     const std::string backup = first.dir.read("pelnocfg.tmp");
     std::filesystem::create_directory(first.dir.path() / "b");
     first.dir.write("b/pelno.ini", "[Pelno]\n[default]\n");
-    TmuxSession second("sh -c 'exec " + std::string(PELNOCFG_BINARY) + " b/pelno.ini'; echo \"status=$?\" > second.txt; sleep 600",
-                       first.dir.path().string());
+    TmuxSession second(
+        "sh -c 'exec " + std::string(PELNOCFG_BINARY) + " b/pelno.ini'; echo \"status=$?\" > second.txt; sleep 600",
+        first.dir.path().string());
     ASSERT_TRUE(second.waitFor(expectedText("banner_exit"))) << second.capture();
     second.sendKeys({"Enter"});
     ASSERT_TRUE(second.waitFor(expectedText("press_any_key"))) << second.capture();
     const std::string shown = second.capture();
-    const std::string said = "Error: " + (first.dir.path() / "pelnocfg.tmp").string() + " is in use by another pelnocfg.";
+    const std::string said =
+        "Error: " + (first.dir.path() / "pelnocfg.tmp").string() + " is in use by another pelnocfg.";
     EXPECT_NE(shown.find(said.substr(0, 80)), std::string::npos) << shown;
     EXPECT_NE(shown.find("Start pelnocfg from another directory."), std::string::npos) << shown;
     second.sendKeys({"Enter"});

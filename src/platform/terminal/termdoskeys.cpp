@@ -3,6 +3,7 @@
 #include "platform/hosted/cp437.h"
 #include "platform/terminal/keytable.h"
 #include "platform/terminal/kittyprobe.h"
+#include "platform/terminal/termcapture.h"
 #include "platform/terminal/terminal.h"
 
 bool dosKeyFor(const TermKey& key, DosKey* out) {
@@ -38,6 +39,9 @@ DosKey readTerminalDosKey() {
     for (;;) {
         TermKey key{};
         readKeyPastLateKittyAnswers(TERMINAL_KEYS, &key, -1);
+        if (isHeldKeyRepeat(heldKey(), key, std::chrono::steady_clock::now())) {
+            continue;  // the key just captured, still held
+        }
         DosKey dos{};
         if (dosKeyFor(key, &dos)) {
             return dos;
