@@ -142,7 +142,7 @@ void discardReplacement(TextFile* file);
 // ---- One editor per file ----
 
 enum FileLock {
-    FILE_LOCK_TAKEN,  // held until the end of the run (or the next lockTextFile)
+    FILE_LOCK_TAKEN,    // held until the end of the run (or the next lockTextFile)
     FILE_LOCK_BUSY,     // another pelnocfg holds it
     FILE_LOCK_FOREIGN,  // another program, not a pelnocfg, holds a lock on it
     FILE_LOCK_MOVED,    // the path names another file now (it was replaced meanwhile)

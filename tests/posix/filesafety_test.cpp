@@ -317,15 +317,15 @@ TEST_F(FileSafety, ASaveReplacesOnlyTheFileReadAndAsksAboutAnyChange) {
 TEST(FileStamps, FatStepsHideAChangeOnlyWithinTheirStep) {
     constexpr long FAT = 0x4d44;
     constexpr long EXT4 = 0xef53;
-    const struct timespec modified {1000, 0};
+    const struct timespec modified { 1000, 0 };
     const struct {
         long fileSystem;
         time_t lookedAfter;
         bool canMiss;
-    } cases[] = {{FAT, 0, true}, {FAT, 1, true}, {FAT, 2, true}, {FAT, 3, false}, {FAT, 60, false},
-                 {FAT, -5, true}, {EXT4, 0, false}, {EXT4, -5, false}};
+    } cases[] = {{FAT, 0, true},   {FAT, 1, true},  {FAT, 2, true},   {FAT, 3, false},
+                 {FAT, 60, false}, {FAT, -5, true}, {EXT4, 0, false}, {EXT4, -5, false}};
     for (const auto& c : cases) {
-        const struct timespec looked {modified.tv_sec + c.lookedAfter, 500000000};
+        const struct timespec looked { modified.tv_sec + c.lookedAfter, 500000000 };
         EXPECT_EQ(stampsCanMissAChange(c.fileSystem, modified, looked), c.canMiss)
             << std::hex << c.fileSystem << std::dec << " looked " << c.lookedAfter << " s after";
     }

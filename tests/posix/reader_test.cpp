@@ -596,7 +596,8 @@ TEST(Reader, AFileBeingEditedElsewhereIsLeftAlone) {
     {
         const int other = open(INI, O_RDONLY);
         ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-        EXPECT_EQ(loadElsewhere(), "in use: " + SEARCH + "\r\n\r\nError: Config File is locked\r\nby another program!\r\n");
+        EXPECT_EQ(loadElsewhere(),
+                  "in use: " + SEARCH + "\r\n\r\nError: Config File is locked\r\nby another program!\r\n");
         close(other);
         EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
     }
@@ -612,7 +613,8 @@ TEST(Reader, AFileBeingEditedElsewhereIsLeftAlone) {
     ASSERT_NE(configuration, nullptr);
     EXPECT_FALSE(inUse);
     EXPECT_TRUE(lockedByAnother());
-    EXPECT_EQ(loadElsewhere(), "in use: " + SEARCH + "\r\n\r\nError: Config File is being edited\r\nby another pelnocfg!\r\n");
+    EXPECT_EQ(loadElsewhere(),
+              "in use: " + SEARCH + "\r\n\r\nError: Config File is being edited\r\nby another pelnocfg!\r\n");
     EXPECT_EQ(dir.read(BACKUP_FILE_NAME), backupOf("[Pelno]\n[default]\n", 2));
     ASSERT_EQ(saveConfiguration(configuration.get()), 1);
     EXPECT_TRUE(lockedByAnother()) << "the saved file is not locked";

@@ -71,7 +71,7 @@ FileLock heldBy(int fd) {
         if (marked(fd, FILE_MARK)) {
             return FILE_LOCK_BUSY;
         }
-        const struct timespec pause {0, 10000000};  // 10 ms
+        const struct timespec pause { 0, 10000000 };  // 10 ms
         nanosleep(&pause, nullptr);
     }
     return FILE_LOCK_FOREIGN;

@@ -5,8 +5,8 @@
 #include "platform/posix/fileplace.h"
 
 struct RunLock {
-    int held = -1;  // the descriptor through which the editor's lock is held, or -1
-    Place edited;   // where the locked file was read; its directory is -1 when not known
+    int held = -1;    // the descriptor through which the editor's lock is held, or -1
+    Place edited;     // where the locked file was read; its directory is -1 when not known
     int backup = -1;  // the descriptor through which the lock on this run's backup is held, or -1
 };
 

@@ -43,7 +43,9 @@ bool standingAt(const Place& place, struct stat& standing) {
 
 namespace {
 
-bool sameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 // statfs's f_type of the FAT file systems (vfat and msdos), as linux/magic.h has it.
 constexpr long FAT_FILE_SYSTEM = 0x4d44;

@@ -132,7 +132,8 @@ bool copyAttributes(int fd, const struct stat& info) {
 // Opens the old file itself to be written over, from its start: the file that stands
 // at the place and was found there, still a regular one.
 int openInPlace(const Place& place, const struct stat& standing) {
-    const int fd = openat(place.directory, place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        openat(place.directory, place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat opened {};
     if (fd < 0 || fstat(fd, &opened) != 0) {
         closeKeepingErrno(fd);

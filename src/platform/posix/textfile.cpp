@@ -17,8 +17,8 @@
 #include "platform/posix/filelock.h"
 #include "platform/posix/fileplace.h"
 #include "platform/posix/filereplace.h"
-#include "platform/screen.h"
 #include "platform/posix/textfilerecord.h"
+#include "platform/screen.h"
 
 TextBlock& textBlockOf(TextFile* file) { return file->text; }
 const TextBlock& textBlockOf(const TextFile* file) { return file->text; }
