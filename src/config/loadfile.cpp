@@ -88,9 +88,7 @@ OpenOutcome openPlace(const char* path, TextFile** found) {
 
 // A place that is not in the search list: the FILE named, or the one card found.
 TextFile* openElsewhere(const char* path, OpenOutcome* outcome) {
-    consolePrint("\r\nTrying ");
-    consoleWriteGlyphs(path);
-    consolePrint("...");
+    consolePrint("\r\nTrying %s...", path);
     TextFile* file = nullptr;
     *outcome = openPlace(path, &file);
     if (*outcome == OPEN_TAKEN) {
@@ -127,9 +125,7 @@ TextFile* openConfigFile(OpenOutcome* outcome) {
     if (cards > 1) {
         consolePrint("\r\n\r\nError: Config File found on several cards:\r\n");
         for (int card = 0; card < cards; ++card) {
-            consolePrint("  ");
-            consoleWriteGlyphs(foundCardPath(card));
-            consolePrint("\r\n");
+            consolePrint("  %s\r\n", foundCardPath(card));
         }
         consolePrint("Name the one to edit on the command line:\r\npelnocfg FILE\r\n");
         *outcome = OPEN_SEVERAL_CARDS;
@@ -165,11 +161,12 @@ Configuration* loadConfiguration(bool* inUse) {
             if (inUse != nullptr) {
                 *inUse = true;
             }
-        } else {
-            reportError("\r\n\r\nError creating Temp File:\r\n");
-            consoleWriteGlyphs(fullFileName(BACKUP_FILE_NAME));
-            consolePrint(" cannot be made.\r\nStart pelnocfg from a directory you can write.\r\n");
+            closeTextFile(iniFile);
+            return nullptr;
         }
+        reportError("\r\n\r\nError creating Temp File:\r\n");
+        consoleWriteGlyphs(fullFileName(BACKUP_FILE_NAME));
+        consolePrint(" cannot be made.\r\nStart pelnocfg from a directory you can write.\r\n");
         closeTextFile(iniFile);
         return nullptr;
     }
