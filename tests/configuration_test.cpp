@@ -241,6 +241,18 @@ TEST(Configuration, OutOfMemoryLeavesTheTableAsItWas) {
     EXPECT_EQ(configuration->profileCapacity, 8);
 }
 
+// A load's peak is told for every count a table holds, and for none beyond: the
+// profile list asks for one more than it has, at the ceiling too.
+TEST(Configuration, TheLoadPeakEndsAtTheCeiling) {
+    EXPECT_EQ(PROFILE_CEILING, 65532U);
+    const std::size_t below = loadPeakBytes(4200, PROFILE_CEILING - 1);
+    const std::size_t at = loadPeakBytes(4200, PROFILE_CEILING);
+    EXPECT_LT(below, at);
+    EXPECT_LT(at, std::size_t{64} << 20);
+    EXPECT_EQ(loadPeakBytes(4200, PROFILE_CEILING + 1), SIZE_MAX);
+    EXPECT_EQ(loadPeakBytes(0, UINT32_MAX), SIZE_MAX);
+}
+
 TEST(Configuration, CapacityStopsAtSixteenBits) {
     const ConfigurationPtr configuration = makeConfiguration();
     constexpr int LARGEST_CAPACITY = 65532;  // the largest multiple of 4 that 16 bits hold

@@ -3,7 +3,7 @@
 other and, where the program has them as constants, to its sources: the terminal size
 (80x23 everywhere but on DOS, whose screen is 80x25), the DOS program's profile limit
 and its 64 KB, the 386, the places the file is looked for, the backup's names, the
-Ctrl keys. Each document is the one its users read: README.md and the manual page for
+Ctrl keys, the most profiles the other builds hold. Each document is the one its users read: README.md and the manual page for
 Linux, the Windows zip's README.txt, the DOS zip's PELNOCFG.TXT.
 
 usage: documents_check.py SOURCE_DIR"""
@@ -112,6 +112,11 @@ def main():
         expect("64 KB" in text, "%s does not say that the DOS program's data is one 64 KB segment" % name)
         expect("386" in text, "%s does not say that the DOS program needs a 386" % name)
     expect(len(set().union(*limits.values())) == 1, "the profile limits differ: %s" % limits)
+    # The most profiles the Linux and Windows programs hold.
+    ceiling = "{:,}".format(int(constant(read(root, "src/config/configuration.h"), r"PROFILE_CEILING = (\d+);",
+                                         "most profiles a table holds")))
+    for name in ("README.md", "doc/pelnocfg.1"):
+        expect(ceiling in hosted[name], "%s does not give the most profiles a file holds, %s" % (name, ceiling))
     expect(cpu_message in dos, "the DOS manual does not quote %r" % cpu_message)
     expect(cpu_message in building, "doc/building.md does not quote %r" % cpu_message)
     expect("at most 64 KB" in building, "doc/building.md does not say that a .COM holds at most 64 KB")

@@ -489,6 +489,22 @@ TEST_F(ProfileList, TypingSelectsTheNextProfileWhoseNameStartsWithWhatWasTyped) 
     }
 }
 
+// At the most profiles a table holds, <New> refuses as it does when memory is short,
+// and at once: one short of it, the first <New> makes a profile and the second refuses.
+TEST_F(ProfileList, NewStopsAtTheMostProfilesATableHolds) {
+    TestConfiguration config("p", static_cast<int>(PROFILE_CEILING) - 1);
+    const std::vector<DosKey> makeOne = {KEY_ENTER_KEY, keyChar('x'), KEY_ENTER_KEY, KEY_ESCAPE_KEY};
+    run(config.get(), makeOne);
+    ASSERT_EQ(config.get()->profileCount, PROFILE_CEILING);
+    EXPECT_STREQ(config.profile(static_cast<int>(PROFILE_CEILING) - 1).name, "x");
+
+    const std::vector<DosKey> refused = {KEY_ENTER_KEY, keyChar('y'), KEY_ENTER_KEY, KEY_ENTER_KEY};
+    const std::vector<ListView> views = run(config.get(), refused);
+    EXPECT_EQ(views[3].upper, padded("Error: Out of Memory"));
+    EXPECT_EQ(config.get()->profileCount, PROFILE_CEILING);
+    EXPECT_EQ(findProfile(config.get(), "y"), nullptr);
+}
+
 TEST_F(ProfileList, EnterOnAProfileEditsItAndTheListShowsTheNewName) {
     TestConfiguration config{"default", "game", "other"};
     std::vector<ListView> views;

@@ -13,6 +13,7 @@
 #include "config/loadfile.h"
 #include "config/writer.h"
 #include "platform/screen.h"
+#include "platform/textfile.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -38,6 +39,9 @@ protected:
         configPathIndex = 1;
         dir.write(INI_FILE, "");  // the writer replaces a file that is there
     }
+    // The lock of a load goes with the test's directory: the next test's save is of
+    // another file.
+    void TearDown() override { releaseFileLock(); }
     TempDir dir;
 };
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/commandline.h"
+#include "platform/common/showntext.h"
 
 #ifndef PELNOCFG_VERSION
 #error "the build defines PELNOCFG_VERSION from the project's version"
@@ -244,7 +245,7 @@ int answer(bool written) {
 
 int wrongWord(const char* before, const char* word, const char* after) {
     writeStandardError(before);
-    writeStandardError(word);
+    writeShownText(word, writeStandardError);
     writeStandardError(after);
     return EXIT_USAGE;
 }

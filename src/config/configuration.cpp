@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint32_t CAPACITY_LIMIT = std::numeric_limits<uint16_t>::max();
+static_assert(PROFILE_CEILING == CAPACITY_LIMIT - CAPACITY_LIMIT % PROFILE_GROWTH);
 
 // Beside each slot the table keeps its profile's name tag (see nameindex.h). The tags
 // follow the slots in the table's own block: nothing is allocated for them.
@@ -31,7 +32,7 @@ uint32_t nextStorage(uint32_t oldSlots) {
     if (slots < oldSlots + PROFILE_GROWTH) {
         slots = oldSlots + PROFILE_GROWTH;
     }
-    return slots > CAPACITY_LIMIT ? CAPACITY_LIMIT - CAPACITY_LIMIT % PROFILE_GROWTH : slots;
+    return slots > PROFILE_CEILING ? PROFILE_CEILING : slots;
 }
 
 std::size_t tableBlockBytes(uint32_t slots) { return slots == 0 ? 0 : heapBlockBytes(SLOT_BYTES * slots); }
@@ -160,7 +161,12 @@ void removeProfile(Configuration* configuration, int index) {
 // whenever a profile finds it full: the grown table is allocated above everything, the
 // old one freed below, where the next profiles fill it, less what is too small for one
 // more. The peak is either at one of those moves (both tables held) or at the end.
+// No table holds more than PROFILE_CEILING profiles: a load of more takes more than any
+// heap has.
 std::size_t loadPeakBytes(std::size_t reserve, uint32_t profileCount) {
+    if (profileCount > PROFILE_CEILING) {
+        return SIZE_MAX;
+    }
     const std::size_t profileBytes = heapBlockBytes(sizeof(Profile));
     std::size_t leftOver = 0;  // what the old tables left that no profile fills
     std::size_t peak = 0;

@@ -62,10 +62,14 @@ int bindingWithSameCode(const Profile& profile, int binding);
 // Removes and releases the profile in slot index; an index out of range does nothing.
 void removeProfile(Configuration* configuration, int index);
 
+// The most profiles a configuration holds: the largest multiple of PROFILE_GROWTH that
+// its 16-bit capacity counts. The heap may hold fewer (see loadPeakBytes).
+inline constexpr uint32_t PROFILE_CEILING = 65532;
+
 // The most heap a load of a file of profileCount profiles takes at any moment: reserve
 // (what the reader holds beside the profiles and the table) and the profiles and the
 // table as they grow one after the other in one heap, with the old blocks the table
-// leaves behind when it moves.
+// leaves behind when it moves. SIZE_MAX past PROFILE_CEILING, which no load reaches.
 std::size_t loadPeakBytes(std::size_t reserve, uint32_t profileCount);
 // The heap the profiles and their table take.
 std::size_t profileHeapBytes(const Configuration* configuration);

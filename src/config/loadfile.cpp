@@ -94,6 +94,10 @@ OpenOutcome openPlace(const char* path, TextFile** found, int* failure) {
             consolePrint("\r\n\r\nError: Config File is being edited\r\nby another pelnocfg!\r\n");
             return OPEN_IN_USE;
         }
+        if (lock == FILE_LOCK_FOREIGN) {
+            consolePrint("\r\n\r\nError: Config File is locked\r\nby another program!\r\n");
+            return OPEN_IN_USE;
+        }
     }
     return OPEN_NONE_FOUND;
 }
@@ -210,6 +214,8 @@ Configuration* load(bool* inUse, bool withBackup) {
             return nullptr;
         }
         reportError("\r\n\r\nError creating Temp File:\r\n");
+        consoleWriteGlyphs(fullFileName(BACKUP_FILE_NAME));
+        consolePrint(" cannot be made.\r\nStart pelnocfg from a directory you can write.\r\n");
         closeTextFile(iniFile);
         return nullptr;
     }
@@ -228,6 +234,10 @@ Configuration* load(bool* inUse, bool withBackup) {
     closeTextFile(iniFile);
     if (!loaded) {
         freeConfiguration(configuration);
+        // A file too large for the memory is refused whole: a part of it is no backup.
+        if (read.outOfMemory && withBackup) {
+            deleteFile(BACKUP_FILE_NAME);
+        }
         return nullptr;
     }
     return configuration;

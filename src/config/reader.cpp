@@ -35,6 +35,7 @@ struct Reading {
     uint32_t lineNumber;
     bool unrecognisedSeen;
     bool profilesOnly;  // a profile's header may come first
+    bool outOfMemory;
     // The key the next line of a profile most likely holds: the one the editor writes
     // after the last key read (the first, after a header). nullptr after the last.
     const ProfileKey* expectedKey;
@@ -248,6 +249,7 @@ bool judgeSectionHeader(Reading& reading, const Line& line) {
     }
     if (!startProfile(reading, open + 1, static_cast<std::size_t>(nameLength))) {
         consolePrint("%s", OUT_OF_MEMORY);
+        reading.outOfMemory = true;
         return false;
     }
     return true;
@@ -505,6 +507,7 @@ Configuration* readConfiguration(TextFile* iniFile, TextFile* backupFile, LinesR
     reading.configuration = newConfiguration();
     if (reading.configuration == nullptr) {
         consolePrint("%s", OUT_OF_MEMORY);
+        read->outOfMemory = true;
         return nullptr;
     }
     reading.state = SECTION_NONE;
@@ -514,6 +517,7 @@ Configuration* readConfiguration(TextFile* iniFile, TextFile* backupFile, LinesR
     }
     const bool judged = judgeLines(reading, iniFile);
     endLineCopy(iniFile, true);
+    read->outOfMemory = reading.outOfMemory;
     if (!judged) {
         freeConfiguration(reading.configuration);
         return nullptr;

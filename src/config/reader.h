@@ -12,13 +12,15 @@ inline constexpr const char* READ_ERROR_HEAD = "\r\n\r\nError reading Config Fil
 struct LinesRead {
     bool mainSectionSeen;
     bool unknownOptionsSeen;
+    bool outOfMemory;  // the reading stopped because memory ran out
 };
 
 // Reads and judges every line of iniFile into a new configuration, each line copied to
 // backupFile as it is read, the one that stops the reading included (write errors are
 // looked at when the backup is closed); without a backupFile nothing is copied.
 // profilesOnly: the lines may start with a profile's header, as if a [Pelno] section
-// stood before them (one that stands first is read as ever). nullptr after a printed error.
+// stood before them (one that stands first is read as ever). nullptr after a printed error (read's
+// outOfMemory then tells whether memory ran out).
 Configuration* readConfiguration(TextFile* iniFile, TextFile* backupFile, LinesRead* read, bool profilesOnly = false);
 
 // What the reader passes over, which a save does not write back: a comment (a comment

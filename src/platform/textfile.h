@@ -105,12 +105,17 @@ bool deleteFile(const char* path);
 // refused when it cannot be removed. Answers nullptr with errno set on failure, having
 // changed nothing. Where the backup at path is another pelnocfg's, which holds it while
 // it edits, that is said on the console here (naming the backup's full path) and errno
-// is TEXT_HELD_BY_ANOTHER, which no system's error code is.
+// is TEXT_HELD_BY_ANOTHER, which no system's error code is. The backup made is held for
+// this run until releaseFileLock.
 TextFile* openBackupFile(const char* path, const TextFile* source, const char* sourcePath);
 // The heap (heapUse's) that the backup takes while it is open: what a load without one
 // counts in, so that what it lets a file grow to still loads with one.
 std::size_t backupHeapBytes();
 inline constexpr int TEXT_HELD_BY_ANOTHER = -1;
+
+// The full name of path, for a message: the current directory's in front of a relative
+// one. Valid until the next call; path itself where the full name cannot be told.
+const char* fullFileName(const char* path);
 
 // ---- Replacing a file as a whole ----
 // The new text goes to a new file beside the old one, which takes the old one's place
@@ -150,9 +155,10 @@ void discardReplacement(TextFile* file);
 // ---- One editor per file ----
 
 enum FileLock {
-    FILE_LOCK_TAKEN,  // held until the end of the run (or the next lockTextFile)
-    FILE_LOCK_BUSY,   // another process holds it
-    FILE_LOCK_MOVED,  // the path names another file now (it was replaced meanwhile)
+    FILE_LOCK_TAKEN,    // held until the end of the run (or the next lockTextFile)
+    FILE_LOCK_BUSY,     // another pelnocfg holds it
+    FILE_LOCK_FOREIGN,  // another program, not a pelnocfg, holds a lock on it
+    FILE_LOCK_MOVED,    // the path names another file now (it was replaced meanwhile)
 };
 
 // Takes the editor's advisory lock on a file opened from path, and remembers where it
@@ -160,7 +166,8 @@ enum FileLock {
 // taken. Once the lock is held, the new files that killed saves of this file left
 // beside it are removed.
 FileLock lockTextFile(TextFile* file, const char* path);
-// Lets the lock go and forgets the place (the end of the run does it too).
+// Lets the lock go and forgets the place, and lets the backup go (the end of the run
+// does it too).
 void releaseFileLock();
 
 // ---- The file being edited ----

@@ -37,7 +37,11 @@ TEST(CommandLineEndToEnd, AnswersOnTheStandardStreamsAndTouchesNothing) {
         {"--bogus", 2, "", expectedText("unknown_option", "--bogus") + "\n"},
         {"-WIN32", 2, "", expectedText("unknown_option", "-WIN32") + "\n"},
         {"pelno.ini other.ini", 2, "", expectedText("more_than_one_file", "other.ini") + "\n"},
+        // Words that hold escape sequences (HOSTILE) are told with their control characters as "?".
+        {"\"--x$HOSTILE\"", 2, "", expectedText("unknown_option", "--x?]2;owned??[2J\xc2\xa0?") + "\n"},
+        {"pelno.ini \"$HOSTILE\"", 2, "", expectedText("more_than_one_file", "?]2;owned??[2J\xc2\xa0?") + "\n"},
     };
+    setenv("HOSTILE", "\x1b]2;owned\x07\xc2\x9b[2J\xc2\xa0\x7f", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         TempDir dir;

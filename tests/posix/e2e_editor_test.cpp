@@ -125,6 +125,22 @@ TEST_P(EndToEnd, CapturedKeysBecomeBindingsAndDoNotActOnTheScreen) {
     ASSERT_TRUE(run.session.waitFor("Up   : ----")) << run.session.capture();
 }
 
+// A key held at "Press Key" repeats; a terminal reports no release. The repeats that
+// come on the heels of the capture are the captured key's, never the editor's.
+TEST_P(EndToEnd, TheRepeatsOfAKeyHeldAtACaptureDoNotReachTheEditor) {
+    EditorRun run("e2e/typical.ini");
+    run.session.sendKeys({"Down", "Enter", "Down", "Down", "Down"});
+    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
+    run.session.sendKeys({"Right", "Right", "Right", "Right"});
+    ASSERT_TRUE(run.session.waitFor("Up   : E04D")) << run.session.capture();
+    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
+    // The focus is still on "Pad Up": Delete takes its binding away.
+    run.session.sendKeys({"Delete"});
+    ASSERT_TRUE(run.session.waitFor("Up   : ----")) << run.session.capture();
+}
+
 TEST_P(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTheKeypads) {
     EditorRun run("e2e/typical.ini");
     // A line feed (Ctrl-J, and the keypad's Enter outside application mode) is Enter too.
@@ -144,6 +160,9 @@ TEST_P(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTh
         run.session.sendKeys({c.key});
         ASSERT_TRUE(run.session.waitFor(c.shown)) << c.key << "\n" << run.session.capture();
         ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << c.key << "\n" << run.session.capture();
+        // The key just captured, pressed again at once, would be taken for it held
+        // down and repeating: the next Enter comes after a hand's pause.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
     }
     run.session.sendKeys({"Escape"});
     run.leave({"Right", "Enter"});
@@ -188,12 +207,15 @@ TEST_P(EndToEnd, TerminationSignalsRestoreTheTerminalAndLeaveTheFileAlone) {
 }
 
 // After a failed save the backup is what the user was told to look for: a signal then
-// leaves it. (A read-only file is not replaced, root's included.)
+// leaves it. (A read-only file is not replaced, root's included. The mode changed since
+// the load, which Save asks about first.)
 TEST_P(EndToEnd, TheBackupNamedAfterAFailedSaveOutlivesASignal) {
     EditorRun run("e2e/typical.ini");
     ASSERT_EQ(chmod((run.dir.path() / "pelno.ini").c_str(), 0444), 0);
     run.session.sendKeys({"Escape"});
     ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.session.capture();
+    run.session.sendKeys({"Enter"});
+    ASSERT_TRUE(run.session.waitFor("Config File was changed! Overwrite?")) << run.session.capture();
     run.session.sendKeys({"Enter"});
     ASSERT_TRUE(run.session.waitFor(expectedText("press_any_key"))) << run.session.capture();
     EXPECT_NE(run.session.capture().find("Saving configuration...\nError removin Config File:\n: Permission denied\n"
@@ -255,6 +277,33 @@ TEST_P(EndToEnd, ASecondEditorOnTheSameFileSaysSoAndTouchesNothing) {
     // The first goes on as if alone.
     first.leave({"Enter"});
     EXPECT_NE(first.session.capture().find(expectedText("saved")), std::string::npos) << first.session.capture();
+}
+
+// A second editor started in the same directory on another file would fill the first
+// one's backup with its own: it names the backup, says where to start instead, exits 1.
+TEST_P(EndToEnd, ASecondEditorInTheSameDirectoryKeepsOutOfTheBackup) {
+    EditorRun first("e2e/typical.ini");
+    const std::string backup = first.dir.read("pelnocfg.tmp");
+    std::filesystem::create_directory(first.dir.path() / "b");
+    first.dir.write("b/pelno.ini", "[Pelno]\n[default]\n");
+    TmuxSession second(
+        "sh -c 'exec " + std::string(PELNOCFG_BINARY) + " b/pelno.ini'; echo \"status=$?\" > second.txt; sleep 600",
+        first.dir.path().string());
+    ASSERT_TRUE(second.waitFor(expectedText("banner_exit"))) << second.capture();
+    second.sendKeys({"Enter"});
+    ASSERT_TRUE(second.waitFor(expectedText("press_any_key"))) << second.capture();
+    const std::string shown = second.capture();
+    const std::string said =
+        "Error: " + (first.dir.path() / "pelnocfg.tmp").string() + " is in use by another pelnocfg.";
+    EXPECT_NE(shown.find(said.substr(0, 80)), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Start pelnocfg from another directory."), std::string::npos) << shown;
+    second.sendKeys({"Enter"});
+    ASSERT_TRUE(waitForFile(first.dir, "second.txt"));
+    EXPECT_EQ(first.dir.read("second.txt"), "status=1\n");
+    EXPECT_EQ(first.dir.read("pelnocfg.tmp"), backup);
+    first.leave({"Enter"});
+    EXPECT_NE(first.session.capture().find(expectedText("saved")), std::string::npos) << first.session.capture();
+    EXPECT_FALSE(first.dir.exists("pelnocfg.tmp"));
 }
 
 TEST_P(EndToEnd, AStopPutsTheTerminalBackAndFgPaintsTheWholeScreenAgain) {

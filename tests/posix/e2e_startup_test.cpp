@@ -2,10 +2,12 @@
 // on the real screen, and the terminal as sane as before after the last key.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -87,7 +89,10 @@ TEST_P(EndToEnd, AnUnknownOrUnusableTerminalTypeIsToldAndNothingIsTouched) {
     };
     for (const Case& c :
          {Case{"no-such-terminal", "pelnocfg: the terminal type \"no-such-terminal\" is not known to terminfo\n"},
-          Case{"dumb", "pelnocfg: the terminal type \"dumb\" cannot place the cursor on the screen\n"}}) {
+          Case{"dumb", "pelnocfg: the terminal type \"dumb\" cannot place the cursor on the screen\n"},
+          // A type that holds a title's escape sequence is told with its control characters as "?".
+          Case{"\"$(printf 'x\\033]2;owned\\007')\"",
+               "pelnocfg: the terminal type \"x?]2;owned?\" is not known to terminfo\n"}}) {
         SCOPED_TRACE(c.type);
         TempDir dir;
         dir.write("pelno.ini", readFixture("sample.ini"));
@@ -97,6 +102,80 @@ TEST_P(EndToEnd, AnUnknownOrUnusableTerminalTypeIsToldAndNothingIsTouched) {
         EXPECT_EQ(dir.read("err.txt"), c.said);
         EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
         EXPECT_EQ(dir.read("pelno.ini"), readFixture("sample.ini"));
+    }
+}
+
+// Terminal types of our own, compiled into a TERMINFO folder of the test's.
+std::string terminalTypes(const TempDir& dir, const std::string& type, const std::string& strings) {
+    dir.write("types.src", type + "|a crafted type,\n\t" + strings + " use=screen,\n");
+    const std::string compile = "tic -x -o " + (dir.path() / "terminfo").string() + " types.src 2>/dev/null";
+    EXPECT_EQ(std::system(compile.c_str()), 0);
+    return "TERMINFO=" + (dir.path() / "terminfo").string() + " TERM=" + type + " ";
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+// A cursor address or colour that asks for strings where the painter gives numbers,
+// which terminfo's formatter would read as pointers, and strings longer than the room
+// the signal handlers put the terminal back from: refused before the terminal is touched.
+TEST_P(EndToEnd, ATerminalTypeThePainterCannotUseSafelyIsRefused) {
+    struct Case {
+        const char* type;
+        std::string entry;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"pelnocfg-cup", "cup=\\E[%p1%s;%p2%sH,",
+         "pelnocfg: the terminal type \"pelnocfg-cup\" has a cup that asks for text where a number goes\n"},
+        {"pelnocfg-setaf", "setaf=\\E[3%p1%:-3sm,",
+         "pelnocfg: the terminal type \"pelnocfg-setaf\" has a setaf that asks for text where a number goes\n"},
+        {"pelnocfg-long", "sgr0=" + repeated("\\E[m", 1400) + ", rmcup=" + repeated("\\E[m", 1400) + "\\E[?1049l,",
+         "pelnocfg: the terminal type \"pelnocfg-long\" has strings too long to put the terminal back with "
+         "(rmcup)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TempDir dir;
+        dir.write("pelno.ini", readFixture("sample.ini"));
+        TmuxSession session(terminalTypes(dir, c.type, c.entry) + programCommand("2>err.txt"), dir.path().string());
+        ASSERT_TRUE(waitForFile(dir, "status.txt"));
+        EXPECT_EQ(dir.read("status.txt"), "status=1\n");
+        EXPECT_EQ(dir.read("err.txt"), c.said);
+        EXPECT_FALSE(dir.exists("pelnocfg.tmp"));
+        EXPECT_EQ(dir.read("pelno.ini"), readFixture("sample.ini"));
+        EXPECT_FALSE(session.alternateScreen());
+        expectSaneTerminal(dir);
+    }
+}
+
+// An sgr0 of 990 bytes beside bracketed paste: the terminal is put back whole, the
+// alternate screen left, at the end and after a signal.
+TEST_P(EndToEnd, LongStringsOfATerminalTypeAreAllPutBack) {
+    for (const int signalNumber : {0, SIGTERM}) {
+        SCOPED_TRACE(signalNumber);
+        TempDir dir;
+        dir.write("pelno.ini", readFixture("sample.ini"));
+        const std::string type =
+            terminalTypes(dir, "pelnocfg-sgr0", "BD=\\E[?2004l, BE=\\E[?2004h, sgr0=" + repeated("\\E[m", 330) + ",");
+        TmuxSession session(type + programCommand(), dir.path().string());
+        ASSERT_TRUE(session.waitFor(expectedText("banner_exit"))) << session.capture();
+        EXPECT_TRUE(session.alternateScreen());
+        if (signalNumber == 0) {
+            session.sendKeys({"Escape"});
+            ASSERT_TRUE(session.waitFor(expectedText("press_any_key"))) << session.capture();
+            session.sendKeys({"Enter"});
+        } else {
+            ASSERT_EQ(kill(std::stoi(dir.read("pid.txt")), signalNumber), 0);
+        }
+        ASSERT_TRUE(waitForFile(dir, "status.txt"));
+        EXPECT_FALSE(session.alternateScreen());
+        expectSaneTerminal(dir);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "config/configuration.h"
 #include "config/loadfile.h"
 #include "config/writer.h"
+#include "platform/posix/fileplace.h"
 #include "platform/screen.h"
 #include "platform/terminal/termrestore.h"
 #include "platform/textfile.h"
@@ -148,7 +149,8 @@ TEST_F(FileSafety, ABackupOfAnotherUserIsNeverFilled) {
         {"root", 0, 0755, 0666, ""},
         {"a user who may not write it", NOBODY, 0777, 0644, ""},
         {"a user in a sticky directory", NOBODY, 01777, 0666,
-         "\r\n\r\nError creating Temp File:\r\n: Operation not permitted\r\n"},
+         "\r\n\r\nError creating Temp File:\r\n: Operation not permitted\r\n{}/pelnocfg.tmp cannot be made.\r\n"
+         "Start pelnocfg from a directory you can write.\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,7 +167,11 @@ TEST_F(FileSafety, ABackupOfAnotherUserIsNeverFilled) {
             const ConfigurationPtr configuration = loadQuietly(&printed);
             return configuration != nullptr ? std::string() : printed.substr(printed.rfind("pelno.ini...") + 12);
         });
-        EXPECT_EQ(console, c.console);
+        std::string expected = c.console;
+        if (const std::size_t at = expected.find("{}"); at != std::string::npos) {
+            expected.replace(at, 2, dir.path().string());
+        }
+        EXPECT_EQ(console, expected);
         EXPECT_EQ(dir.read("kept"), "theirs");
         if (console.empty()) {
             EXPECT_EQ(dir.read(BACKUP), INI_TEXT);
@@ -175,6 +181,49 @@ TEST_F(FileSafety, ABackupOfAnotherUserIsNeverFilled) {
             EXPECT_EQ(dir.read(BACKUP), "theirs");
         }
     }
+}
+
+// Two editors started in one directory on two files: the second keeps out of the
+// first one's backup, touching nothing, and says whose backup it is and what to do; the
+// first one's backup and save are as they were.
+TEST_F(FileSafety, ASecondEditorInTheDirectoryKeepsOutOfTheBackup) {
+    std::filesystem::create_directory("b");
+    dir.write("b/pelno.ini", "[Pelno]\r\nLogFile=b\r\n\r\n[default]\r\n");
+    const ConfigurationPtr configuration = loadQuietly();
+    ASSERT_NE(configuration, nullptr);
+
+    const std::string second = asUser(0, 0, {}, [] {
+        configFileOperand = "b/pelno.ini";
+        std::string console;
+        bool inUse = false;
+        resetScreen();
+        setTestTranscript(&console);
+        const ConfigurationPtr loaded(loadConfiguration(&inUse), freeConfiguration);
+        setTestTranscript(nullptr);
+        return std::string(inUse && loaded == nullptr ? "kept out" : "got in") + console;
+    });
+    EXPECT_EQ(second, "kept out\r\nOpening Config File\r\nTrying b/pelno.ini...\r\n\r\nError: " +
+                          (dir.path() / BACKUP).string() +
+                          " is in use by another pelnocfg.\r\nStart pelnocfg from another directory.\r\n");
+    EXPECT_EQ(dir.read(BACKUP), INI_TEXT);
+    EXPECT_TRUE(dir.exists("b/pelno.ini"));
+    EXPECT_FALSE(dir.exists("b/pelnocfg.tmp"));
+
+    std::snprintf(configuration->logFile, sizeof configuration->logFile, "saved");
+    ASSERT_EQ(saveConfiguration(configuration.get()), 1);
+    EXPECT_EQ(dir.read(INI), SAVED_TEXT);
+    EXPECT_EQ(dir.read(BACKUP), INI_TEXT);
+
+    // Once the first editor is done, the backup is free again.
+    releaseFileLock();
+    const std::string third = asUser(0, 0, {}, [] {
+        configFileOperand = "b/pelno.ini";
+        const ConfigurationPtr loaded = loadQuietly();
+        releaseFileLock();
+        return std::string(loaded != nullptr ? "got in" : "kept out");
+    });
+    EXPECT_EQ(third, "got in");
+    EXPECT_EQ(dir.read(BACKUP), "[Pelno]\r\nLogFile=b\r\n\r\n[default]\r\n");
 }
 
 // ---- Where a save goes ----
@@ -203,6 +252,18 @@ TEST_F(FileSafety, ASaveReplacesOnlyTheFileReadAndAsksAboutAnyChange) {
              std::fclose(file);
              const timeval earlier[2] = {{1000000000, 0}, {1000000000, 0}};
              utimes(INI, earlier);
+         },
+         "[PELNO]\r\nLogFile=\r\n\r\n[default]\r\n\r\n"},
+        {"rewritten in place, the same size, its times put back",
+         [] {
+             struct stat before {};
+             stat(INI, &before);
+             usleep(20000);  // past the tick of the clock that stamps the change time
+             std::FILE* file = std::fopen(INI, "r+b");
+             std::fputs("[PELNO]", file);
+             std::fclose(file);
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             utimensat(AT_FDCWD, INI, times, 0);
          },
          "[PELNO]\r\nLogFile=\r\n\r\n[default]\r\n\r\n"},
         {"another file renamed over it",
@@ -248,6 +309,25 @@ TEST_F(FileSafety, ASaveReplacesOnlyTheFileReadAndAsksAboutAnyChange) {
         close(other);
         releaseFileLock();
         std::filesystem::remove(INI);
+    }
+}
+
+// FAT keeps modification times in 2-second steps and no change time of its own: a look
+// within the step of the last modification cannot tell a later change of the same size.
+TEST(FileStamps, FatStepsHideAChangeOnlyWithinTheirStep) {
+    constexpr long FAT = 0x4d44;
+    constexpr long EXT4 = 0xef53;
+    const struct timespec modified { 1000, 0 };
+    const struct {
+        long fileSystem;
+        time_t lookedAfter;
+        bool canMiss;
+    } cases[] = {{FAT, 0, true},   {FAT, 1, true},  {FAT, 2, true},   {FAT, 3, false},
+                 {FAT, 60, false}, {FAT, -5, true}, {EXT4, 0, false}, {EXT4, -5, false}};
+    for (const auto& c : cases) {
+        const struct timespec looked { modified.tv_sec + c.lookedAfter, 500000000 };
+        EXPECT_EQ(stampsCanMissAChange(c.fileSystem, modified, looked), c.canMiss)
+            << std::hex << c.fileSystem << std::dec << " looked " << c.lookedAfter << " s after";
     }
 }
 
@@ -323,30 +403,100 @@ TEST_F(FileSafety, ASaveByAUserKeepsTheGroupTheyBelongTo) {
     }
 }
 
+// A user who may write another user's file saves it as that user's: in a directory of
+// their shared group, the text goes over the file in place, and its owner, group, mode
+// and identity stay, so its owner still reads it.
+TEST_F(FileSafety, ASaveByAUserKeepsTheOwnerOfAnotherUsersFile) {
+    constexpr uid_t WRITER = 42001;
+    constexpr uid_t OWNER = 42002;
+    // Longer than what the save writes: the file is cut to the new text.
+    const std::string original = INI_TEXT + "; a comment that the save drops, longer than what it adds\r\n";
+    dir.write(INI, original);
+    ASSERT_EQ(chown(dir.path().c_str(), 0, SHARED_GROUP), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 02775), 0);
+    ASSERT_EQ(chown(INI, OWNER, SHARED_GROUP), 0);
+    ASSERT_EQ(chmod(INI, 0660), 0);
+    const struct stat before = statOf(INI);
+    const std::string saved = asUser(WRITER, WRITER, {SHARED_GROUP}, [] {
+        const ConfigurationPtr configuration = loadQuietly();
+        if (configuration == nullptr) {
+            return std::string("not loaded");
+        }
+        std::snprintf(configuration->logFile, sizeof configuration->logFile, "saved");
+        std::string console;
+        const int outcome = saveWithConsole(*configuration, console);
+        return std::to_string(outcome) + console + "|" + (editedFileChanged() ? "changed" : "as saved");
+    });
+    EXPECT_EQ(saved, "1\r\nSaving configuration...OK!\r\n|as saved");
+    const struct stat after = statOf(INI);
+    EXPECT_EQ(after.st_uid, OWNER);
+    EXPECT_EQ(after.st_gid, SHARED_GROUP);
+    EXPECT_EQ(after.st_mode & 07777, 0660U);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(dir.read(INI), SAVED_TEXT);
+    EXPECT_EQ(dir.read(BACKUP), original);
+    // The owner, in no group of the file's, reads what was saved.
+    EXPECT_EQ(asUser(OWNER, OWNER, {},
+                     [] {
+                         std::string text(256, '\0');
+                         const int fd = open(INI, O_RDONLY);
+                         const ssize_t got = fd >= 0 ? read(fd, text.data(), text.size()) : -1;
+                         close(fd);
+                         return got >= 0 ? text.substr(0, static_cast<std::size_t>(got)) : std::string("unreadable");
+                     }),
+              SAVED_TEXT);
+}
+
 // ---- What killed saves leave ----
 
-// The new files of killed saves of this file go at the next start; nothing else does,
-// and no link is followed.
+// A process id that no process has now: a child's that has ended.
+pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// The new files of killed saves of this file go at the next start: names of exactly
+// the form a save gives, whose process is gone. A user's own file named like an old
+// one, a live process's, another user's, a link or a directory stays.
 TEST_F(FileSafety, AStartRemovesWhatKilledSavesOfTheFileLeft) {
+    const std::string dead = std::to_string(endedProcess());
+    const std::string gone = ".pelno.ini.pelnocfg-" + dead + ".new";
+    const std::string kept[] = {
+        "pelno.ini.20261230.new",  // the user's dated copy
+        "pelno.ini." + dead + ".new",
+        ".pelno.ini.pelnocfg-1.new",  // a process that runs
+        ".pelno.ini.pelnocfg-0" + dead + ".new",
+        ".pelno.ini.pelnocfg-" + dead + ".new.old",
+        ".pelno.ini.pelnocfg-.new",
+        ".other.ini.pelnocfg-" + dead + ".new",
+        "pelno.ini.pelnocfg-" + dead + ".new",
+    };
     dir.write("victim", "precious");
-    for (const char* name : {"pelno.ini.123.new", "pelno.ini.77-2.new", "pelno.ini.x.new", "pelno.ini.12.new.old",
-                             "pelno.ini.-1.new", "pelno.ini..new", "other.ini.5.new", "pelno.ini.8.new"}) {
+    dir.write(gone, "left");
+    for (const std::string& name : kept) {
         dir.write(name, "left");
     }
-    ASSERT_EQ(chown("pelno.ini.8.new", OTHER_USER, OTHER_USER), 0);
-    std::filesystem::create_symlink("victim", "pelno.ini.9.new");
-    std::filesystem::create_directory("pelno.ini.10.new");
+    const std::string othersName = ".pelno.ini.pelnocfg-" + std::to_string(endedProcess()) + ".new";
+    const std::string linkName = ".pelno.ini.pelnocfg-" + std::to_string(endedProcess()) + ".new";
+    const std::string folderName = ".pelno.ini.pelnocfg-" + std::to_string(endedProcess()) + ".new";
+    dir.write(othersName, "left");
+    ASSERT_EQ(chown(othersName.c_str(), OTHER_USER, OTHER_USER), 0);
+    std::filesystem::create_symlink("victim", linkName);
+    std::filesystem::create_directory(folderName);
 
     const ConfigurationPtr configuration = loadQuietly();
     ASSERT_NE(configuration, nullptr);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        names.push_back(entry.path().filename().string());
+    EXPECT_FALSE(dir.exists(gone));
+    for (const std::string& name : kept) {
+        EXPECT_EQ(dir.read(name), "left") << name;
     }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"other.ini.5.new", "pelno.ini", "pelno.ini.-1.new", "pelno.ini..new",
-                                               "pelno.ini.10.new", "pelno.ini.12.new.old", "pelno.ini.8.new",
-                                               "pelno.ini.9.new", "pelno.ini.x.new", "pelnocfg.tmp", "victim"}));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(othersName)));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(linkName)));
+    EXPECT_TRUE(std::filesystem::is_directory(folderName));
     EXPECT_EQ(dir.read("victim"), "precious");
 }
 

@@ -584,7 +584,9 @@ TEST(Reader, ReportsABackupThatCannotBeCreated) {
         c.plant();
         const Loaded loaded = load();
         EXPECT_EQ(loaded.configuration, nullptr);
-        EXPECT_EQ(loaded.console, SEARCH + "\r\n\r\nError creating Temp File:\r\n: " + c.systemText + "\r\n");
+        EXPECT_EQ(loaded.console, SEARCH + "\r\n\r\nError creating Temp File:\r\n: " + c.systemText + "\r\n" +
+                                      (dir.path() / BACKUP_FILE_NAME).string() +
+                                      " cannot be made.\r\nStart pelnocfg from a directory you can write.\r\n");
         EXPECT_EQ(dir.read(INI), "[Pelno]\n[default]\n");
         EXPECT_EQ(dir.read("victim"), "precious");
         EXPECT_FALSE(dir.exists("absent"));
@@ -627,8 +629,24 @@ TEST(Reader, RefusesWhatIsNotARegularFile) {
     }
 }
 
-// One editor per file: while another holds the lock, the file is left alone and no
-// backup is made. The lock is held for the run and passes to the file a save writes.
+// A load in a forked child, as a second program would make it: what it printed, and
+// "in use: " in front when it was refused for a lock.
+std::string loadElsewhere() {
+    return runInChild([] {
+        resetScreen();
+        std::string console;
+        setTestTranscript(&console);
+        bool inUse = false;
+        const ConfigurationPtr configuration(loadConfiguration(&inUse), freeConfiguration);
+        setTestTranscript(nullptr);
+        return (inUse && configuration == nullptr ? "in use: " : "") + console;
+    });
+}
+
+// One editor per file: while another pelnocfg holds the lock, the file is left alone
+// and no backup is made; a lock of another program is told apart, and a lock that any
+// user can take on the directory keeps nobody out. The lock is held for the run and
+// passes to the file a save writes.
 TEST(Reader, AFileBeingEditedElsewhereIsLeftAlone) {
     TempDir dir;
     dir.write(INI, "[Pelno]\n[default]\n");
@@ -641,24 +659,29 @@ TEST(Reader, AFileBeingEditedElsewhereIsLeftAlone) {
     {
         const int other = open(INI, O_RDONLY);
         ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-        resetScreen();
-        std::string console;
-        setTestTranscript(&console);
-        bool inUse = false;
-        EXPECT_EQ(loadConfiguration(&inUse), nullptr);
-        setTestTranscript(nullptr);
+        EXPECT_EQ(loadElsewhere(),
+                  "in use: " + SEARCH + "\r\n\r\nError: Config File is locked\r\nby another program!\r\n");
         close(other);
-        EXPECT_TRUE(inUse);
-        EXPECT_EQ(console, SEARCH + "\r\n\r\nError: Config File is being edited\r\nby another pelnocfg!\r\n");
         EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
+    }
+    {
+        const int folder = open(".", O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(loadElsewhere(), SEARCH + PARSING + "OK!\r\n");
+        close(folder);
+        std::filesystem::remove(BACKUP_FILE_NAME);
     }
     bool inUse = true;
     const ConfigurationPtr configuration(loadConfiguration(&inUse), freeConfiguration);
     ASSERT_NE(configuration, nullptr);
     EXPECT_FALSE(inUse);
     EXPECT_TRUE(lockedByAnother());
+    EXPECT_EQ(loadElsewhere(),
+              "in use: " + SEARCH + "\r\n\r\nError: Config File is being edited\r\nby another pelnocfg!\r\n");
+    EXPECT_EQ(dir.read(BACKUP_FILE_NAME), backupOf("[Pelno]\n[default]\n", 2));
     ASSERT_EQ(saveConfiguration(configuration.get()), 1);
     EXPECT_TRUE(lockedByAnother()) << "the saved file is not locked";
+    EXPECT_EQ(loadElsewhere().substr(0, 8), "in use: ") << "the saved file is not a pelnocfg's";
     releaseFileLock();
     EXPECT_FALSE(lockedByAnother());
 }
@@ -716,23 +739,33 @@ TEST(Reader, ReportsBackupWriteErrorsBeforeTheSectionTests) {
     }
 }
 
-TEST(Reader, ReportsOutOfMemoryAtEveryRequest) {
+TEST(Reader, ReportsOutOfMemoryAtEveryRequestAndLeavesNoPartOfABackup) {
     // The requests: the configuration, the first table, four profiles, the second table,
     // the fifth profile.
     const std::string content = "[Pelno]\n[p1]\n[p2]\n[p3]\n[p4]\n\n[default]\n";
-    const struct {
-        unsigned failingRequest;
-        int backupLines;  // the failing header's line included
-    } cases[] = {{1, 0}, {2, 2}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 7}, {8, 7}};
-    for (const auto& c : cases) {
+    for (unsigned failingRequest = 1; failingRequest <= 8; ++failingRequest) {
         TempDir dir;
         dir.write(INI, content);
-        failHeapRequestAt(c.failingRequest);
+        failHeapRequestAt(failingRequest);
         const Loaded loaded = load();
         failHeapRequestAt(0);
-        EXPECT_EQ(loaded.configuration, nullptr) << "request " << c.failingRequest;
-        EXPECT_EQ(loaded.console, SEARCH + PARSING + OUT_OF_MEMORY) << "request " << c.failingRequest;
-        EXPECT_EQ(dir.read(BACKUP_FILE_NAME), backupOf(content, c.backupLines)) << "request " << c.failingRequest;
+        EXPECT_EQ(loaded.configuration, nullptr) << "request " << failingRequest;
+        EXPECT_EQ(loaded.console, SEARCH + PARSING + OUT_OF_MEMORY) << "request " << failingRequest;
+        EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME)) << "request " << failingRequest;
+        EXPECT_EQ(dir.read(INI), content);
+    }
+    // More profiles than a table holds: refused alike, whatever the heap.
+    {
+        TempDir dir;
+        std::string many = "[Pelno]\n[default]\n";
+        for (uint32_t profile = 1; profile <= PROFILE_CEILING; ++profile) {
+            many += "[p" + std::to_string(profile) + "]\n";
+        }
+        dir.write(INI, many);
+        const Loaded loaded = load();
+        EXPECT_EQ(loaded.configuration, nullptr);
+        EXPECT_EQ(loaded.console, SEARCH + PARSING + OUT_OF_MEMORY);
+        EXPECT_FALSE(dir.exists(BACKUP_FILE_NAME));
     }
     // One request more and everything fits.
     TempDir dir;

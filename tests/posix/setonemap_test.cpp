@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/common/captureloop.h"
 #include "platform/terminal/setonemap.h"
 #include "platform/terminal/termcapture.h"
 #include "platform/terminal/termkeys.h"
@@ -118,6 +121,46 @@ TEST(TermCapture, PassesOverKeysWithoutACode) {
                          escapeKey("\x1b[A"), characterKey(U'z')};
     EXPECT_EQ(captureFromTerminalKeys(script.reader(), false), 0xE048);
     EXPECT_EQ(script.remaining(), 1u);  // the next key stays for the editor
+}
+
+// A held key's repeats come on the heels of the capture, at the keyboard's delay and
+// then its rate: those go; another key, a pause, or the end of the watch ends it.
+TEST(TermCapture, TheRepeatsOfTheKeyCapturedAreDroppedUntilAPauseOrAnotherKey) {
+    using std::chrono::milliseconds;
+    const TermKey right = escapeKey("\x1b[C");
+    const TermKey left = escapeKey("\x1b[D");
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, const TermKey*>> keys;  // when (ms after the capture), which
+        std::vector<bool> dropped;
+    } cases[] = {
+        {"held: the delay, then the rate", {{500, &right}, {530, &right}, {560, &right}}, {true, true, true}},
+        {"another key ends the watch", {{40, &left}, {80, &right}}, {false, false}},
+        {"a pause before the first repeat", {{800, &right}, {820, &right}}, {false, false}},
+        {"a pause between repeats", {{500, &right}, {800, &right}}, {true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldKey held;
+        const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        watchHeldKey(held, right, start);
+        std::vector<bool> dropped;
+        for (const auto& [at, key] : c.keys) {
+            dropped.push_back(isHeldKeyRepeat(held, *key, start + milliseconds(at)));
+        }
+        EXPECT_EQ(dropped, c.dropped);
+    }
+    // Held for long: a repeat every 150 ms goes for the length of the watch, not beyond.
+    HeldKey held;
+    const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    watchHeldKey(held, right, start);
+    for (int at = 500; at <= CAPTURE_RELEASE_WAIT_MS; at += 150) {
+        ASSERT_TRUE(isHeldKeyRepeat(held, right, start + milliseconds(at))) << at;
+    }
+    EXPECT_FALSE(isHeldKeyRepeat(held, right, start + milliseconds(CAPTURE_RELEASE_WAIT_MS + 100)));
+    // Without a capture nothing is watched.
+    HeldKey none;
+    EXPECT_FALSE(isHeldKeyRepeat(none, right, std::chrono::steady_clock::now()));
 }
 
 TEST(TermCapture, EscapeIsCapturedLikeAnyKey) {

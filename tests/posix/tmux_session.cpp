@@ -103,6 +103,10 @@ std::string TmuxSession::paneTitle() const {
     return title.substr(0, title.find('\n'));
 }
 
+bool TmuxSession::alternateScreen() const {
+    return tmux("display-message -p -t main '#{alternate_on}'").substr(0, 1) == "1";
+}
+
 std::string TmuxSession::keypadModes() const {
     std::string modes = tmux("display-message -p -t main '#{keypad_flag}#{keypad_cursor_flag}'");
     return modes.substr(0, modes.find('\n'));

@@ -45,6 +45,8 @@ public:
     int panePid() const;
     // The pane's modes: the application keypad and application cursor keys, "1" each when set.
     std::string keypadModes() const;
+    // Whether the pane shows its alternate screen.
+    bool alternateScreen() const;
 
 private:
     bool waitForShown(const std::string& text, bool shown, std::chrono::milliseconds timeout) const;

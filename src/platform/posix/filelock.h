@@ -5,8 +5,14 @@
 #include "platform/posix/fileplace.h"
 
 struct RunLock {
-    int held = -1;  // the descriptor through which the editor's lock is held, or -1
-    Place edited;   // where the locked file was read; its directory is -1 when not known
+    int held = -1;    // the descriptor through which the editor's lock is held, or -1
+    Place edited;     // where the locked file was read; its directory is -1 when not known
+    int backup = -1;  // the descriptor through which the lock on this run's backup is held, or -1
 };
 
 RunLock& runLock();
+
+// Marks the file open as fd as one that a pelnocfg locks (flock), so that another
+// pelnocfg tells the lock from another program's: a save's new file gets the mark with
+// the lock, before it takes the old one's place.
+void markLockedFile(int fd);

@@ -1,7 +1,10 @@
 #include "platform/posix/fileplace.h"
 
 #include <fcntl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cerrno>
 #include <cstdlib>
@@ -38,9 +41,33 @@ bool standingAt(const Place& place, struct stat& standing) {
     return fstatat(place.directory, place.name.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// The same file (or link), of the same size, not modified since.
+namespace {
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// statfs's f_type of the FAT file systems (vfat and msdos), as linux/magic.h has it.
+constexpr long FAT_FILE_SYSTEM = 0x4d44;
+
+}  // namespace
+
 bool unchanged(const struct stat& now, const struct stat& before) {
     return sameFile(now, before) && (now.st_mode & S_IFMT) == (before.st_mode & S_IFMT) &&
-           now.st_size == before.st_size && now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
-           now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+           now.st_size == before.st_size && sameTime(now.st_mtim, before.st_mtim) &&
+           sameTime(now.st_ctim, before.st_ctim);
+}
+
+bool stampsCanMissAChange(long fileSystem, const struct timespec& modified, const struct timespec& looked) {
+    constexpr time_t STEP_AND_SLACK = 3;  // FAT's 2-second step, and a second for the clocks
+    return fileSystem == FAT_FILE_SYSTEM && looked.tv_sec < modified.tv_sec + STEP_AND_SLACK;
+}
+
+void noteRead(Place& place, const struct stat& read) {
+    place.read = read;
+    struct statfs system {};
+    struct timespec now {};
+    place.stampsBlind = place.directory >= 0 && fstatfs(place.directory, &system) == 0 &&
+                        clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+                        stampsCanMissAChange(static_cast<long>(system.f_type), read.st_mtim, now);
 }

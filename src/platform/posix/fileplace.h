@@ -12,7 +12,21 @@ struct Place {
     std::string name;
     std::string path;     // the path it was found under
     struct stat read {};  // the file read there, or what the user agreed to overwrite
+    // The stamps of read cannot show a change made since: the file system keeps times
+    // in steps (FAT's 2 seconds) and read was looked at within the step of its last
+    // modification, in which a change of the same size leaves every stamp as it was.
+    bool stampsBlind = false;
 };
+
+// Takes read as what stands at the place now, and whether its stamps can show a change.
+void noteRead(Place& place, const struct stat& read);
+
+// Whether the stamps of a file modified at modified, looked at on a file system of type
+// fileSystem (statfs's f_type) at looked, can miss a change made after the look: on FAT,
+// whose modification times go in 2-second steps (and whose change time is no time of
+// its own), while the look is within the step of the modification, a second of clock
+// slack allowed.
+bool stampsCanMissAChange(long fileSystem, const struct timespec& modified, const struct timespec& looked);
 
 // Whether two looks found one file: the same device and inode.
 bool sameFile(const struct stat& a, const struct stat& b);
@@ -27,5 +41,6 @@ bool resolvePlace(const char* path, Place& place);
 // What stands at the place's name now, not followed if it is a link.
 bool standingAt(const Place& place, struct stat& standing);
 
-// The same file (or link), of the same size, not modified since.
+// The same file (or link), of the same size, neither modified nor changed (its owner,
+// mode, links) since: its modification and change times are as they were.
 bool unchanged(const struct stat& now, const struct stat& before);

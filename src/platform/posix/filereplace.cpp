@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,37 +19,42 @@
 
 namespace {
 
-// Whether a directory entry is a name a save gives its new file beside name: name, ".",
-// a process id (and "-" and a count, when that name was taken), ".new".
-bool isLeftoverName(const char* entry, const std::string& name) {
-    if (std::strncmp(entry, name.c_str(), name.size()) != 0 || entry[name.size()] != '.') {
-        return false;
-    }
-    const char* p = entry + name.size() + 1;
-    const auto digits = [&p] {
-        const char* start = p;
-        while (*p >= '0' && *p <= '9') {
-            ++p;
-        }
-        return p > start;
-    };
-    if (!digits()) {
-        return false;
-    }
-    if (*p == '-') {
-        ++p;
-        if (!digits()) {
-            return false;
-        }
-    }
-    return std::strcmp(p, ".new") == 0;
+constexpr const char* NEW_FILE_MARK = ".pelnocfg-";
+constexpr const char* NEW_FILE_END = ".new";
+
+// The name a save of name gives its new file: hidden, naming the program and the
+// process, so that no user's own file is ever taken for one.
+std::string newFileName(const std::string& name, pid_t process) {
+    return "." + name + NEW_FILE_MARK + std::to_string(static_cast<long>(process)) + NEW_FILE_END;
 }
+
+// The process whose save of name a directory entry is the new file of, or 0 when the
+// entry is no such name.
+pid_t newFileProcess(const char* entry, const std::string& name) {
+    const std::size_t markLength = std::strlen(NEW_FILE_MARK);
+    if (entry[0] != '.' || std::strncmp(entry + 1, name.c_str(), name.size()) != 0 ||
+        std::strncmp(entry + 1 + name.size(), NEW_FILE_MARK, markLength) != 0) {
+        return 0;
+    }
+    const char* digits = entry + 1 + name.size() + markLength;
+    long process = 0;
+    const char* p = digits;
+    for (; *p >= '0' && *p <= '9' && p - digits < 10; ++p) {
+        process = process * 10 + (*p - '0');
+    }
+    const bool canonical = p > digits && (*digits != '0' || p == digits + 1);
+    const bool inRange = process > 0 && process == static_cast<long>(static_cast<pid_t>(process));
+    return canonical && inRange && std::strcmp(p, NEW_FILE_END) == 0 ? static_cast<pid_t>(process) : 0;
+}
+
+// Whether the process is gone: a process that exists, be it another user's, is left alone.
+bool processGone(pid_t process) { return kill(process, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
-// The new files that saves of this file left when they were killed: while we hold the
-// lock no other save of it runs, so every one is stale. Only our own regular files go;
-// a link of that name is not followed, nor removed.
+// The new files that saves of this file left when they were killed: names of exactly
+// the form a save gives, whose process is gone. Only our own regular files go; a link
+// of that name is not followed, nor removed.
 void removeLeftovers(const Place& place) {
     const int savedErrno = errno;
     const int listing = openat(place.directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -61,7 +67,8 @@ void removeLeftovers(const Place& place) {
     const uid_t user = geteuid();
     while (const dirent* entry = readdir(entries)) {
         struct stat info {};
-        if (isLeftoverName(entry->d_name, place.name) &&
+        const pid_t process = newFileProcess(entry->d_name, place.name);
+        if (process != 0 && process != getpid() && processGone(process) &&
             fstatat(place.directory, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
             info.st_uid == user) {
             unlinkat(place.directory, entry->d_name, 0);
@@ -84,22 +91,27 @@ bool isReadOnly(const Place& place, const struct stat& info) {
     return geteuid() != 0 && faccessat(place.directory, place.name.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-// A name beside the old file that no other run uses: the process id, and a count should
-// a file of that name be left from an earlier run. Created exclusively, so nothing that
-// stands there already (a file, a planted link) is ever written through.
+// A name beside the old file that no other run uses, as it names this process.
+// Created exclusively, so nothing that stands there already (a planted link) is ever
+// written through; a regular file of ours under it is left from an earlier run that had
+// this process id, and goes.
 int createBeside(const Place& place, std::string& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = place.name + "." + std::to_string(static_cast<long>(getpid()));
-        if (attempt > 0) {
-            name += "-" + std::to_string(attempt);
-        }
-        name += ".new";
+    name = newFileName(place.name, getpid());
+    constexpr int ATTEMPTS = 2;
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         const int fd = openat(place.directory, name.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
+        struct stat left {};
+        if (fstatat(place.directory, name.c_str(), &left, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(left.st_mode) ||
+            left.st_uid != geteuid() || unlinkat(place.directory, name.c_str(), 0) != 0) {
+            errno = EEXIST;
+            return -1;
+        }
     }
+    errno = EEXIST;
     return -1;
 }
 
@@ -115,6 +127,30 @@ bool copyAttributes(int fd, const struct stat& info) {
         return false;
     }
     return fchmod(fd, info.st_mode & 07777) == 0;
+}
+
+// Opens the old file itself to be written over, from its start: the file that stands
+// at the place and was found there, still a regular one.
+int openInPlace(const Place& place, const struct stat& standing) {
+    const int fd =
+        openat(place.directory, place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened {};
+    if (fd < 0 || fstat(fd, &opened) != 0) {
+        closeKeepingErrno(fd);
+        return -1;
+    }
+    if (!S_ISREG(opened.st_mode) || !unchanged(opened, standing)) {
+        close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    clearNonBlocking(fd);
+    return fd;
+}
+
+// Whether a new file would lose the old one's owner: only root gives a file to another.
+bool ownerWouldChange(const struct stat& standing) {
+    return S_ISREG(standing.st_mode) && geteuid() != 0 && standing.st_uid != geteuid();
 }
 
 // Ends a replacement that failed: the new file goes, errno stays.
@@ -184,15 +220,24 @@ TextFile* openReplacement(const char* path, ReplaceFailure* failure) {
         return nullptr;
     }
     *failure = REPLACE_NOT_CREATED;
-    std::string temporary;
-    const int fd = createBeside(replacement->place, temporary);
-    if (fd < 0) {
-        dropReplacement(replacement);
-        return nullptr;
+    int fd = -1;
+    if (ownerWouldChange(standing)) {
+        // Another user's file stays theirs: the new text goes over it in place. The
+        // backup, written out whole at the load, holds the old text until the save is done.
+        fd = openInPlace(replacement->place, standing);
+        replacement->inPlace = true;
+    } else {
+        std::string temporary;
+        fd = createBeside(replacement->place, temporary);
+        if (fd >= 0) {
+            replacement->temporary = temporary;
+            if (!copyAttributes(fd, attributes)) {
+                closeKeepingErrno(fd);
+                fd = -1;
+            }
+        }
     }
-    replacement->temporary = temporary;
-    if (!copyAttributes(fd, attributes)) {
-        closeKeepingErrno(fd);
+    if (fd < 0) {
         dropReplacement(replacement);
         return nullptr;
     }
@@ -205,10 +250,48 @@ TextFile* openReplacement(const char* path, ReplaceFailure* failure) {
     return file;
 }
 
+namespace {
+
+// Ends a save written over the old file: cut to the new text's length and made durable.
+bool commitInPlace(TextFile* file, Replacement* replacement, ReplaceFailure* failure) {
+    const int fd = fileno(file->stream);
+    bool written = flushTextBlock(file) && std::fflush(file->stream) == 0;
+    const off_t length = written ? lseek(fd, 0, SEEK_CUR) : -1;
+    written = length >= 0 && ftruncate(fd, length) == 0 && fsync(fd) == 0;
+    int failureErrno = errno;
+    struct stat made {};
+    if (written && fstat(fd, &made) != 0) {
+        written = false;
+        failureErrno = errno;
+    }
+    if (std::fclose(file->stream) != 0 && written) {
+        written = false;
+        failureErrno = errno;
+    }
+    delete file;
+    if (!written) {
+        *failure = REPLACE_WRITE_FAILED;
+        errno = failureErrno;
+        dropReplacement(replacement);
+        return false;
+    }
+    if (replacement->editedPlace) {
+        noteRead(runLock().edited, made);  // the file read, with the text this run wrote
+    }
+    close(replacement->place.directory);
+    delete replacement;
+    return true;
+}
+
+}  // namespace
+
 bool commitReplacement(TextFile* file, ReplaceFailure* failure) {
     RunLock& lock = runLock();
     Replacement* replacement = file->replacement;
     file->replacement = nullptr;
+    if (replacement->inPlace) {
+        return commitInPlace(file, replacement, failure);
+    }
     const int fd = fileno(file->stream);
     bool written = flushTextBlock(file) && std::fflush(file->stream) == 0 && fsync(fd) == 0;
     int failureErrno = errno;
@@ -225,6 +308,9 @@ bool commitReplacement(TextFile* file, ReplaceFailure* failure) {
         if (newLock >= 0 && flock(newLock, LOCK_EX | LOCK_NB) != 0) {
             close(newLock);
             newLock = -1;
+        }
+        if (newLock >= 0) {
+            markLockedFile(newLock);
         }
     }
     if (std::fclose(file->stream) != 0 && written) {
@@ -259,7 +345,13 @@ bool commitReplacement(TextFile* file, ReplaceFailure* failure) {
         lock.held = newLock;
     }
     if (replacement->editedPlace) {
-        lock.edited.read = made;  // the file in place now is the one this run wrote
+        // The file in place now is the one this run wrote, as the rename left it (a
+        // rename sets the change time of what it moves).
+        struct stat placedNow {};
+        if (standingAt(place, placedNow) && sameFile(placedNow, made)) {
+            made = placedNow;
+        }
+        noteRead(lock.edited, made);
     }
     // The rename itself is made durable with the directory. A file system that cannot
     // sync a directory says EINVAL; it has nothing more to write.

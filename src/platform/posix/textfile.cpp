@@ -1,18 +1,24 @@
 #include "platform/textfile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/common/blockwritehook.h"
 #include "platform/common/textblock.h"
+#include "platform/posix/filelock.h"
 #include "platform/posix/fileplace.h"
 #include "platform/posix/filereplace.h"
 #include "platform/posix/textfilerecord.h"
+#include "platform/screen.h"
 
 TextBlock& textBlockOf(TextFile* file) { return file->text; }
 const TextBlock& textBlockOf(const TextFile* file) { return file->text; }
@@ -167,16 +173,59 @@ bool limitBackup(int fd, const struct stat& original) {
     return fchmod(fd, mode) == 0;
 }
 
+// Takes the lock that keeps the backup at path, open as fd, this run's: false, fd
+// closed, when another pelnocfg holds it (errno TEXT_HELD_BY_ANOTHER) or the path
+// names another file by now (errno ENOENT, to look again).
+bool holdBackup(const char* path, int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno == EWOULDBLOCK ? TEXT_HELD_BY_ANOTHER : errno;
+        close(fd);
+        errno = error;
+        return false;
+    }
+    // The holder may have removed the file between our open and our lock.
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(fd, &opened) != 0 || lstat(path, &named) != 0 || !sameFile(opened, named)) {
+        close(fd);
+        errno = ENOENT;
+        return false;
+    }
+    return true;
+}
+
+// Whether another pelnocfg holds the backup at path, which we may not write: looked at
+// through a descriptor for reading, where we may read it.
+bool heldByAnother(const char* path) {
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
 // A backup of our own from an earlier run is emptied and used again; one that is
 // another user's, or that we may not write, is removed and a new one made in its place.
 // What is not a regular file is refused as opening it says (EISDIR, ELOOP, ENXIO), and
-// the file read itself is refused before anything is changed.
+// the file read itself is refused before anything is changed; so is the backup another
+// pelnocfg holds (TEXT_HELD_BY_ANOTHER). The descriptor answered holds the backup's lock.
 int createBackup(const char* path, const struct stat& original) {
     constexpr int ATTEMPTS = 3;  // the name may change meanwhile
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) {
+        if (fd >= 0) {
+            if (!holdBackup(path, fd)) {
+                if (errno == ENOENT) {
+                    continue;
+                }
+                return -1;
+            }
             return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
         }
         fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         struct stat found {};
@@ -199,6 +248,16 @@ int createBackup(const char* path, const struct stat& original) {
         if (!S_ISREG(found.st_mode)) {
             closeKeepingErrno(fd);
             errno = notRegularError(found.st_mode);
+            return -1;
+        }
+        if (fd < 0 && heldByAnother(path)) {
+            errno = TEXT_HELD_BY_ANOTHER;
+            return -1;
+        }
+        if (fd >= 0 && !holdBackup(path, fd)) {
+            if (errno == ENOENT) {
+                continue;
+            }
             return -1;
         }
         if (fd < 0 || found.st_uid != geteuid()) {
@@ -227,6 +286,24 @@ int createBackup(const char* path, const struct stat& original) {
 
 }  // namespace
 
+const char* fullFileName(const char* path) {
+    static std::string full;
+    if (path[0] == '/') {
+        full = path;
+        return full.c_str();
+    }
+    char directory[PATH_MAX];
+    if (getcwd(directory, sizeof directory) == nullptr) {
+        return path;
+    }
+    full = directory;
+    if (full != "/") {
+        full += '/';
+    }
+    full += path;
+    return full.c_str();
+}
+
 TextFile* openBackupFile(const char* path, const TextFile* source, const char* /*sourcePath*/) {
     struct stat original {};
     if (fstat(fileno(source->stream), &original) != 0) {
@@ -234,11 +311,25 @@ TextFile* openBackupFile(const char* path, const TextFile* source, const char* /
     }
     const int fd = createBackup(path, original);
     if (fd < 0) {
+        if (errno == TEXT_HELD_BY_ANOTHER) {
+            consolePrint("\r\n\r\nError: ");
+            consoleWriteGlyphs(fullFileName(path));
+            consolePrint(" is in use by another pelnocfg.\r\nStart pelnocfg from another directory.\r\n");
+            errno = TEXT_HELD_BY_ANOTHER;
+        }
         return nullptr;
     }
-    if (!limitBackup(fd, original)) {
+    // The lock is held through a descriptor of its own, beyond the backup's close.
+    const int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (held < 0 || !limitBackup(fd, original)) {
+        closeKeepingErrno(held);
         closeKeepingErrno(fd);
         return nullptr;
     }
+    RunLock& lock = runLock();
+    if (lock.backup >= 0) {
+        close(lock.backup);
+    }
+    lock.backup = held;
     return wrapDescriptor(fd, true);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/terminal/termcaps.h"
+#include "platform/terminal/termformat.h"
 
 // After the project's headers: term.h defines a macro for every capability name.
 #include <term.h>
@@ -106,8 +107,18 @@ bool paintTerminalFrom(const PaintCapabilities& capabilities, bool utf8, PaintTe
 
 bool paintable() { return capability("cup") != nullptr && capability("clear") != nullptr; }
 
+const char* unsafeParameterString() {
+    for (const char* name : {"cup", "hpa", "vpa", "cuf", "cub", "setaf", "setab"}) {
+        const char* format = capability(name);
+        if (format != nullptr && !takesNumbersOnly(format)) {
+            return name;
+        }
+    }
+    return nullptr;
+}
+
 bool describePaint(int outFd, bool utf8, PaintTerminal& paint) {
-    if (!paintable()) {
+    if (!paintable() || unsafeParameterString() != nullptr) {
         return false;
     }
     parameterStrings = ParameterStrings{capability("cup"), capability("hpa"),   capability("vpa"),  capability("cuf"),

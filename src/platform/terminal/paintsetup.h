@@ -39,6 +39,11 @@ bool paintTerminalFrom(const PaintCapabilities& capabilities, bool utf8, PaintTe
 // The loaded terminal type can show the screen (as paintTerminalFrom decides).
 bool paintable();
 
+// The name of the first parameterised string of the loaded terminal type that the
+// painter formats and that asks for more than numbers (termformat.h), or nullptr when
+// every one takes numbers only.
+const char* unsafeParameterString();
+
 // What the painter needs of the loaded terminal type, for output to outFd in its
 // present line discipline; false where paintable is.
 bool describePaint(int outFd, bool utf8, PaintTerminal& paint);

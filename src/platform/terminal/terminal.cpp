@@ -7,12 +7,14 @@
 // (normal end, signals, a stop) puts the terminal back the one way (termrestore).
 #include "platform/terminal/terminal.h"
 
+#include "platform/common/showntext.h"
 #include "platform/keyboard.h"
 #include "platform/posix/fdio.h"
 #include "platform/screen.h"
 #include "platform/terminal/kittyprobe.h"
 #include "platform/terminal/paintsetup.h"
 #include "platform/terminal/sizenotice.h"
+#include "platform/terminal/termcapture.h"
 #include "platform/terminal/termcaps.h"
 #include "platform/terminal/terminput.h"
 #include "platform/terminal/termkeys.h"
@@ -153,6 +155,9 @@ DosKey readTerminalDosKey(void* /*context*/) {
     for (;;) {
         TermKey key{};
         readKeyPastLateKittyAnswers(TERMINAL_KEYS, &key, -1);
+        if (isHeldKeyRepeat(heldKey(), key, std::chrono::steady_clock::now())) {
+            continue;  // the key just captured, still held
+        }
         if (key.hasDosKey) {
             return key.dos;
         }
@@ -175,10 +180,16 @@ int terminalStart() {
     if (!loadTerminalType()) {
         return 0;
     }
+    const char* type = std::getenv("TERM");
+    char shown[TERMINAL_TYPE_SHOWN];
+    shownText(type != nullptr ? type : "", shown, sizeof shown);
     if (!paintable()) {
-        const char* type = std::getenv("TERM");
-        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" cannot place the cursor on the screen\n",
-                     type != nullptr ? type : "");
+        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" cannot place the cursor on the screen\n", shown);
+        return 0;
+    }
+    if (const char* unsafe = unsafeParameterString()) {
+        std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" has a %s that asks for text where a number goes\n",
+                     shown, unsafe);
         return 0;
     }
     // The entry's key strings, for a terminal that sends other sequences than the usual.
@@ -196,7 +207,12 @@ int terminalStart() {
         pasteOn = xtermLike ? PASTE_ON : "";
         pasteOff = xtermLike ? PASTE_OFF : "";
     }
-    prepareRestoreSequences(pasteOff.c_str(), pasteOn.c_str());
+    if (const char* tooLong = prepareRestoreSequences(pasteOff.c_str(), pasteOn.c_str())) {
+        std::fprintf(stderr,
+                     "pelnocfg: the terminal type \"%s\" has strings too long to put the terminal back with (%s)\n",
+                     shown, tooLong);
+        return 0;
+    }
     takeTerminalSize();
     installSignalHandlers();
     terminalModes.active = true;

@@ -95,8 +95,8 @@ bool appendText(char (&sequence)[N], std::size_t& length, const std::string& val
 }
 
 template <std::size_t N>
-void appendCapability(char (&sequence)[N], std::size_t& length, const char* name) {
-    appendText(sequence, length, capabilityText(name));
+bool appendCapability(char (&sequence)[N], std::size_t& length, const char* name) {
+    return appendText(sequence, length, capabilityText(name));
 }
 
 }  // namespace
@@ -134,19 +134,26 @@ void restoreDefaultSignalHandlers() {
     signal(SIGTSTP, SIG_DFL);
 }
 
-void prepareRestoreSequences(const char* pasteOff, const char* pasteOn) {
+const char* prepareRestoreSequences(const char* pasteOff, const char* pasteOn) {
+    const char* tooLong = nullptr;
+    const auto note = [&tooLong](bool fits, const char* name) {
+        if (!fits && tooLong == nullptr) {
+            tooLong = name;
+        }
+    };
     terminalModes.restoreLength = 0;
-    appendText(terminalModes.restoreSequence, terminalModes.restoreLength, pasteOff);
-    appendCapability(terminalModes.restoreSequence, terminalModes.restoreLength, "sgr0");
-    appendCapability(terminalModes.restoreSequence, terminalModes.restoreLength, "cnorm");
-    appendCapability(terminalModes.restoreSequence, terminalModes.restoreLength, "rmkx");
-    appendCapability(terminalModes.restoreSequence, terminalModes.restoreLength, "rmcup");
+    note(appendText(terminalModes.restoreSequence, terminalModes.restoreLength, pasteOff), "BD");
+    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+        note(appendCapability(terminalModes.restoreSequence, terminalModes.restoreLength, name), name);
+    }
     terminalModes.resumeLength = 0;
-    appendCapability(terminalModes.resumeSequence, terminalModes.resumeLength, "smcup");
-    appendCapability(terminalModes.resumeSequence, terminalModes.resumeLength, "smkx");
-    appendText(terminalModes.resumeSequence, terminalModes.resumeLength, pasteOn);
+    for (const char* name : {"smcup", "smkx"}) {
+        note(appendCapability(terminalModes.resumeSequence, terminalModes.resumeLength, name), name);
+    }
+    note(appendText(terminalModes.resumeSequence, terminalModes.resumeLength, pasteOn), "BE");
     terminalModes.cursorHiddenLength = 0;
-    appendCapability(terminalModes.cursorHidden, terminalModes.cursorHiddenLength, "civis");
+    note(appendCapability(terminalModes.cursorHidden, terminalModes.cursorHiddenLength, "civis"), "civis");
+    return tooLong;
 }
 
 bool addRestoreSequences(const char* restore, const char* resume) {

@@ -21,16 +21,17 @@ struct TerminalModes {
     termios programTermios{};  // the modes the program runs in, set again after a stop
     bool haveProgramTermios = false;
     // What puts the terminal's modes back, and what sets them again after a stop (but
-    // the cursor), ready for a handler to write.
-    char restoreSequence[1024] = {};
+    // the cursor), ready for a handler to write. Room for the longest strings a
+    // terminfo entry holds (4,096 bytes for a whole entry in its usual format), twice.
+    char restoreSequence[8192] = {};
     std::size_t restoreLength = 0;
-    char resumeSequence[1024] = {};
+    char resumeSequence[8192] = {};
     std::size_t resumeLength = 0;
-    char cursorHidden[32] = {};
+    char cursorHidden[256] = {};
     std::size_t cursorHiddenLength = 0;
     // The move to the start of the bottom line, written first, for the terminal's
     // present size; its length is set last.
-    char bottomLine[32] = {};
+    char bottomLine[256] = {};
     volatile sig_atomic_t bottomLineLength = 0;
     // Set before the cursor is shown or hidden, so that a stop meanwhile brings it back
     // as it is about to be.
@@ -41,7 +42,10 @@ extern TerminalModes terminalModes;
 
 // The restore and resume sequences, from the terminal type terminfo has loaded: what
 // enterFullScreen set, and bracketed paste off and on ("" where the terminal has none).
-void prepareRestoreSequences(const char* pasteOff, const char* pasteOn);
+// Answers nullptr, or the name of the first string that does not fit the room the
+// handlers have (the sequences are then not to be used: the terminal could not be put
+// back whole).
+const char* prepareRestoreSequences(const char* pasteOff, const char* pasteOn);
 // A mode set after the start, put back by the restore sequence and set again after a
 // stop: the title while the editor runs. False where the sequences do not fit.
 bool addRestoreSequences(const char* restore, const char* resume);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/common/showntext.h"
 #include "platform/posix/fdio.h"
 #include "platform/screen.h"
 #include "platform/terminal/termcaps.h"
@@ -44,7 +45,9 @@ bool loadTerminalType() {
         return true;
     }
     const char* type = std::getenv("TERM");
-    std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" is not known to terminfo\n", type != nullptr ? type : "");
+    char shown[TERMINAL_TYPE_SHOWN];
+    std::fprintf(stderr, "pelnocfg: the terminal type \"%s\" is not known to terminfo\n",
+                 shownText(type != nullptr ? type : "", shown, sizeof shown));
     return false;
 }
 

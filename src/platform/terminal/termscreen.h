@@ -4,6 +4,11 @@
 // bell and the terminal's size. The screen model itself is sent by the painter.
 #pragma once
 
+#include <cstddef>
+
+// The room a message gives the terminal's type (TERM), shown as showntext.h shows it.
+inline constexpr std::size_t TERMINAL_TYPE_SHOWN = 256;
+
 // Loads the terminal type of TERM for standard output. False, with the reason on
 // stderr, where terminfo does not know it; nothing is changed then.
 bool loadTerminalType();
