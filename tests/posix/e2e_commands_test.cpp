@@ -79,7 +79,7 @@ TEST(CommandsEndToEnd, ReadOnlyCommandsAnswerAndTouchNothing) {
          "pelnocfg: bad.ini:9: Hexandezimal Value expected or Value to large!\n"},
         {"--check nosuch.ini", 1, "",
          "pelnocfg: nosuch.ini: Error: Cannot find/open Config File! Put pelno.ini into one of the places above and "
-         "restart.\n"},
+         "restart. nosuch.ini: No such file or directory\n"},
         {"--list", 0, "default\nshooter\npuzzle\n", ""},
         {"--get=default.KEY_A", 0, "KEY_A=1E\r\n", ""},
         {"--get default.key_a pelno.ini", 0, "KEY_A=1E\r\n", ""},
