@@ -1,9 +1,11 @@
 #include "ui/frame.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "config/keynames.h"
 #include "platform/screen.h"
+#include "ui/dialogs.h"
 #include "ui/field.h"
 
 // The texts are code page 437: 0xDA 0xBF 0xC0 0xD9 are the corners, 0xC4 the horizontal
@@ -83,8 +85,8 @@ constexpr std::string_view mainFrameText[MAIN_FRAME_LINES] = {
     " \xB3 \xB3           \xB3  \xB3                    \xB3 \xB3 ",
     " \xB3 \xB3           \xB3  \xB3                    \xB3 \xB3 ",
     " \xB3 \xB3           \xB3  \xB3                    \xB3 \xB3 ",
-    " \xB3 \xB3           \xB3  \xB3Scale  Mode:        \xB3 \xB3 ",
-    " \xB3 \xB3           \xB3  \xB3Update Mode:        \xB3 \xB3 ",
+    " \xB3 \xB3           \xB3  \xB3                    \xB3 \xB3 ",  // the upper options' labels
+    " \xB3 \xB3           \xB3  \xB3                    \xB3 \xB3 ",  // are drawn from their rows
     " \xB3 \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9  "
     "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 \xB3 ",
     FRAME_EMPTY_LINE,
@@ -102,29 +104,6 @@ constexpr std::string_view mainFrameText[MAIN_FRAME_LINES] = {
     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
 };
 
-constexpr std::string_view keyBindingsPanelText[OPTION_PANEL_LINES] = {
-    " \xB3  Key Bindings:                        \xB3 ",
-    " \xB3 \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF \xB3 ",
-    " \xB3 \xB3Up   :       A:       L     :      \xB3 \xB3 ",
-    " \xB3 \xB3" "Down :       B:       R     :      \xB3 \xB3 ",
-    " \xB3 \xB3Left :       X:       Start :      \xB3 \xB3 ",
-    " \xB3 \xB3Right:       Y:       Select:      \xB3 \xB3 ",
-    " \xB3 \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 \xB3 ",
-};
-
-constexpr std::string_view touchPadPanelText[OPTION_PANEL_LINES] = {
-    " \xB3  Touch Pad Mouse Options:             \xB3 ",
-    " \xB3 \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF \xB3 ",
-    " \xB3 \xB3" "Enable Stylus Tap   :              \xB3 \xB3 ",
-    " \xB3 \xB3" "Enable Stylus Scroll:              \xB3 \xB3 ",
-    " \xB3 \xB3Left  Click         :              \xB3 \xB3 ",
-    " \xB3 \xB3Right Click         :              \xB3 \xB3 ",
-    " \xB3 \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 \xB3 ",
-};
 // clang-format on
 // NOLINTEND(bugprone-suspicious-missing-comma)
 
@@ -143,41 +122,130 @@ constexpr bool linesHaveLength(const std::string_view* lines, int count, std::si
 
 static_assert(linesHaveLength(mainFrameText, MAIN_FRAME_LINES - 1, SCREEN_LINE_LENGTH));
 static_assert(mainFrameText[MAIN_FRAME_LINES - 1].size() == SCREEN_LINE_LENGTH - 1);
-static_assert(linesHaveLength(keyBindingsPanelText, OPTION_PANEL_LINES, SCREEN_LINE_LENGTH));
-static_assert(linesHaveLength(touchPadPanelText, OPTION_PANEL_LINES, SCREEN_LINE_LENGTH));
 
-struct FieldPlace {
-    int16_t column;
-    int16_t row;
-    uint16_t width;
+// The name's field; the option table places the others.
+constexpr ScreenPlace NAME_PLACE = {32, 6, 8};
+
+// The panels' headings, by page, from column 5 of OPTION_PANEL_ROW.
+constexpr const char* const pageHeadings[PAGE_COUNT] = {"Key Bindings:", "Touch Pad Mouse Options:"};
+constexpr std::size_t PANEL_HEADING_AT = 4;
+// The panel box's sides, as indexes into a line (columns 4 and 40).
+constexpr std::size_t PANEL_BOX_LEFT = 3;
+constexpr std::size_t PANEL_BOX_RIGHT = 39;
+
+// Where fields and their labels may stand: inside the configuration box below the
+// name's row, or inside the panel's box, whose foot stays above the prompt lines.
+struct Box {
+    int firstColumn;
+    int lastColumn;
+    int firstRow;
+    int lastRow;
+};
+constexpr Box UPPER_BOX = {20, 39, 7, 11};
+constexpr Box PANEL_BOX = {static_cast<int>(PANEL_BOX_LEFT) + 2, static_cast<int>(PANEL_BOX_RIGHT),
+                           PANEL_FIRST_FIELD_ROW, PROMPT_UPPER_ROW - 2};
+
+constexpr const Box& boxOf(const ProfileOption& option) { return option.page == EVERY_PAGE ? UPPER_BOX : PANEL_BOX; }
+
+constexpr bool within(const Box& box, int row, int column, int width) {
+    return width > 0 && row >= box.firstRow && row <= box.lastRow && column >= box.firstColumn &&
+           column + width - 1 <= box.lastColumn;
+}
+
+constexpr bool overlap(int column, int width, int otherColumn, int otherWidth) {
+    return column < otherColumn + otherWidth && otherColumn < column + width;
+}
+
+constexpr int labelWidth(const ProfileOption& option) {
+    return option.label.text != nullptr ? textLength(option.label.text) : 0;
+}
+
+constexpr bool fieldsInsideTheirBoxes() {
+    for (const ProfileOption& option : profileOptions) {
+        if (!within(boxOf(option), option.place.row, option.place.column, option.place.width)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A label stands in its field's box on its row, and no label or field of a page covers
+// another of the same page.
+constexpr bool labelsInPlace() {
+    for (const ProfileOption& option : profileOptions) {
+        const int width = labelWidth(option);
+        if (width > 0 && (!within(boxOf(option), option.place.row, option.label.column, width) ||
+                          overlap(option.label.column, width, option.place.column, option.place.width))) {
+            return false;
+        }
+        for (const ProfileOption& other : profileOptions) {
+            if (&other == &option || other.page != option.page || other.place.row != option.place.row) {
+                continue;
+            }
+            const int otherWidth = labelWidth(other);
+            if (overlap(option.place.column, option.place.width, other.place.column, other.place.width) ||
+                (width > 0 && overlap(option.label.column, width, other.place.column, other.place.width)) ||
+                (width > 0 && otherWidth > 0 && overlap(option.label.column, width, other.label.column, otherWidth))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Every text a field shows fits its width: the labels of its values, its "not set"
+// text, a key's four digits.
+constexpr bool textsFitTheirFields() {
+    for (const ProfileOption& option : profileOptions) {
+        int widest = textLength(option.unsetText);
+        for (int value = 0; option.kind == OPTION_WORD && value <= option.highestValue; ++value) {
+            const int width = textLength(option.labels[value]);
+            widest = width > widest ? width : widest;
+        }
+        if (option.kind == OPTION_SCAN_CODE && KEY_FIELD_WIDTH > widest) {
+            widest = KEY_FIELD_WIDTH;
+        }
+        if (option.unsetText == nullptr || widest > option.place.width) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(fieldsInsideTheirBoxes(),
+              "a field's .place lies outside its box (a row without .place has column 0): an EVERY_PAGE field goes in "
+              "columns 20 to 39 of rows 7 to 11, a page's field in columns 5 to 39 from row 16 to row 20, where the "
+              "panel's foot meets the prompt lines; a page whose rows are full takes a field in another column");
+static_assert(labelsInPlace(),
+              "a .label must stand in its field's box on the field's row, clear of its field and of "
+              "the other fields and labels of its page: move it, or move the field");
+static_assert(textsFitTheirFields(),
+              "every row needs an .unsetText, and no text its field shows (its .labels, its "
+              ".unsetText, a key's four digits) may be wider than its .place: widen the place");
+
+struct FieldCounts {
+    int16_t count[PAGE_COUNT];
 };
 
-// The upper fields, by focus number: name, scale mode, update mode.
-constexpr FieldPlace upperFieldPlaces[FOCUS_FIRST_PAGE_FIELD] = {{32, 6, 8}, {34, 10, 6}, {34, 11, 6}};
-constexpr uint16_t KEY_FIELD_WIDTH = 4;
-// The touch-pad options, in focus order from FOCUS_FIRST_PAGE_FIELD: tap, scroll, left
-// click, right click.
-constexpr FieldPlace touchPadFieldPlaces[TOUCHPAD_FIELD_COUNT] = {{27, 16, 3}, {27, 17, 3}, {27, 18, 12}, {27, 19, 12}};
+constexpr FieldCounts fieldCounts = [] {
+    FieldCounts counts{};
+    for (int page = 0; page < PAGE_COUNT; ++page) {
+        counts.count[page] = static_cast<int16_t>(pageFieldCount(static_cast<EditorPage>(page)));
+    }
+    return counts;
+}();
+
+// Any page but the touch-pad one is the keys page.
+EditorPage shownPage(EditorPage page) { return page == PAGE_TOUCHPAD ? PAGE_TOUCHPAD : PAGE_KEYS; }
 
 // Big enough for a key binding's four characters and the terminator.
 struct FieldText {
     char text[8];
 };
 
-int16_t pageFieldCount(EditorPage page) {
-    return static_cast<int16_t>(FOCUS_FIRST_PAGE_FIELD +
-                                (page == PAGE_TOUCHPAD ? TOUCHPAD_FIELD_COUNT : BINDING_COUNT));
-}
-
-FieldPlace fieldPlace(int16_t focus, EditorPage page) {
-    if (focus < FOCUS_FIRST_PAGE_FIELD) {
-        return upperFieldPlaces[focus];
-    }
-    const int index = focus - FOCUS_FIRST_PAGE_FIELD;
-    if (page == PAGE_TOUCHPAD) {
-        return touchPadFieldPlaces[index];
-    }
-    return FieldPlace{keyFieldColumns[index], keyFieldRows[index], KEY_FIELD_WIDTH};
+ScreenPlace fieldPlace(int16_t focus, EditorPage page) {
+    const ProfileOption* option = optionAtFocus(focus, page);
+    return option != nullptr ? option->place : NAME_PLACE;
 }
 
 const char* keyBindingText(const Profile& profile, int binding, FieldText& scratch) {
@@ -215,14 +283,15 @@ const char* fieldText(const Profile& profile, int16_t focus, EditorPage page, Fi
 
 // The option of each field, by page and focus number.
 struct ScreenOptions {
-    uint8_t option[2][FOCUS_FIRST_PAGE_FIELD + BINDING_COUNT];
+    uint8_t option[PAGE_COUNT][MOST_PAGE_FIELDS];
 };
 
 constexpr ScreenOptions makeScreenOptions() {
     ScreenOptions screen{};
-    for (int focus = 0; focus < FOCUS_FIRST_PAGE_FIELD + BINDING_COUNT; ++focus) {
-        screen.option[PAGE_KEYS][focus] = optionOnScreen(PANEL_KEYS, focus);
-        screen.option[PAGE_TOUCHPAD][focus] = optionOnScreen(PANEL_TOUCHPAD, focus);
+    for (int page = 0; page < PAGE_COUNT; ++page) {
+        for (int focus = 0; focus < MOST_PAGE_FIELDS; ++focus) {
+            screen.option[page][focus] = optionOnScreen(static_cast<EditorPage>(page), focus);
+        }
     }
     return screen;
 }
@@ -241,6 +310,35 @@ void writeLines(const std::string_view* lines, int count, bool endEveryLine) {
     }
 }
 
+// Line i of the page's panel: the frame's empty line, and on it the heading, a side or
+// the foot of the panel's box, or a row of its fields' labels between the sides.
+void composePanelLine(char (&line)[SCREEN_LINE_LENGTH], EditorPage page, int i) {
+    std::memcpy(line, FRAME_EMPTY_LINE.data(), SCREEN_LINE_LENGTH);
+    const int lines = optionPanelLines(page);
+    if (i == 0) {
+        const char* heading = pageHeadings[page];
+        std::memcpy(line + PANEL_HEADING_AT, heading, std::strlen(heading));
+        return;
+    }
+    if (i >= lines) {
+        return;
+    }
+    if (i == 1 || i == lines - 1) {
+        line[PANEL_BOX_LEFT] = i == 1 ? '\xDA' : '\xC0';
+        std::memset(line + PANEL_BOX_LEFT + 1, '\xC4', PANEL_BOX_RIGHT - PANEL_BOX_LEFT - 1);
+        line[PANEL_BOX_RIGHT] = i == 1 ? '\xBF' : '\xD9';
+        return;
+    }
+    line[PANEL_BOX_LEFT] = '\xB3';
+    line[PANEL_BOX_RIGHT] = '\xB3';
+    const int row = OPTION_PANEL_ROW + i;
+    for (const ProfileOption& option : profileOptions) {
+        if (option.page == page && option.place.row == row && option.label.text != nullptr) {
+            std::memcpy(line + option.label.column - 1, option.label.text, std::strlen(option.label.text));
+        }
+    }
+}
+
 void setFrameColours() {
     setTextColor(FIELD_TEXT_COLOUR);
     setTextBackground(FIELD_NORMAL_BACKGROUND);
@@ -249,10 +347,11 @@ void setFrameColours() {
 }  // namespace
 
 const ProfileOption* optionAtFocus(int16_t focus, EditorPage page) {
-    if (focus < 0 || focus >= pageFieldCount(page)) {
+    const EditorPage shown = shownPage(page);
+    if (focus < 0 || focus >= fieldCounts.count[shown]) {
         return nullptr;
     }
-    const uint8_t index = screenOptions.option[page == PAGE_TOUCHPAD ? PAGE_TOUCHPAD : PAGE_KEYS][focus];
+    const uint8_t index = screenOptions.option[shown][focus];
     return index != NO_OPTION ? &profileOptions[index] : nullptr;
 }
 
@@ -263,6 +362,12 @@ void drawMainFrame(EditorPage page) {
     consoleWrite("\r\n");
     // No line end after the last line: the frame's foot is on row 24 and must not scroll.
     writeLines(mainFrameText, MAIN_FRAME_LINES, false);
+    for (const ProfileOption& option : profileOptions) {
+        if (option.page == EVERY_PAGE && option.label.text != nullptr) {
+            moveCursor(option.label.column, option.place.row);
+            consoleWrite(option.label.text);
+        }
+    }
     for (int16_t row = KEY_NAMES_TOP_ROW; row <= KEY_NAMES_FOOT_ROW; ++row) {
         // Corners on the top and the foot, vertical lines between them.
         char left = '\xB3';
@@ -286,16 +391,22 @@ void drawMainFrame(EditorPage page) {
 }
 
 void drawOptionPanel(EditorPage page) {
+    const EditorPage shown = shownPage(page);
     setFrameColours();
     moveCursor(1, OPTION_PANEL_ROW);
-    writeLines(page == PAGE_TOUCHPAD ? touchPadPanelText : keyBindingsPanelText, OPTION_PANEL_LINES, true);
+    char line[SCREEN_LINE_LENGTH];
+    for (int i = 0; i < OPTION_PANEL_LINES; ++i) {
+        composePanelLine(line, shown, i);
+        consoleWrite(std::string_view(line, SCREEN_LINE_LENGTH));
+        consoleWrite("\r\n");
+    }
 }
 
 void drawProfileFields(const Profile* profile, int16_t focus, EditorPage page) {
     FieldText scratch{};
-    const int16_t count = pageFieldCount(page);
+    const int16_t count = fieldCounts.count[shownPage(page)];
     for (int16_t field = 0; field < count; ++field) {
-        const FieldPlace place = fieldPlace(field, page);
+        const ScreenPlace place = fieldPlace(field, page);
         const char* text = profile != nullptr ? fieldText(*profile, field, page, scratch) : "";
         const bool highlighted = profile != nullptr && field == focus;
         const ProfileOption* option = optionAtFocus(field, page);
