@@ -1,7 +1,6 @@
 #include "ui/frame.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "config/keynames.h"
 #include "platform/screen.h"
@@ -25,7 +24,8 @@
 //  │                                       │   (eleven empty rows, 13 to 23)
 //  └───────────────────────────────────────┘
 //
-// and the two panels for rows 14 to 20:
+// and the two panels for rows 14 to 20, as the option table's rows place their fields
+// and labels (a page whose fields take more rows has a taller panel):
 //
 //  │  Key Bindings:                        │     │  Touch Pad Mouse Options:             │
 //  │ ┌───────────────────────────────────┐ │     │ ┌───────────────────────────────────┐ │
@@ -59,9 +59,10 @@ constexpr int16_t TITLE_COLUMN = 6;
 
 constexpr std::string_view FRAME_EMPTY_LINE = " \xB3                                       \xB3 ";
 
-// The key-names panel's box, drawn a glyph at a time: the DOS program's constants share
-// its 64 KB with the heap, its code does not.
-constexpr int KEY_NAMES_INSIDE = 35;
+// The boxes of the key-names panel and of the lower panel, 35 columns inside, drawn a
+// glyph at a time: the DOS program's constants share its 64 KB with the heap, its code
+// does not.
+constexpr int BOX_INSIDE = 35;
 constexpr const char* KEY_NAMES_HEADING = "Key Names (US Layout):";
 constexpr int16_t KEY_NAMES_HEADING_COLUMN = KEY_NAMES_COLUMN + 3;
 constexpr int16_t KEY_NAMES_TOP_ROW = 2;
@@ -126,12 +127,25 @@ static_assert(mainFrameText[MAIN_FRAME_LINES - 1].size() == SCREEN_LINE_LENGTH -
 // The name's field; the option table places the others.
 constexpr ScreenPlace NAME_PLACE = {32, 6, 8};
 
-// The panels' headings, by page, from column 5 of OPTION_PANEL_ROW.
+// The panels' headings, by page, from column 5 of OPTION_PANEL_ROW, and their boxes'
+// left sides, at column 4 (the right ones at column 40).
 constexpr const char* const pageHeadings[PAGE_COUNT] = {"Key Bindings:", "Touch Pad Mouse Options:"};
-constexpr std::size_t PANEL_HEADING_AT = 4;
-// The panel box's sides, as indexes into a line (columns 4 and 40).
-constexpr std::size_t PANEL_BOX_LEFT = 3;
-constexpr std::size_t PANEL_BOX_RIGHT = 39;
+constexpr int16_t PANEL_HEADING_COLUMN = 5;
+constexpr int16_t PANEL_BOX_COLUMN = 4;
+static_assert(PANEL_BOX_COLUMN + BOX_INSIDE + 1 == 40);
+
+// The lines of each page's panel.
+struct PanelLines {
+    int16_t lines[PAGE_COUNT];
+};
+
+constexpr PanelLines panelLines = [] {
+    PanelLines all{};
+    for (int page = 0; page < PAGE_COUNT; ++page) {
+        all.lines[page] = static_cast<int16_t>(optionPanelLines(static_cast<EditorPage>(page)));
+    }
+    return all;
+}();
 
 // Where fields and their labels may stand: inside the configuration box below the
 // name's row, or inside the panel's box, whose foot stays above the prompt lines.
@@ -142,8 +156,8 @@ struct Box {
     int lastRow;
 };
 constexpr Box UPPER_BOX = {20, 39, 7, 11};
-constexpr Box PANEL_BOX = {static_cast<int>(PANEL_BOX_LEFT) + 2, static_cast<int>(PANEL_BOX_RIGHT),
-                           PANEL_FIRST_FIELD_ROW, PROMPT_UPPER_ROW - 2};
+constexpr Box PANEL_BOX = {PANEL_BOX_COLUMN + 1, PANEL_BOX_COLUMN + BOX_INSIDE, PANEL_FIRST_FIELD_ROW,
+                           PROMPT_UPPER_ROW - 2};
 
 constexpr const Box& boxOf(const ProfileOption& option) { return option.page == EVERY_PAGE ? UPPER_BOX : PANEL_BOX; }
 
@@ -310,31 +324,34 @@ void writeLines(const std::string_view* lines, int count, bool endEveryLine) {
     }
 }
 
-// Line i of the page's panel: the frame's empty line, and on it the heading, a side or
-// the foot of the panel's box, or a row of its fields' labels between the sides.
-void composePanelLine(char (&line)[SCREEN_LINE_LENGTH], EditorPage page, int i) {
-    std::memcpy(line, FRAME_EMPTY_LINE.data(), SCREEN_LINE_LENGTH);
-    const int lines = optionPanelLines(page);
-    if (i == 0) {
-        const char* heading = pageHeadings[page];
-        std::memcpy(line + PANEL_HEADING_AT, heading, std::strlen(heading));
-        return;
+// A box of BOX_INSIDE columns inside its sides, with its left side at column and
+// its top and foot on the rows given; blank inside.
+void drawBox(int16_t column, int16_t topRow, int16_t footRow) {
+    for (int16_t row = topRow; row <= footRow; ++row) {
+        // Corners on the top and the foot, vertical lines between them.
+        char left = '\xB3';
+        char fill = ' ';
+        char right = '\xB3';
+        if (row == topRow || row == footRow) {
+            left = row == topRow ? '\xDA' : '\xC0';
+            fill = '\xC4';
+            right = row == topRow ? '\xBF' : '\xD9';
+        }
+        moveCursor(column, row);
+        consoleWrite(std::string_view(&left, 1));
+        for (int i = 0; i < BOX_INSIDE; ++i) {
+            consoleWrite(std::string_view(&fill, 1));
+        }
+        consoleWrite(std::string_view(&right, 1));
     }
-    if (i >= lines) {
-        return;
-    }
-    if (i == 1 || i == lines - 1) {
-        line[PANEL_BOX_LEFT] = i == 1 ? '\xDA' : '\xC0';
-        std::memset(line + PANEL_BOX_LEFT + 1, '\xC4', PANEL_BOX_RIGHT - PANEL_BOX_LEFT - 1);
-        line[PANEL_BOX_RIGHT] = i == 1 ? '\xBF' : '\xD9';
-        return;
-    }
-    line[PANEL_BOX_LEFT] = '\xB3';
-    line[PANEL_BOX_RIGHT] = '\xB3';
-    const int row = OPTION_PANEL_ROW + i;
+}
+
+// The labels of the fields on the page, or with EVERY_PAGE of those above the panel.
+void drawLabels(EditorPage page) {
     for (const ProfileOption& option : profileOptions) {
-        if (option.page == page && option.place.row == row && option.label.text != nullptr) {
-            std::memcpy(line + option.label.column - 1, option.label.text, std::strlen(option.label.text));
+        if (option.page == page && option.label.text != nullptr) {
+            moveCursor(option.label.column, option.place.row);
+            consoleWrite(option.label.text);
         }
     }
 }
@@ -362,29 +379,8 @@ void drawMainFrame(EditorPage page) {
     consoleWrite("\r\n");
     // No line end after the last line: the frame's foot is on row 24 and must not scroll.
     writeLines(mainFrameText, MAIN_FRAME_LINES, false);
-    for (const ProfileOption& option : profileOptions) {
-        if (option.page == EVERY_PAGE && option.label.text != nullptr) {
-            moveCursor(option.label.column, option.place.row);
-            consoleWrite(option.label.text);
-        }
-    }
-    for (int16_t row = KEY_NAMES_TOP_ROW; row <= KEY_NAMES_FOOT_ROW; ++row) {
-        // Corners on the top and the foot, vertical lines between them.
-        char left = '\xB3';
-        char fill = ' ';
-        char right = '\xB3';
-        if (row == KEY_NAMES_TOP_ROW || row == KEY_NAMES_FOOT_ROW) {
-            left = row == KEY_NAMES_TOP_ROW ? '\xDA' : '\xC0';
-            fill = '\xC4';
-            right = row == KEY_NAMES_TOP_ROW ? '\xBF' : '\xD9';
-        }
-        moveCursor(KEY_NAMES_COLUMN, row);
-        consoleWrite(std::string_view(&left, 1));
-        for (int i = 0; i < KEY_NAMES_INSIDE; ++i) {
-            consoleWrite(std::string_view(&fill, 1));
-        }
-        consoleWrite(std::string_view(&right, 1));
-    }
+    drawLabels(EVERY_PAGE);
+    drawBox(KEY_NAMES_COLUMN, KEY_NAMES_TOP_ROW, KEY_NAMES_FOOT_ROW);
     moveCursor(KEY_NAMES_HEADING_COLUMN, KEY_NAMES_HEADING_ROW);
     consoleWrite(KEY_NAMES_HEADING);
     drawOptionPanel(page);
@@ -393,13 +389,18 @@ void drawMainFrame(EditorPage page) {
 void drawOptionPanel(EditorPage page) {
     const EditorPage shown = shownPage(page);
     setFrameColours();
+    // The frame's empty rows first, which wipe the other page, then the page's panel.
     moveCursor(1, OPTION_PANEL_ROW);
-    char line[SCREEN_LINE_LENGTH];
     for (int i = 0; i < OPTION_PANEL_LINES; ++i) {
-        composePanelLine(line, shown, i);
-        consoleWrite(std::string_view(line, SCREEN_LINE_LENGTH));
+        consoleWrite(FRAME_EMPTY_LINE);
         consoleWrite("\r\n");
     }
+    moveCursor(PANEL_HEADING_COLUMN, OPTION_PANEL_ROW);
+    consoleWrite(pageHeadings[shown]);
+    drawBox(PANEL_BOX_COLUMN, OPTION_PANEL_ROW + 1,
+            static_cast<int16_t>(OPTION_PANEL_ROW + panelLines.lines[shown] - 1));
+    drawLabels(shown);
+    moveCursor(1, OPTION_PANEL_ROW + OPTION_PANEL_LINES);
 }
 
 void drawProfileFields(const Profile* profile, int16_t focus, EditorPage page) {
