@@ -434,7 +434,7 @@ def flow_out_of_memory(box):
 
 # Runs on a file close to what the heap holds: each makes one profile with <New> and
 # saves, until <New> refuses; the runs after that load the saved file again.
-LIMIT_PROFILES = 812
+LIMIT_PROFILES = 819
 LIMIT_RUNS = 12
 
 
