@@ -339,14 +339,16 @@ constexpr bool screenOrderComplete() {
     return fields == static_cast<int>(PROFILE_OPTION_COUNT) + (PAGE_COUNT - 1) * UPPER_OPTIONS;
 }
 
-// A word option is read from words it can also write, its synonyms name values it
-// holds, and it has the words and the screen's texts for them.
+// A word option has a member for its value, is read from words it can also write, and
+// its synonyms name values it holds. (Its .words and .labels are not compared with
+// none here: not every compiler compares a table's address in a constant expression.
+// A word option without them fails the build where the writer and the frame measure
+// them.)
 constexpr bool wordRangesAgree() {
     for (const ProfileOption& option : profileOptions) {
         if (option.kind == OPTION_WORD &&
-            (option.value == nullptr || option.words == nullptr || option.labels == nullptr ||
-             option.firstWord > option.highestValue || option.highestValue > option.lastWord ||
-             option.synonymValue > option.highestValue)) {
+            (option.value == nullptr || option.firstWord > option.highestValue ||
+             option.highestValue > option.lastWord || option.synonymValue > option.highestValue)) {
             return false;
         }
     }
