@@ -21,6 +21,7 @@
 #include "config/writer.h"
 #include "platform/screen.h"
 #include "support/backup_text.h"
+#include "support/option_rows.h"
 
 namespace {
 
@@ -35,23 +36,6 @@ std::string fileBytes(const char* path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool sameProfile(const Profile& a, const Profile& b) {
-    if (std::strcmp(a.name, b.name) != 0 || a.keyMask != b.keyMask || a.tpmMask != b.tpmMask ||
-        a.scaleMode != b.scaleMode || a.updateMode != b.updateMode) {
-        return false;
-    }
-    for (int binding = 0; binding < BINDING_COUNT; ++binding) {
-        if ((a.keyMask & (1U << binding)) != 0 &&
-            (a.scanLow[binding] != b.scanLow[binding] || a.scanHigh[binding] != b.scanHigh[binding])) {
-            return false;
-        }
-    }
-    return ((a.tpmMask & TPM_TAP) == 0 || a.tpmTap == b.tpmTap) &&
-           ((a.tpmMask & TPM_SCROLL) == 0 || a.tpmScroll == b.tpmScroll) &&
-           ((a.tpmMask & TPM_LEFT) == 0 || a.tpmLeft == b.tpmLeft) &&
-           ((a.tpmMask & TPM_RIGHT) == 0 || a.tpmRight == b.tpmRight);
-}
-
 void checkInvariants(const Configuration& configuration) {
     check(configuration.profileCount <= configuration.profileCapacity);
     check(configuration.profileCapacity % PROFILE_GROWTH == 0);
@@ -60,9 +44,7 @@ void checkInvariants(const Configuration& configuration) {
     for (int i = 0; i < configuration.profileCount; ++i) {
         const Profile& profile = *configuration.profiles[i];
         check(std::strlen(profile.name) <= PROFILE_NAME_MAX);
-        check(profile.scaleMode < SCALE_MODE_COUNT && profile.updateMode <= 3);
-        check(profile.keyMask < (1U << BINDING_COUNT) && profile.tpmMask < 16);
-        check(profile.tpmTap <= 1 && profile.tpmScroll <= 1 && profile.tpmLeft < 12 && profile.tpmRight < 12);
+        check(withinTable(profile));
         haveDefault = haveDefault || compareNoCase(profile.name, DEFAULT_PROFILE_NAME) == 0;
         // The lookup finds the first profile of each name.
         int first = 0;
@@ -110,7 +92,7 @@ void checkSameReading(const Reading& a, const Reading& b) {
     check(std::strcmp(a.configuration->logFile, b.configuration->logFile) == 0);
     check(a.configuration->profileCount == b.configuration->profileCount);
     for (int i = 0; i < a.configuration->profileCount; ++i) {
-        check(sameProfile(*a.configuration->profiles[i], *b.configuration->profiles[i]));
+        check(sameMeaning(*a.configuration->profiles[i], *b.configuration->profiles[i]));
     }
 }
 
@@ -139,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(std::strcmp(again->logFile, configuration->logFile) == 0);
             check(again->profileCount == configuration->profileCount);
             for (int i = 0; i < configuration->profileCount; ++i) {
-                check(sameProfile(*configuration->profiles[i], *again->profiles[i]));
+                check(sameMeaning(*configuration->profiles[i], *again->profiles[i]));
             }
             // The written form is a fixed point.
             check(saveConfiguration(again) == 1);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,13 @@ const char* const expectedFrame[] = {
     " │ │           │  │Update Mode:        │ │ ",
     " │ └───────────┘  └────────────────────┘ │ ",
     " │                                       │ ",  // row 13
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // rows 14 to 20: the panel
+    " │                                       │ ",  // rows 14 to 20 and more: the page's panel
+    " │                                       │ ",
+    " │                                       │ ",
+    " │                                       │ ",
+    " │                                       │ ",
+    " │                                       │ ",
+    " │                                       │ ",
     " │                                       │ ",  // row 21
     " │                                       │ ",
     " │                                       │ ",
@@ -94,15 +102,27 @@ std::string keyNamesBoxRow(int row) {
 }
 // clang-format on
 
-const char* const* expectedPanel(EditorPage page) {
-    return page == PAGE_TOUCHPAD ? expectedTouchPadPanel : expectedKeyPanel;
+// The page's panel from row 14 on, in place of the frame's rows.
+std::vector<std::string> expectedPanel(EditorPage page) {
+    if (page == PAGE_TOUCHPAD) {
+        return {std::begin(expectedTouchPadPanel), std::end(expectedTouchPadPanel)};
+    }
+    return {std::begin(expectedKeyPanel), std::end(expectedKeyPanel)};
 }
 
-void expectPanelRows(EditorPage page) {
-    for (int row = 14; row <= 20; ++row) {
-        const std::string expected = cp437(expectedPanel(page)[row - 14]);
-        EXPECT_EQ(screenText(1, row, 43), expected) << "row " << row;
-        EXPECT_TRUE(spanHasAttribute(1, row, 43, NORMAL_LOOK)) << "row " << row;
+// The row after the taller panel, where drawing a panel leaves the cursor.
+int rowBelowThePanels() {
+    return 14 + static_cast<int>(std::max(std::size(expectedKeyPanel), std::size(expectedTouchPadPanel)));
+}
+
+// Rows firstRow to 24 of the frame with the page's panel, cell for cell, white on black.
+void expectFrameRows(EditorPage page, int firstRow = 2) {
+    const std::vector<std::string> panel = expectedPanel(page);
+    for (int row = firstRow; row <= 24; ++row) {
+        const std::size_t line = static_cast<std::size_t>(row - 14);
+        const std::string expected = cp437(row >= 14 && line < panel.size() ? panel[line] : expectedFrame[row - 2]);
+        EXPECT_EQ(screenText(1, row, 43), expected + std::string(43 - expected.size(), ' ')) << "row " << row;
+        EXPECT_TRUE(spanHasAttribute(1, row, static_cast<int>(expected.size()), NORMAL_LOOK)) << "row " << row;
     }
 }
 
@@ -115,16 +135,7 @@ TEST(EditorFrame, DrawsTitleFrameAndThePagesPanelCellForCell) {
         EXPECT_EQ(screenRowText(1), std::string(5, ' ') + expectedText("title") + std::string(43, ' '));
         EXPECT_TRUE(spanHasAttribute(6, 1, 32, NORMAL_LOOK));
         EXPECT_TRUE(spanHasAttribute(1, 1, 5, RESET_LOOK));
-        for (int row = 2; row <= 24; ++row) {
-            const char* drawn = expectedFrame[row - 2];
-            if (drawn == nullptr) {
-                continue;
-            }
-            const std::string expected = cp437(drawn);
-            EXPECT_EQ(screenText(1, row, 43), expected + std::string(43 - expected.size(), ' ')) << "row " << row;
-            EXPECT_TRUE(spanHasAttribute(1, row, static_cast<int>(expected.size()), NORMAL_LOOK)) << "row " << row;
-        }
-        expectPanelRows(page);
+        expectFrameRows(page);
         // The frame's foot ends at its corner; beside it the key-names panel's box, and
         // the rest of the screen is left alone.
         EXPECT_EQ(cellAt(43, 24).attribute, RESET_LOOK);
@@ -136,7 +147,7 @@ TEST(EditorFrame, DrawsTitleFrameAndThePagesPanelCellForCell) {
         EXPECT_EQ(screenRowText(25), std::string(80, ' '));
         EXPECT_TRUE(spanHasAttribute(1, 25, 80, RESET_LOOK));
         EXPECT_EQ(cursorColumn(), 1);
-        EXPECT_EQ(cursorRow(), 21);
+        EXPECT_EQ(cursorRow(), rowBelowThePanels());
     }
 }
 
@@ -367,14 +378,16 @@ TEST(OptionPanel, SwitchingPagesLeavesNothingOfTheOther) {
         drawProfileFields(&sample, 5, pages[0]);
         drawOptionPanel(pages[1]);
         SCOPED_TRACE(pages[1] == PAGE_KEYS ? "to the keys page" : "to the touch-pad page");
-        expectPanelRows(pages[1]);
+        // Below the upper fields: the panel, and the frame's own rows below it.
+        expectFrameRows(pages[1], 13);
         EXPECT_EQ(cursorColumn(), 1);
-        EXPECT_EQ(cursorRow(), 21);
+        EXPECT_EQ(cursorRow(), rowBelowThePanels());
     }
     // Any page but the touch-pad one shows the key bindings.
     resetScreen();
+    drawMainFrame(PAGE_TOUCHPAD);
     drawOptionPanel(static_cast<EditorPage>(7));
-    expectPanelRows(PAGE_KEYS);
+    expectFrameRows(PAGE_KEYS);
 }
 
 }  // namespace

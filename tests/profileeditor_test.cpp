@@ -25,15 +25,13 @@ struct Place {
     int width;
 };
 
-// The fields of a page in focus order, as they stand on the screen.
+// The fields of a page in focus order, as the option table places them (the frame's
+// test holds the places to the expected screens).
 std::vector<Place> fieldPlaces(EditorPage page) {
-    std::vector<Place> places = {{32, 6, 8}, {34, 10, 6}, {34, 11, 6}};
-    if (page == PAGE_TOUCHPAD) {
-        places.insert(places.end(), {{27, 16, 3}, {27, 17, 3}, {27, 18, 12}, {27, 19, 12}});
-    } else {
-        for (int b = 0; b < BINDING_COUNT; ++b) {
-            places.push_back({keyFieldColumns[b], keyFieldRows[b], 4});
-        }
+    std::vector<Place> places = {{32, 6, 8}};
+    for (int16_t focus = 1; optionAtFocus(focus, page) != nullptr; ++focus) {
+        const ScreenPlace& place = optionAtFocus(focus, page)->place;
+        places.push_back({place.column, place.row, place.width});
     }
     return places;
 }
@@ -138,20 +136,30 @@ const FocusRow keysPageFocus[] = {
     {2, 8, 3, 11},     {7, 9, 4, 12},     {8, 10, 5, 13},    {9, 10, 6, 14},   // Button A .. Y
     {2, 12, 7, 11},    {11, 13, 8, 12},   {12, 14, 9, 13},   {13, 14, 10, 14}, // Button L .. Btn. Select
 };
-const FocusRow touchPadPageFocus[] = {
-    {0, 1, 0, 0}, {0, 2, 1, 1}, {1, 3, 2, 2}, {2, 4, 3, 3}, {3, 5, 4, 4}, {4, 6, 5, 5}, {5, 6, 6, 6},
-};
 // clang-format on
+
+// The touch-pad page is one column under the upper fields: Up and Down move one field
+// and stop at either end, Left and Right change every value but the name.
+std::vector<FocusRow> columnFocus(int fields) {
+    std::vector<FocusRow> rows;
+    for (int focus = 0; focus < fields; ++focus) {
+        const int change = focus == 0 ? 0 : focus;
+        rows.push_back({focus > 0 ? focus - 1 : 0, focus + 1 < fields ? focus + 1 : focus, change, change});
+    }
+    return rows;
+}
 
 TEST_F(ProfileEditor, ArrowsMoveTheFocusAfterEachPagesTable) {
     struct PageFocus {
         EditorPage page;
-        const FocusRow* rows;
-        int count;
+        std::vector<FocusRow> rows;
     };
-    const PageFocus pages[] = {{PAGE_KEYS, keysPageFocus, 15}, {PAGE_TOUCHPAD, touchPadPageFocus, 7}};
+    const PageFocus pages[] = {
+        {PAGE_KEYS, std::vector<FocusRow>(std::begin(keysPageFocus), std::end(keysPageFocus))},
+        {PAGE_TOUCHPAD, columnFocus(static_cast<int>(fieldPlaces(PAGE_TOUCHPAD).size()))},
+    };
     for (const PageFocus& page : pages) {
-        for (int focus = 0; focus < page.count; ++focus) {
+        for (int focus = 0; focus < static_cast<int>(page.rows.size()); ++focus) {
             const FocusRow& row = page.rows[focus];
             const int expected[] = {row.up, row.down, row.left, row.right};
             for (int arrow : {UP, DOWN, LEFT, RIGHT}) {
@@ -175,20 +183,34 @@ TEST_F(ProfileEditor, LeftAndRightStepValuesWithoutWrapping) {
         int focus;
         std::vector<std::string> sequence;  // start to end
     };
-    std::vector<std::string> clicks = {"---"};
-    for (const char* label : bindingLabels) {
-        clicks.emplace_back(label);
+    // Every word field of either page, its values' labels in order, "not set" first
+    // where the option can be absent.
+    std::vector<ValueCase> cases;
+    for (EditorPage page : {PAGE_KEYS, PAGE_TOUCHPAD}) {
+        for (int16_t focus = 1; const ProfileOption* option = optionAtFocus(focus, page); ++focus) {
+            if (option->kind != OPTION_WORD) {
+                continue;
+            }
+            ValueCase c{page, focus, {}};
+            if (option->presenceMask != nullptr) {
+                c.sequence.emplace_back(option->unsetText);
+            }
+            for (int value = 0; value <= option->highestValue; ++value) {
+                c.sequence.emplace_back(option->labels[value]);
+            }
+            cases.push_back(c);
+        }
     }
-    const ValueCase cases[] = {
-        {PAGE_KEYS, 1, {"----", "Zoom", "Scale", "Jitter"}},
-        {PAGE_TOUCHPAD, 1, {"----", "Zoom", "Scale", "Jitter"}},
-        {PAGE_KEYS, 2, {"----", "15FPS", "30FPS", "60FPS"}},
-        {PAGE_TOUCHPAD, 2, {"----", "15FPS", "30FPS", "60FPS"}},
-        {PAGE_TOUCHPAD, 3, {"---", "No", "Yes"}},
-        {PAGE_TOUCHPAD, 4, {"---", "No", "Yes"}},
-        {PAGE_TOUCHPAD, 5, clicks},
-        {PAGE_TOUCHPAD, 6, clicks},
-    };
+    // The words as the screens show them.
+    const std::vector<std::string> scaleModes = {"----", "Zoom", "Scale", "Jitter"};
+    const std::vector<std::string> yesNo = {"---", "No", "Yes"};
+    ASSERT_GE(cases.size(), 8U);
+    EXPECT_EQ(cases[0].sequence, scaleModes);
+    EXPECT_EQ(cases[1].sequence, std::vector<std::string>({"----", "15FPS", "30FPS", "60FPS"}));
+    EXPECT_EQ(cases[2].sequence, scaleModes);
+    EXPECT_EQ(cases[4].sequence, yesNo);
+    EXPECT_EQ(cases[5].sequence, yesNo);
+    EXPECT_EQ(cases[6].sequence.size(), BINDING_COUNT + 1U);
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "page " << int{c.page} << " focus " << c.focus);
         drawOptionPanel(PAGE_KEYS);

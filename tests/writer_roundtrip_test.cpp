@@ -11,9 +11,11 @@
 #include "config/configplace.h"
 #include "config/configuration.h"
 #include "config/loadfile.h"
+#include "config/options.h"
 #include "config/writer.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
+#include "support/option_rows.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -110,54 +112,29 @@ private:
             }
         }
         setProfileName(&configuration, &profile, name);
-        profile.scaleMode = static_cast<uint8_t>(below(4));
-        profile.updateMode = static_cast<uint8_t>(below(4));
-        profile.keyMask = static_cast<uint16_t>(below(1U << BINDING_COUNT));
-        for (int b = 0; b < BINDING_COUNT; ++b) {
-            // Absent bindings keep values too: the writer must ignore them.
-            profile.scanLow[b] = static_cast<uint8_t>(below(256));
-            const unsigned kind = below(4);
-            profile.scanHigh[b] = static_cast<uint8_t>(kind < 2 ? 0 : kind == 2 ? 0xE0 : below(256));
+        // Every option of the table: set or not, and a value in its range either way
+        // (an option that is not set may hold a stale one: the writer must ignore it).
+        for (const ProfileOption& option : profileOptions) {
+            if (option.presenceMask != nullptr && below(2) == 1) {
+                profile.*option.presenceMask = static_cast<uint16_t>(profile.*option.presenceMask | option.presenceBit);
+            }
+            if (option.kind == OPTION_SCAN_CODE) {
+                profile.scanLow[option.binding] = static_cast<uint8_t>(below(256));
+                const unsigned kind = below(4);
+                profile.scanHigh[option.binding] = static_cast<uint8_t>(kind < 2 ? 0 : kind == 2 ? 0xE0 : below(256));
+            } else {
+                profile.*option.value = static_cast<uint8_t>(below(option.highestValue + 1U));
+            }
         }
-        profile.tpmMask = static_cast<uint16_t>(below(16));
-        profile.tpmScroll = static_cast<uint8_t>(below(2));
-        profile.tpmTap = static_cast<uint8_t>(below(2));
-        profile.tpmRight = static_cast<uint8_t>(below(BINDING_COUNT));
-        profile.tpmLeft = static_cast<uint8_t>(below(BINDING_COUNT));
     }
 
     std::mt19937 random_;
 };
 
-// The meaning of a profile: what is absent is left out.
-std::string describe(const Profile& profile) {
-    std::string text = std::string("[") + profile.name + "] scale " + std::to_string(profile.scaleMode) + " update " +
-                       std::to_string(profile.updateMode);
-    for (int b = 0; b < BINDING_COUNT; ++b) {
-        if ((profile.keyMask & (1U << b)) != 0) {
-            text += " " + std::to_string(b) + "=" + std::to_string(profile.scanHigh[b] * 256 + profile.scanLow[b]);
-        }
-    }
-    const struct {
-        uint16_t bit;
-        const char* name;
-        uint8_t value;
-    } options[] = {{TPM_SCROLL, "scroll", profile.tpmScroll},
-                   {TPM_TAP, "tap", profile.tpmTap},
-                   {TPM_RIGHT, "right", profile.tpmRight},
-                   {TPM_LEFT, "left", profile.tpmLeft}};
-    for (const auto& option : options) {
-        if ((profile.tpmMask & option.bit) != 0) {
-            text += std::string(" ") + option.name + "=" + std::to_string(option.value);
-        }
-    }
-    return text;
-}
-
 std::string describe(const Configuration& configuration) {
     std::string text = std::string("LogFile=") + configuration.logFile + "\n";
     for (uint32_t slot = 0; slot < configuration.profileCount; ++slot) {
-        text += describe(*configuration.profiles[slot]) + "\n";
+        text += describeProfile(*configuration.profiles[slot]) + "\n";
     }
     return text;
 }

@@ -6,6 +6,12 @@
 
 #include "config/vocabulary.h"
 
+// Presence bits of the touch-pad options in Profile::tpmMask.
+inline constexpr uint16_t TPM_TAP = 1;
+inline constexpr uint16_t TPM_SCROLL = 2;
+inline constexpr uint16_t TPM_RIGHT = 4;
+inline constexpr uint16_t TPM_LEFT = 8;
+
 struct Profile {
     uint16_t keyMask;    // bit b set: binding b has a scan code
     uint16_t tpmMask;    // TPM_TAP, TPM_SCROLL, TPM_RIGHT, TPM_LEFT

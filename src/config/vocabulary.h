@@ -11,12 +11,6 @@ inline constexpr int PROFILE_GROWTH = 4;
 inline constexpr const char* DEFAULT_PROFILE_NAME = "default";
 inline constexpr const char* BACKUP_FILE_NAME = "pelnocfg.tmp";
 
-// Presence bits of the touch-pad options in Profile::tpmMask.
-inline constexpr uint16_t TPM_TAP = 1;
-inline constexpr uint16_t TPM_SCROLL = 2;
-inline constexpr uint16_t TPM_RIGHT = 4;
-inline constexpr uint16_t TPM_LEFT = 8;
-
 // Indexed by the binding number, which is also the bit in keyMask.
 inline constexpr const char* const bindingKeyNames[BINDING_COUNT] = {
     "KEY_UP", "KEY_DOWN", "KEY_LEFT", "KEY_RIGHT", "KEY_A",     "KEY_B",

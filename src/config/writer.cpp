@@ -21,14 +21,35 @@ constexpr const char* REMOVE_FAILED = "\r\nError removin Config File:\r\n";
 // line is short and there are many of them: composing a whole profile so costs a
 // fraction of what a printf-style format costs per line, and needs neither the heap
 // nor a copy.
-constexpr std::size_t LINE_MOST = 48;  // the longest is "TPMRight=KEY_SELECT"; no line feed
+// The longest line an option writes, without its line end: its key, '=' and its longest
+// word, or a scan code's four digits.
+constexpr std::size_t optionLineMost(const ProfileOption& option) {
+    std::size_t value = 4;
+    for (int word = 0; option.kind == OPTION_WORD && word <= option.highestValue; ++word) {
+        value = textLength(option.words[word]) > value ? textLength(option.words[word]) : value;
+    }
+    return textLength(option.key) + 1 + value;
+}
+
+// The longest line of a profile: "[name]" or an option's, as the table reckons it.
+constexpr std::size_t LINE_MOST = [] {
+    std::size_t most = PROFILE_NAME_MAX + 2;
+    for (const ProfileOption& option : profileOptions) {
+        most = optionLineMost(option) > most ? optionLineMost(option) : most;
+    }
+    return most;
+}();
 
 // The header, the option lines and the empty line, each at most LINE_MOST characters
 // and CR LF.
 constexpr std::size_t PROFILE_LINES = 1 + PROFILE_OPTION_COUNT + 1;
 constexpr std::size_t PROFILE_TEXT_MOST = PROFILE_LINES * (LINE_MOST + 2);
-static_assert(PROFILE_TEXT_MOST <= TEXT_ROOM_MOST);
-static_assert(PROFILE_TEXT_MOST <= PROFILE_TEXT_BYTES);
+static_assert(PROFILE_TEXT_MOST <= TEXT_ROOM_MOST,
+              "a profile's longest lines outgrow the room a write composes them in: raise TEXT_ROOM_MOST "
+              "(platform/textfile.h) and the write blocks of the builds that hold it");
+static_assert(PROFILE_TEXT_MOST <= PROFILE_TEXT_BYTES,
+              "a profile's longest lines outgrow the text one profile is written into: raise PROFILE_TEXT_BYTES "
+              "(config/writer.h)");
 
 // The room a profile is composed in, and how much of it its lines so far take.
 struct Room {
@@ -110,21 +131,17 @@ bool isSet(const Profile& profile, const ProfileOption& option) {
 
 // The length of every word an option can write, measured once a save, in the order of
 // the written lines: the word options write one for nearly every profile.
-constexpr std::size_t MOST_WORDS = BINDING_COUNT;  // the longest table: the binding names
+constexpr std::size_t MOST_WORDS = [] {
+    std::size_t most = 1;
+    for (const ProfileOption& option : profileOptions) {
+        most = option.kind == OPTION_WORD && option.highestValue + 1U > most ? option.highestValue + 1U : most;
+    }
+    return most;
+}();
 
 struct WordLengths {
     uint8_t length[PROFILE_OPTION_COUNT][MOST_WORDS];
 };
-
-constexpr bool wordsFit() {
-    for (const ProfileOption& option : profileOptions) {
-        if (option.kind == OPTION_WORD && option.highestValue >= MOST_WORDS) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(wordsFit(), "an option writes more words than WordLengths holds");
 
 WordLengths measureWords() {
     WordLengths lengths{};
@@ -149,9 +166,8 @@ void writeOption(Room& room, const Profile& profile, const ProfileOption& option
     writeLine(room, line);
 }
 
-// "[name]": the name is at most PROFILE_NAME_MAX characters, far less than a line holds.
+// "[name]": the name is at most PROFILE_NAME_MAX characters, which a line holds.
 void appendHeader(Line& line, const Profile& profile) {
-    static_assert(PROFILE_NAME_MAX + 2 <= LINE_MOST);
     const std::size_t length = strnlen(profile.name, PROFILE_NAME_MAX);
     line.text[0] = '[';
     std::memcpy(line.text + 1, profile.name, length);

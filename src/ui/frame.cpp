@@ -4,6 +4,7 @@
 
 #include "config/keynames.h"
 #include "platform/screen.h"
+#include "ui/dialogs.h"
 #include "ui/field.h"
 
 // The texts are code page 437: 0xDA 0xBF 0xC0 0xD9 are the corners, 0xC4 the horizontal
@@ -23,7 +24,8 @@
 //  │                                       │   (eleven empty rows, 13 to 23)
 //  └───────────────────────────────────────┘
 //
-// and the two panels for rows 14 to 20:
+// and the two panels for rows 14 to 20, as the option table's rows place their fields
+// and labels (a page whose fields take more rows has a taller panel):
 //
 //  │  Key Bindings:                        │     │  Touch Pad Mouse Options:             │
 //  │ ┌───────────────────────────────────┐ │     │ ┌───────────────────────────────────┐ │
@@ -57,9 +59,10 @@ constexpr int16_t TITLE_COLUMN = 6;
 
 constexpr std::string_view FRAME_EMPTY_LINE = " \xB3                                       \xB3 ";
 
-// The key-names panel's box, drawn a glyph at a time: the DOS program's constants share
-// its 64 KB with the heap, its code does not.
-constexpr int KEY_NAMES_INSIDE = 35;
+// The boxes of the key-names panel and of the lower panel, 35 columns inside, drawn a
+// glyph at a time: the DOS program's constants share its 64 KB with the heap, its code
+// does not.
+constexpr int BOX_INSIDE = 35;
 constexpr const char* KEY_NAMES_HEADING = "Key Names (US Layout):";
 constexpr int16_t KEY_NAMES_HEADING_COLUMN = KEY_NAMES_COLUMN + 3;
 constexpr int16_t KEY_NAMES_TOP_ROW = 2;
@@ -83,8 +86,8 @@ constexpr std::string_view mainFrameText[MAIN_FRAME_LINES] = {
     " \xB3 \xB3           \xB3  \xB3                    \xB3 \xB3 ",
     " \xB3 \xB3           \xB3  \xB3                    \xB3 \xB3 ",
     " \xB3 \xB3           \xB3  \xB3                    \xB3 \xB3 ",
-    " \xB3 \xB3           \xB3  \xB3Scale  Mode:        \xB3 \xB3 ",
-    " \xB3 \xB3           \xB3  \xB3Update Mode:        \xB3 \xB3 ",
+    " \xB3 \xB3           \xB3  \xB3                    \xB3 \xB3 ",  // the upper options' labels
+    " \xB3 \xB3           \xB3  \xB3                    \xB3 \xB3 ",  // are drawn from their rows
     " \xB3 \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9  "
     "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 \xB3 ",
     FRAME_EMPTY_LINE,
@@ -102,29 +105,6 @@ constexpr std::string_view mainFrameText[MAIN_FRAME_LINES] = {
     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
 };
 
-constexpr std::string_view keyBindingsPanelText[OPTION_PANEL_LINES] = {
-    " \xB3  Key Bindings:                        \xB3 ",
-    " \xB3 \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF \xB3 ",
-    " \xB3 \xB3Up   :       A:       L     :      \xB3 \xB3 ",
-    " \xB3 \xB3" "Down :       B:       R     :      \xB3 \xB3 ",
-    " \xB3 \xB3Left :       X:       Start :      \xB3 \xB3 ",
-    " \xB3 \xB3Right:       Y:       Select:      \xB3 \xB3 ",
-    " \xB3 \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 \xB3 ",
-};
-
-constexpr std::string_view touchPadPanelText[OPTION_PANEL_LINES] = {
-    " \xB3  Touch Pad Mouse Options:             \xB3 ",
-    " \xB3 \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF \xB3 ",
-    " \xB3 \xB3" "Enable Stylus Tap   :              \xB3 \xB3 ",
-    " \xB3 \xB3" "Enable Stylus Scroll:              \xB3 \xB3 ",
-    " \xB3 \xB3Left  Click         :              \xB3 \xB3 ",
-    " \xB3 \xB3Right Click         :              \xB3 \xB3 ",
-    " \xB3 \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 \xB3 ",
-};
 // clang-format on
 // NOLINTEND(bugprone-suspicious-missing-comma)
 
@@ -143,41 +123,143 @@ constexpr bool linesHaveLength(const std::string_view* lines, int count, std::si
 
 static_assert(linesHaveLength(mainFrameText, MAIN_FRAME_LINES - 1, SCREEN_LINE_LENGTH));
 static_assert(mainFrameText[MAIN_FRAME_LINES - 1].size() == SCREEN_LINE_LENGTH - 1);
-static_assert(linesHaveLength(keyBindingsPanelText, OPTION_PANEL_LINES, SCREEN_LINE_LENGTH));
-static_assert(linesHaveLength(touchPadPanelText, OPTION_PANEL_LINES, SCREEN_LINE_LENGTH));
 
-struct FieldPlace {
-    int16_t column;
-    int16_t row;
-    uint16_t width;
+// The name's field; the option table places the others.
+constexpr ScreenPlace NAME_PLACE = {32, 6, 8};
+
+// The panels' headings, by page, from column 5 of OPTION_PANEL_ROW, and their boxes'
+// left sides, at column 4 (the right ones at column 40).
+constexpr const char* const pageHeadings[PAGE_COUNT] = {"Key Bindings:", "Touch Pad Mouse Options:"};
+constexpr int16_t PANEL_HEADING_COLUMN = 5;
+constexpr int16_t PANEL_BOX_COLUMN = 4;
+static_assert(PANEL_BOX_COLUMN + BOX_INSIDE + 1 == 40);
+
+// The lines of each page's panel.
+struct PanelLines {
+    int16_t lines[PAGE_COUNT];
 };
 
-// The upper fields, by focus number: name, scale mode, update mode.
-constexpr FieldPlace upperFieldPlaces[FOCUS_FIRST_PAGE_FIELD] = {{32, 6, 8}, {34, 10, 6}, {34, 11, 6}};
-constexpr uint16_t KEY_FIELD_WIDTH = 4;
-// The touch-pad options, in focus order from FOCUS_FIRST_PAGE_FIELD: tap, scroll, left
-// click, right click.
-constexpr FieldPlace touchPadFieldPlaces[TOUCHPAD_FIELD_COUNT] = {{27, 16, 3}, {27, 17, 3}, {27, 18, 12}, {27, 19, 12}};
+constexpr PanelLines panelLines = [] {
+    PanelLines all{};
+    for (int page = 0; page < PAGE_COUNT; ++page) {
+        all.lines[page] = static_cast<int16_t>(optionPanelLines(static_cast<EditorPage>(page)));
+    }
+    return all;
+}();
+
+// Where fields and their labels may stand: inside the configuration box below the
+// name's row, or inside the panel's box, whose foot stays above the prompt lines.
+struct Box {
+    int firstColumn;
+    int lastColumn;
+    int firstRow;
+    int lastRow;
+};
+constexpr Box UPPER_BOX = {20, 39, 7, 11};
+constexpr Box PANEL_BOX = {PANEL_BOX_COLUMN + 1, PANEL_BOX_COLUMN + BOX_INSIDE, PANEL_FIRST_FIELD_ROW,
+                           PROMPT_UPPER_ROW - 2};
+
+constexpr const Box& boxOf(const ProfileOption& option) { return option.page == EVERY_PAGE ? UPPER_BOX : PANEL_BOX; }
+
+constexpr bool within(const Box& box, int row, int column, int width) {
+    return width > 0 && row >= box.firstRow && row <= box.lastRow && column >= box.firstColumn &&
+           column + width - 1 <= box.lastColumn;
+}
+
+constexpr bool overlap(int column, int width, int otherColumn, int otherWidth) {
+    return column < otherColumn + otherWidth && otherColumn < column + width;
+}
+
+constexpr int labelWidth(const ProfileOption& option) {
+    return option.label.text != nullptr ? textLength(option.label.text) : 0;
+}
+
+constexpr bool fieldsInsideTheirBoxes() {
+    for (const ProfileOption& option : profileOptions) {
+        if (!within(boxOf(option), option.place.row, option.place.column, option.place.width)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A label stands in its field's box on its row, and no label or field of a page covers
+// another of the same page.
+constexpr bool labelsInPlace() {
+    for (const ProfileOption& option : profileOptions) {
+        const int width = labelWidth(option);
+        if (width > 0 && (!within(boxOf(option), option.place.row, option.label.column, width) ||
+                          overlap(option.label.column, width, option.place.column, option.place.width))) {
+            return false;
+        }
+        for (const ProfileOption& other : profileOptions) {
+            if (&other == &option || other.page != option.page || other.place.row != option.place.row) {
+                continue;
+            }
+            const int otherWidth = labelWidth(other);
+            if (overlap(option.place.column, option.place.width, other.place.column, other.place.width) ||
+                (width > 0 && overlap(option.label.column, width, other.place.column, other.place.width)) ||
+                (width > 0 && otherWidth > 0 && overlap(option.label.column, width, other.label.column, otherWidth))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Every text a field shows fits its width: the labels of its values, its "not set"
+// text, a key's four digits.
+constexpr bool textsFitTheirFields() {
+    for (const ProfileOption& option : profileOptions) {
+        int widest = textLength(option.unsetText);
+        for (int value = 0; option.kind == OPTION_WORD && value <= option.highestValue; ++value) {
+            const int width = textLength(option.labels[value]);
+            widest = width > widest ? width : widest;
+        }
+        if (option.kind == OPTION_SCAN_CODE && KEY_FIELD_WIDTH > widest) {
+            widest = KEY_FIELD_WIDTH;
+        }
+        if (option.unsetText == nullptr || widest > option.place.width) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(fieldsInsideTheirBoxes(),
+              "a field's .place lies outside its box (a row without .place has column 0): an EVERY_PAGE field goes in "
+              "columns 20 to 39 of rows 7 to 11, a page's field in columns 5 to 39 from row 16 to row 20, where the "
+              "panel's foot meets the prompt lines; a page whose rows are full takes a field in another column");
+static_assert(labelsInPlace(),
+              "a .label must stand in its field's box on the field's row, clear of its field and of "
+              "the other fields and labels of its page: move it, or move the field");
+static_assert(textsFitTheirFields(),
+              "every row needs an .unsetText, and no text its field shows (its .labels, its "
+              ".unsetText, a key's four digits) may be wider than its .place: widen the place");
+
+struct FieldCounts {
+    int16_t count[PAGE_COUNT];
+};
+
+constexpr FieldCounts fieldCounts = [] {
+    FieldCounts counts{};
+    for (int page = 0; page < PAGE_COUNT; ++page) {
+        counts.count[page] = static_cast<int16_t>(pageFieldCount(static_cast<EditorPage>(page)));
+    }
+    return counts;
+}();
+
+// Any page but the touch-pad one is the keys page.
+EditorPage shownPage(EditorPage page) { return page == PAGE_TOUCHPAD ? PAGE_TOUCHPAD : PAGE_KEYS; }
 
 // Big enough for a key binding's four characters and the terminator.
 struct FieldText {
     char text[8];
 };
 
-int16_t pageFieldCount(EditorPage page) {
-    return static_cast<int16_t>(FOCUS_FIRST_PAGE_FIELD +
-                                (page == PAGE_TOUCHPAD ? TOUCHPAD_FIELD_COUNT : BINDING_COUNT));
-}
-
-FieldPlace fieldPlace(int16_t focus, EditorPage page) {
-    if (focus < FOCUS_FIRST_PAGE_FIELD) {
-        return upperFieldPlaces[focus];
-    }
-    const int index = focus - FOCUS_FIRST_PAGE_FIELD;
-    if (page == PAGE_TOUCHPAD) {
-        return touchPadFieldPlaces[index];
-    }
-    return FieldPlace{keyFieldColumns[index], keyFieldRows[index], KEY_FIELD_WIDTH};
+ScreenPlace fieldPlace(int16_t focus, EditorPage page) {
+    const ProfileOption* option = optionAtFocus(focus, page);
+    return option != nullptr ? option->place : NAME_PLACE;
 }
 
 const char* keyBindingText(const Profile& profile, int binding, FieldText& scratch) {
@@ -215,14 +297,15 @@ const char* fieldText(const Profile& profile, int16_t focus, EditorPage page, Fi
 
 // The option of each field, by page and focus number.
 struct ScreenOptions {
-    uint8_t option[2][FOCUS_FIRST_PAGE_FIELD + BINDING_COUNT];
+    uint8_t option[PAGE_COUNT][MOST_PAGE_FIELDS];
 };
 
 constexpr ScreenOptions makeScreenOptions() {
     ScreenOptions screen{};
-    for (int focus = 0; focus < FOCUS_FIRST_PAGE_FIELD + BINDING_COUNT; ++focus) {
-        screen.option[PAGE_KEYS][focus] = optionOnScreen(PANEL_KEYS, focus);
-        screen.option[PAGE_TOUCHPAD][focus] = optionOnScreen(PANEL_TOUCHPAD, focus);
+    for (int page = 0; page < PAGE_COUNT; ++page) {
+        for (int focus = 0; focus < MOST_PAGE_FIELDS; ++focus) {
+            screen.option[page][focus] = optionOnScreen(static_cast<EditorPage>(page), focus);
+        }
     }
     return screen;
 }
@@ -241,6 +324,38 @@ void writeLines(const std::string_view* lines, int count, bool endEveryLine) {
     }
 }
 
+// A box of BOX_INSIDE columns inside its sides, with its left side at column and
+// its top and foot on the rows given; blank inside.
+void drawBox(int16_t column, int16_t topRow, int16_t footRow) {
+    for (int16_t row = topRow; row <= footRow; ++row) {
+        // Corners on the top and the foot, vertical lines between them.
+        char left = '\xB3';
+        char fill = ' ';
+        char right = '\xB3';
+        if (row == topRow || row == footRow) {
+            left = row == topRow ? '\xDA' : '\xC0';
+            fill = '\xC4';
+            right = row == topRow ? '\xBF' : '\xD9';
+        }
+        moveCursor(column, row);
+        consoleWrite(std::string_view(&left, 1));
+        for (int i = 0; i < BOX_INSIDE; ++i) {
+            consoleWrite(std::string_view(&fill, 1));
+        }
+        consoleWrite(std::string_view(&right, 1));
+    }
+}
+
+// The labels of the fields on the page, or with EVERY_PAGE of those above the panel.
+void drawLabels(EditorPage page) {
+    for (const ProfileOption& option : profileOptions) {
+        if (option.page == page && option.label.text != nullptr) {
+            moveCursor(option.label.column, option.place.row);
+            consoleWrite(option.label.text);
+        }
+    }
+}
+
 void setFrameColours() {
     setTextColor(FIELD_TEXT_COLOUR);
     setTextBackground(FIELD_NORMAL_BACKGROUND);
@@ -249,10 +364,11 @@ void setFrameColours() {
 }  // namespace
 
 const ProfileOption* optionAtFocus(int16_t focus, EditorPage page) {
-    if (focus < 0 || focus >= pageFieldCount(page)) {
+    const EditorPage shown = shownPage(page);
+    if (focus < 0 || focus >= fieldCounts.count[shown]) {
         return nullptr;
     }
-    const uint8_t index = screenOptions.option[page == PAGE_TOUCHPAD ? PAGE_TOUCHPAD : PAGE_KEYS][focus];
+    const uint8_t index = screenOptions.option[shown][focus];
     return index != NO_OPTION ? &profileOptions[index] : nullptr;
 }
 
@@ -263,39 +379,35 @@ void drawMainFrame(EditorPage page) {
     consoleWrite("\r\n");
     // No line end after the last line: the frame's foot is on row 24 and must not scroll.
     writeLines(mainFrameText, MAIN_FRAME_LINES, false);
-    for (int16_t row = KEY_NAMES_TOP_ROW; row <= KEY_NAMES_FOOT_ROW; ++row) {
-        // Corners on the top and the foot, vertical lines between them.
-        char left = '\xB3';
-        char fill = ' ';
-        char right = '\xB3';
-        if (row == KEY_NAMES_TOP_ROW || row == KEY_NAMES_FOOT_ROW) {
-            left = row == KEY_NAMES_TOP_ROW ? '\xDA' : '\xC0';
-            fill = '\xC4';
-            right = row == KEY_NAMES_TOP_ROW ? '\xBF' : '\xD9';
-        }
-        moveCursor(KEY_NAMES_COLUMN, row);
-        consoleWrite(std::string_view(&left, 1));
-        for (int i = 0; i < KEY_NAMES_INSIDE; ++i) {
-            consoleWrite(std::string_view(&fill, 1));
-        }
-        consoleWrite(std::string_view(&right, 1));
-    }
+    drawLabels(EVERY_PAGE);
+    drawBox(KEY_NAMES_COLUMN, KEY_NAMES_TOP_ROW, KEY_NAMES_FOOT_ROW);
     moveCursor(KEY_NAMES_HEADING_COLUMN, KEY_NAMES_HEADING_ROW);
     consoleWrite(KEY_NAMES_HEADING);
     drawOptionPanel(page);
 }
 
 void drawOptionPanel(EditorPage page) {
+    const EditorPage shown = shownPage(page);
     setFrameColours();
+    // The frame's empty rows first, which wipe the other page, then the page's panel.
     moveCursor(1, OPTION_PANEL_ROW);
-    writeLines(page == PAGE_TOUCHPAD ? touchPadPanelText : keyBindingsPanelText, OPTION_PANEL_LINES, true);
+    for (int i = 0; i < OPTION_PANEL_LINES; ++i) {
+        consoleWrite(FRAME_EMPTY_LINE);
+        consoleWrite("\r\n");
+    }
+    moveCursor(PANEL_HEADING_COLUMN, OPTION_PANEL_ROW);
+    consoleWrite(pageHeadings[shown]);
+    drawBox(PANEL_BOX_COLUMN, OPTION_PANEL_ROW + 1,
+            static_cast<int16_t>(OPTION_PANEL_ROW + panelLines.lines[shown] - 1));
+    drawLabels(shown);
+    moveCursor(1, OPTION_PANEL_ROW + OPTION_PANEL_LINES);
 }
 
 void drawProfileFields(const Profile* profile, int16_t focus, EditorPage page) {
     FieldText scratch{};
-    const int16_t count = pageFieldCount(page);
+    const int16_t count = fieldCounts.count[shownPage(page)];
     for (int16_t field = 0; field < count; ++field) {
-        const FieldPlace place = fieldPlace(field, page);
+        const ScreenPlace place = fieldPlace(field, page);
         const char* text = profile != nullptr ? fieldText(*profile, field, page, scratch) : "";
         const bool highlighted = profile != nullptr && field == focus;
         const ProfileOption* option = optionAtFocus(field, page);

@@ -12,36 +12,48 @@
 // The program's name and version: the editor's title, and the banner's first line.
 inline constexpr char PROGRAM_TITLE[] = "Pelno Configuration Utility 1.05";
 
-// The two forms of the lower panel.
-enum EditorPage : uint8_t {
-    PAGE_KEYS = 0,
-    PAGE_TOUCHPAD = 1,
-};
-
 // Focus numbers name a profile's fields: 0 to 2 the upper fields on either page; from 3
-// on the page's own fields: the twelve key bindings (binding b is focus b + 3) or the
-// touch-pad options tap, scroll, left click, right click (3 to 6).
+// on the page's own fields, in the order of their screenOrder in the option table: the
+// twelve key bindings (binding b is focus b + 3) or the touch-pad options tap, scroll,
+// left click, right click (3 to 6).
 inline constexpr int16_t FOCUS_NONE = -1;
 inline constexpr int16_t FOCUS_NAME = 0;
 inline constexpr int16_t FOCUS_SCALE_MODE = 1;
 inline constexpr int16_t FOCUS_UPDATE_MODE = 2;
 inline constexpr int16_t FOCUS_FIRST_PAGE_FIELD = SCREEN_FIRST_PANEL_FIELD;
-inline constexpr int16_t TOUCHPAD_FIELD_COUNT = panelFieldCount(PANEL_TOUCHPAD) - FOCUS_FIRST_PAGE_FIELD;
 static_assert(FOCUS_SCALE_MODE == SCREEN_SCALE_MODE && FOCUS_UPDATE_MODE == SCREEN_UPDATE_MODE);
-static_assert(panelFieldCount(PANEL_KEYS) == FOCUS_FIRST_PAGE_FIELD + BINDING_COUNT);
 
 // The screen texts, code page 437, one entry a screen line. The frame fills rows 2 to
-// 24 from column 1; a panel fills rows 14 to 20 in place of those rows of the frame.
+// 24 from column 1.
 inline constexpr int MAIN_FRAME_LINES = 23;
-inline constexpr int OPTION_PANEL_LINES = 7;
-inline constexpr int16_t OPTION_PANEL_ROW = 14;
 extern const std::string_view mainFrameText[MAIN_FRAME_LINES];
-extern const std::string_view keyBindingsPanelText[OPTION_PANEL_LINES];
-extern const std::string_view touchPadPanelText[OPTION_PANEL_LINES];
 
-// Where binding b's field stands: three columns of four inside the key-bindings panel.
-inline constexpr int16_t keyFieldColumns[BINDING_COUNT] = {12, 12, 12, 12, 21, 21, 21, 21, 35, 35, 35, 35};
-inline constexpr int16_t keyFieldRows[BINDING_COUNT] = {16, 17, 18, 19, 16, 17, 18, 19, 16, 17, 18, 19};
+// A page's panel is drawn in place of the frame's rows from OPTION_PANEL_ROW on: its
+// heading, the top of its box, one line for each row from PANEL_FIRST_FIELD_ROW to its
+// fields' last, and the box's foot. Every page's panel is drawn in OPTION_PANEL_LINES
+// lines, the frame's empty lines below a shorter one, so that a page drawn over another
+// leaves nothing of it.
+inline constexpr int16_t OPTION_PANEL_ROW = 14;
+inline constexpr int16_t PANEL_FIRST_FIELD_ROW = OPTION_PANEL_ROW + 2;
+
+constexpr int optionPanelLines(EditorPage page) {
+    int lastRow = PANEL_FIRST_FIELD_ROW;
+    for (const ProfileOption& option : profileOptions) {
+        if (option.page == page && option.place.row > lastRow) {
+            lastRow = option.place.row;
+        }
+    }
+    return lastRow - OPTION_PANEL_ROW + 2;
+}
+
+inline constexpr int OPTION_PANEL_LINES = [] {
+    int most = 0;
+    for (int page = 0; page < PAGE_COUNT; ++page) {
+        const int lines = optionPanelLines(static_cast<EditorPage>(page));
+        most = lines > most ? lines : most;
+    }
+    return most;
+}();
 
 // The key-names panel beside the frame, columns 44 to 80 of rows 2 to 24: a box with a
 // heading and one row for each key binding, in binding order (the key-bindings panel's

@@ -23,47 +23,66 @@ struct FocusMoves {
     uint8_t right;
 };
 
-constexpr int KEYS_PAGE_FIELDS = FOCUS_FIRST_PAGE_FIELD + BINDING_COUNT;
-constexpr int TOUCHPAD_PAGE_FIELDS = FOCUS_FIRST_PAGE_FIELD + TOUCHPAD_FIELD_COUNT;
-
-// The key bindings form a grid of three columns of four; Up from the top of any column
-// goes to the update mode, the other edges stop.
-constexpr FocusMoves keysPageMoves[KEYS_PAGE_FIELDS] = {
-    {0, 1, 0, 0},                        // name
-    {0, 2, CHANGE_VALUE, CHANGE_VALUE},  // scale mode
-    {1, 3, CHANGE_VALUE, CHANGE_VALUE},  // update mode
-    {2, 4, 3, 7},                        // Pad Up
-    {3, 5, 4, 8},                        // Pad Down
-    {4, 6, 5, 9},                        // Pad Left
-    {5, 6, 6, 10},                       // Pad Right
-    {2, 8, 3, 11},                       // Button A
-    {7, 9, 4, 12},                       // Button B
-    {8, 10, 5, 13},                      // Button X
-    {9, 10, 6, 14},                      // Button Y
-    {2, 12, 7, 11},                      // Button L
-    {11, 13, 8, 12},                     // Button R
-    {12, 14, 9, 13},                     // Btn. Start
-    {13, 14, 10, 14},                    // Btn. Select
-};
-
-// One column of fields: Up and Down move one field and stop at either end; Left and
-// Right change every value but the name.
-struct ColumnMoves {
-    FocusMoves moves[TOUCHPAD_PAGE_FIELDS];
-};
-
-constexpr ColumnMoves makeColumnMoves() {
-    ColumnMoves column{};
-    for (int focus = 0; focus < TOUCHPAD_PAGE_FIELDS; ++focus) {
-        const auto up = static_cast<uint8_t>(focus > 0 ? focus - 1 : 0);
-        const auto down = static_cast<uint8_t>(focus + 1 < TOUCHPAD_PAGE_FIELDS ? focus + 1 : focus);
-        const uint8_t change = focus == FOCUS_NAME ? FOCUS_NAME : CHANGE_VALUE;
-        column.moves[focus] = FocusMoves{up, down, change, change};
+// The field of the page nearest to the one with the focus number in one direction: on
+// the rows above or below in its column (rowStep -1 or 1), or on its row to the left or
+// the right (columnStep -1 or 1); focus itself where there is none.
+constexpr uint8_t nearestField(EditorPage page, int focus, int rowStep, int columnStep) {
+    const ScreenPlace from = profileOptions[optionOnScreen(page, focus)].place;
+    auto best = static_cast<uint8_t>(focus);
+    int bestDistance = 0;
+    for (int other = FOCUS_FIRST_PAGE_FIELD; other < pageFieldCount(page); ++other) {
+        const ScreenPlace to = profileOptions[optionOnScreen(page, other)].place;
+        const bool inLine = rowStep != 0 ? to.column == from.column : to.row == from.row;
+        const int distance = rowStep != 0 ? (to.row - from.row) * rowStep : (to.column - from.column) * columnStep;
+        if (inLine && distance > 0 && (bestDistance == 0 || distance < bestDistance)) {
+            best = static_cast<uint8_t>(other);
+            bestDistance = distance;
+        }
     }
-    return column;
+    return best;
 }
 
-constexpr ColumnMoves touchPadPageMoves = makeColumnMoves();
+// The moves of every field, reckoned from where the fields stand. The name and the upper
+// fields form a column above the page's fields: Up and Down move one field, Down from
+// the last upper field to the page's first. On the page Up and Down go to the nearest
+// field above or below in the same column, Up from the top of a column to the last upper
+// field; Left and Right change a word's value and on a key binding go to the nearest
+// field on its row. An edge stops the focus.
+struct PageMoves {
+    FocusMoves moves[PAGE_COUNT][MOST_PAGE_FIELDS];
+};
+
+constexpr FocusMoves fieldMoves(EditorPage page, int focus) {
+    const int count = pageFieldCount(page);
+    const auto self = static_cast<uint8_t>(focus);
+    if (focus == FOCUS_NAME) {
+        return FocusMoves{self, static_cast<uint8_t>(focus + 1), self, self};
+    }
+    const ProfileOption& option = profileOptions[optionOnScreen(page, focus)];
+    FocusMoves moves{};
+    if (focus < FOCUS_FIRST_PAGE_FIELD) {
+        moves.up = static_cast<uint8_t>(focus - 1);
+        moves.down = focus + 1 < count ? static_cast<uint8_t>(focus + 1) : self;
+    } else {
+        moves.up = nearestField(page, focus, -1, 0);
+        moves.up = moves.up != self ? moves.up : static_cast<uint8_t>(FOCUS_FIRST_PAGE_FIELD - 1);
+        moves.down = nearestField(page, focus, 1, 0);
+    }
+    const bool word = option.kind == OPTION_WORD;
+    moves.left = word ? CHANGE_VALUE : nearestField(page, focus, 0, -1);
+    moves.right = word ? CHANGE_VALUE : nearestField(page, focus, 0, 1);
+    return moves;
+}
+
+constexpr PageMoves pageMoves = [] {
+    PageMoves all{};
+    for (int page = 0; page < PAGE_COUNT; ++page) {
+        for (int focus = 0; focus < pageFieldCount(static_cast<EditorPage>(page)); ++focus) {
+            all.moves[page][focus] = fieldMoves(static_cast<EditorPage>(page), focus);
+        }
+    }
+    return all;
+}();
 
 struct HelpRows {
     const char* upper;
@@ -87,7 +106,13 @@ struct EditorState {
     int8_t alsoBound;
 };
 
-bool onKeyField(const EditorState& state) { return state.page == PAGE_KEYS && state.focus >= FOCUS_FIRST_PAGE_FIELD; }
+// The binding whose field has the focus; nullptr on any other field.
+const ProfileOption* keyField(const EditorState& state) {
+    const ProfileOption* option = optionAtFocus(static_cast<int16_t>(state.focus), state.page);
+    return option != nullptr && option->kind == OPTION_SCAN_CODE ? option : nullptr;
+}
+
+bool onKeyField(const EditorState& state) { return keyField(state) != nullptr; }
 
 const HelpRows& helpFor(const EditorState& state) {
     if (state.focus == FOCUS_NAME) {
@@ -109,10 +134,8 @@ void drawHelp(const EditorState& state) {
 }
 
 const FocusMoves& movesFor(const EditorState& state) {
-    return state.page == PAGE_TOUCHPAD ? touchPadPageMoves.moves[state.focus] : keysPageMoves[state.focus];
+    return pageMoves.moves[state.page == PAGE_TOUCHPAD ? PAGE_TOUCHPAD : PAGE_KEYS][state.focus];
 }
-
-uint16_t bindingBit(uint16_t focus) { return static_cast<uint16_t>(1u << (focus - FOCUS_FIRST_PAGE_FIELD)); }
 
 // One step toward the start (down) or the end of the focused value's sequence, never
 // past either end. An option with a presence bit starts its sequence with "not set",
@@ -184,7 +207,7 @@ void captureBinding(EditorState& state) {
     drawField(PROMPT_COLUMN, PROMPT_UPPER_ROW, "Press Key", PROMPT_WIDTH, true);
     clearPromptLine(PROMPT_LOWER_ROW);
     const uint16_t scanCode = captureScanCode();
-    const int binding = state.focus - FOCUS_FIRST_PAGE_FIELD;
+    const int binding = keyField(state)->binding;
     setBinding(*state.profile, binding, scanCode);
     state.alsoBound = static_cast<int8_t>(bindingWithSameCode(*state.profile, binding));
 }
@@ -208,8 +231,9 @@ bool handleKey(EditorState& state, EditKey key) {
             break;
         case EDIT_DELETE:
             // Only the mark goes: the scan code's bytes stay, no longer shown or written.
-            if (onKeyField(state)) {
-                state.profile->keyMask = static_cast<uint16_t>(state.profile->keyMask & ~bindingBit(state.focus));
+            if (const ProfileOption* binding = keyField(state)) {
+                uint16_t& mask = state.profile->*binding->presenceMask;
+                mask = static_cast<uint16_t>(mask & ~binding->presenceBit);
             }
             break;
         case EDIT_UP:

@@ -35,6 +35,9 @@ constexpr const char* FILE_CHANGED_QUESTION = "Config File was changed! Overwrit
 // Finding a profile by typing the start of its name: the characters typed so far show
 // on the frame's empty row above the prompt lines while they last.
 constexpr int16_t FIND_ROW = 21;
+static_assert(OPTION_PANEL_ROW + optionPanelLines(PAGE_KEYS) <= FIND_ROW,
+              "the keys page's panel reaches the row the list shows a typed name on: give its new field a free spot "
+              "on the rows it has");
 constexpr const char* FIND_LABEL = "Find: ";
 constexpr int FIND_MAX = PROFILE_NAME_MAX;
 

@@ -468,7 +468,7 @@ def flow_out_of_memory(box):
 
 # Runs on a file close to what the heap holds: each makes one profile with <New> and
 # saves, until <New> refuses; the runs after that load the saved file again.
-LIMIT_PROFILES = 774
+LIMIT_PROFILES = 777
 LIMIT_RUNS = 12
 
 
