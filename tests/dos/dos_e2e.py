@@ -17,6 +17,7 @@ import traceback
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DosBox  # noqa: E402
+import dos_commands  # noqa: E402
 
 # The one set of expected texts and screens, which the C++ harnesses read too.
 EXPECTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "expected")
@@ -214,6 +215,7 @@ if exist PELNOCFG.TMP copy D:\MARK.TXT K_DOS2.TXT >NUL
 D:\FAKEDOS 0
 d:
 cd \
+call CMDS.BAT
 echo after>AFTER.TXT
 exit
 """
@@ -714,6 +716,7 @@ def main():
         f.write(BOM_INI)
     with open(os.path.join(d, "MARK.TXT"), "wb") as f:
         f.write(b"mark\r\n")
+    dos_commands.prepare(d, fixtures)
     floppy = os.path.join(work, "floppy.img")
     with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
         one_free_entry_floppy(floppy, f.read())
@@ -742,7 +745,7 @@ def main():
                      flow_load_error, flow_backup_is_the_file, flow_big, flow_big_in_little_memory,
                      flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_disk_full_backup, flow_disk_full_save, flow_read_only, flow_command_line,
                      flow_fat_card, flow_input_not_console, flow_held_keys, flow_video_modes,
-                     flow_critical_errors, flow_dos2):
+                     flow_critical_errors, flow_dos2, lambda box: dos_commands.flow_commands(box, check)):
             made = flow(box) or made
         box.finish(60)
     except Exception:
@@ -814,6 +817,7 @@ def main():
         check(read("OUT_DOS2.TMP") == f.read(), "on DOS 2 the file named as the backup keeps its bytes")
     check(read("OUT_DOS2.INI") == typical_saved, "on DOS 2 the file is saved")
     check(read("PELNO.INI") == open(os.path.join(d, "BIG.INI"), "rb").read(), "D:\\PELNO.INI was left alone")
+    dos_commands.check_results(d, fixtures, check)
     for failure in failures:
         print("FAILED:", failure, "\n")
     if failures:

@@ -1,0 +1,107 @@
+"""The commands for scripts in DOSBox, as a batch file runs them: each run's standard
+output redirected to a file in D:\\CMDS, its ERRORLEVEL written down by IF ERRORLEVEL,
+its standard error (which COMMAND.COM cannot redirect) read on the screen. The files are
+compared from the host once DOSBox has ended.
+
+DOSBox's shell runs only the first program of "A | B", so the profile got is redirected
+to a file and imported from standard input redirected from that file. A second program
+that holds the file open while a set runs needs two programs at once, which DOS has not:
+that case is the other builds' alone."""
+
+import os
+
+FOLDER = "CMDS"
+OTHER = b"[Pelno]\r\nLogFile=x\r\n\r\n[default]\r\nKEY_B=30\r\n\r\n"
+
+
+def _status(run):
+    # DOSBox's shell creates the target of a redirection even when the IF is false: each
+    # level that holds appends a line of its own, and the highest line found counts.
+    return "if errorlevel 1 echo L1>>%s.ST\nif errorlevel 2 echo L2>>%s.ST\n" % (run, run)
+
+
+def _run(run, arguments, redirect=""):
+    return "D:\\PELNOCFG %s%s >%s.OUT\n" % (arguments, redirect, run) + _status(run)
+
+
+# The runs whose standard error is not looked at come first; the screen is cleared for
+# the two whose message is read, and the pause holds it for the flow.
+BATCH = ("cd " + FOLDER + "\n"
+         + _run("CHECK", "--check PELNO.INI")
+         + _run("GETKEY", "--get=default.KEY_A PELNO.INI")
+         + _run("NOKEY", "--get=default.KEY_Q PELNO.INI")
+         + _run("SHOOTER", "--get=shooter PELNO.INI")
+         + _run("IMPORT", "--import=- OTHER.INI", " <SHOOTER.OUT")
+         + _run("SET", "--set=default.KEY_A=Space PELNO.INI")
+         + "if exist PELNOCFG.TMP copy PELNO.INI K_SET.TXT >NUL\n"
+         + "cls\n"
+         + _run("BAD", "--check BAD9.INI")
+         + _run("WRONG", "--set=default.KEY_A=Space --set=default.KEY_B=Spacebar WRONG.INI")
+         + "pause\ncd \\\n")
+
+BAD_LINE_9 = "pelnocfg: BAD9.INI:9: Hexandezimal Value expected or Value to large!"
+WRONG_VALUE = "pelnocfg: wrong value \"Spacebar\" for KEY_B"
+
+
+def prepare(d, fixtures):
+    """The folder the runs work in, and CMDS.BAT, which RUN.BAT calls."""
+    folder = os.path.join(d, FOLDER)
+    os.makedirs(folder)
+    sample = _sample(fixtures)
+    for name in ("PELNO.INI", "WRONG.INI"):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(sample)
+    with open(os.path.join(folder, "BAD9.INI"), "wb") as f:
+        f.write(sample.replace(b"KEY_UP=E048", b"KEY_UP=E0481", 1))
+    with open(os.path.join(folder, "OTHER.INI"), "wb") as f:
+        f.write(OTHER)
+    with open(os.path.join(d, "CMDS.BAT"), "wb") as f:
+        f.write(("@echo off\n" + BATCH).replace("\n", "\r\n").encode())
+
+
+def flow_commands(box, check):
+    # The messages of the failed check and of the wrong value, on the screen at the pause.
+    screen = box.wait_text(BAD_LINE_9, 60)
+    check(screen.find(WRONG_VALUE) is not None, "the wrong value is named on the screen", screen)
+    box.keys("space")
+
+
+def check_results(d, fixtures, check):
+    folder = os.path.join(d, FOLDER)
+
+    def read(name):
+        path = os.path.join(folder, name)
+        return open(path, "rb").read() if os.path.exists(path) else None
+
+    def level(run):
+        lines = (read(run + ".ST") or b"").split()
+        return 2 if b"L2" in lines else 1 if b"L1" in lines else 0
+
+    sample = _sample(fixtures)
+    with open(os.path.join(fixtures, "e2e", "sample_space.expected"), "rb") as f:
+        with_space = f.read()
+    start = with_space.find(b"[shooter]\r\n")
+    shooter = with_space[start:with_space.find(b"\r\n[", start) + 2]
+    cases = [
+        ("CHECK", 0, b"PELNO.INI: 3 profiles, no errors\r\n"),
+        ("BAD", 1, b""),
+        ("GETKEY", 0, b"KEY_A=1E\r\n"),
+        ("NOKEY", 2, b""),
+        ("SHOOTER", 0, shooter),
+        ("IMPORT", 0, b"added shooter\r\n"),
+        ("SET", 0, b""),
+        ("WRONG", 2, b""),
+    ]
+    for run, status, output in cases:
+        check(level(run) == status, "%s: ERRORLEVEL %d, not %d" % (run, level(run), status))
+        check(read(run + ".OUT") == output, "%s's output: %r" % (run, read(run + ".OUT")))
+    check(read("PELNO.INI") == with_space, "the set leaves the editor's bytes: %r" % read("PELNO.INI"))
+    check(read("OTHER.INI") == OTHER + shooter, "the profile got is added byte for byte: %r" % read("OTHER.INI"))
+    check(read("WRONG.INI") == sample and read("BAD9.INI") is not None, "a wrong value writes nothing")
+    left = sorted(n for n in os.listdir(folder) if n.startswith("K_") or n.upper() == "PELNOCFG.TMP")
+    check(left == [], "no backup left behind by the commands: %s" % left)
+
+
+def _sample(fixtures):
+    with open(os.path.join(fixtures, "..", "..", "examples", "pelno.ini"), "rb") as f:
+        return f.read()
