@@ -2,24 +2,11 @@
 
 #include <cstdint>
 
+#include "platform/common/utf8.h"
+
 namespace {
 
 bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
-// The bytes of the UTF-8 sequence a lead byte starts (2 to 4), or 0 for a byte that
-// starts none.
-int sequenceLength(uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
 
 // How many bytes of text the next character takes, and whether it is shown as it is
 // (false: as one "?").
@@ -33,7 +20,7 @@ int nextCharacter(const char* text, bool* asItIs) {
         *asItIs = true;
         return 1;
     }
-    const int length = sequenceLength(lead);
+    const auto length = static_cast<int>(utf8SequenceLength(lead));
     int got = 1;
     while (got < length && isContinuation(static_cast<uint8_t>(text[got]))) {
         ++got;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/common/utf8.h"
 #include "platform/hosted/cp437.h"
 #include "platform/terminal/keytable.h"
 
@@ -172,22 +173,8 @@ std::size_t decodeSs3(const uint8_t* data, std::size_t length, bool final, TermK
     return finish(key, data, 3);
 }
 
-// The length of a UTF-8 sequence from its lead byte, 0 for a byte that cannot lead one.
-std::size_t utf8Length(uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
-
 std::size_t decodeUtf8(const uint8_t* data, std::size_t length, bool final, TermKey* key) {
-    const std::size_t need = utf8Length(data[0]);
+    const std::size_t need = utf8SequenceLength(data[0]);
     if (need == 0) {
         return lone(key, data, 0xFFFD);
     }
