@@ -11,6 +11,7 @@
 
 #include "posix/e2e.h"
 #include "support/expected.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -18,10 +19,17 @@ const char* const LIST_HELP = expectedText("list_help");
 const char* const NAME_HELP = expectedText("name_help");
 const char* const KEY_HELP = expectedText("key_help");
 
-// A program run on a copy of a fixture, past the banner and the load, at the list.
+enum class Start { AtTheList, AtTheBanner };
+
+// A program run on a copy of a fixture, past the banner and the load, at the list (or
+// just started, for a scenario, which goes on from the banner itself).
 struct EditorRun {
-    explicit EditorRun(const std::string& fixture, const std::string& command = programCommand())
+    explicit EditorRun(const std::string& fixture, const std::string& command = programCommand(),
+                       Start start = Start::AtTheList)
         : session(command, prepare(dir, fixture)) {
+        if (start == Start::AtTheBanner) {
+            return;
+        }
         EXPECT_TRUE(session.waitFor(expectedText("banner_exit"))) << session.capture();
         session.sendKeys({"Enter"});
         EXPECT_TRUE(session.waitFor(expectedText("create_help"))) << session.capture();
@@ -59,24 +67,17 @@ struct EditorRun {
 };
 
 TEST_P(EndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
-    EditorRun run("e2e/typical.ini");
-    run.session.sendKeys({"Down", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
-    // Down three times to "Pad Up", Right to "Button A".
-    run.session.sendKeys({"Down", "Down", "Down", "Right", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
-    run.session.sendKeys({"a"});
-    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
-    EXPECT_NE(run.rowWith("Up   :").find("A:   1E"), std::string::npos) << run.session.capture();
-    run.session.sendKeys({"Escape"});
-    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
-    run.leave({"Enter"});
+    const Scenario& typical = scenario("typical");
+    EditorRun run(typical.fixture, programCommand(), Start::AtTheBanner);
+    TmuxScenarioPlayer player(run.session);
+    ASSERT_TRUE(playScenario(typical, player));
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
     EXPECT_NE(run.session.capture().find("Running Editor...\n\n" + std::string(expectedText("saved")) + "\n\n\n" +
                                          expectedText("press_any_key")),
               std::string::npos)
         << run.session.capture();
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
-    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.expected"));
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture(typical.saves));
     EXPECT_FALSE(run.dir.exists("pelnocfg.tmp"));
     expectSaneTerminal(run.dir);
 }

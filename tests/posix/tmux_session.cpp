@@ -107,3 +107,22 @@ std::string TmuxSession::keypadModes() const {
     std::string modes = tmux("display-message -p -t main '#{keypad_flag}#{keypad_cursor_flag}'");
     return modes.substr(0, modes.find('\n'));
 }
+
+void TmuxScenarioPlayer::pressKey(const std::string& key) {
+    // tmux names the keys as the scenarios do, but for Backspace.
+    session_.sendKeys({key == "Backspace" ? "BSpace" : key});
+}
+
+bool TmuxScenarioPlayer::waitForScreen(const std::string& /*what*/,
+                                       bool (*holds)(const std::string& screen, void* context), void* context) {
+    const auto end = std::chrono::steady_clock::now() + timeout_;
+    for (;;) {
+        if (holds(session_.capture(), context)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}

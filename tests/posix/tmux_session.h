@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scenario.h"
+
 // The rows of a session made without a size: 25, or what a test of another terminal
 // size sets for its run.
 int defaultTerminalRows();
@@ -50,6 +52,21 @@ private:
     bool waitForShown(const std::string& text, bool shown, std::chrono::milliseconds timeout) const;
     std::string tmux(const std::string& arguments) const;
     std::string socket_;
+};
+
+// Plays a scenario in a session: its keys by tmux's names, its waits on capture-pane.
+class TmuxScenarioPlayer : public ScenarioPlayer {
+public:
+    explicit TmuxScenarioPlayer(TmuxSession& session, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+        : session_(session), timeout_(timeout) {}
+    void pressKey(const std::string& key) override;
+    bool waitForScreen(const std::string& what, bool (*holds)(const std::string& screen, void* context),
+                       void* context) override;
+    std::string screenText() override { return session_.capture(); }
+
+protected:
+    TmuxSession& session_;
+    std::chrono::milliseconds timeout_;
 };
 
 // Quotes a string for sh.

@@ -17,6 +17,7 @@
 
 #include "posix/tmux_session.h"
 #include "support/expected.h"
+#include "support/scenario.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -104,10 +105,16 @@ void injectKey(const TempDir& dir, const InjectedKey& key) {
     runKeyinject(dir, key.name, std::string("d,") + key.fields + " u," + key.upFields);
 }
 
-// A program run on a copy of a fixture, past the banner and the load, at the list.
+enum class Start { AtTheList, AtTheBanner };
+
+// A program run on a copy of a fixture, past the banner and the load, at the list (or
+// just started, for a scenario, which goes on from the banner itself).
 struct WineRun {
-    explicit WineRun(const std::string& fixture, const std::string& arguments = "")
+    explicit WineRun(const std::string& fixture, const std::string& arguments = "", Start start = Start::AtTheList)
         : session(programCommand(dir, arguments), prepare(dir, fixture)) {
+        if (start == Start::AtTheBanner) {
+            return;
+        }
         EXPECT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
         // A key typed into the pane just after wine has started is sometimes lost (when
         // wine starts cold); an event put into the console is not.
@@ -146,21 +153,32 @@ struct WineRun {
     TmuxSession session;
 };
 
+// A scenario played in the program's console: Escape and Enter go in as key events
+// (wine keeps a lone Escape back, and a key typed just after wine has started is
+// sometimes lost), the other keys are typed; a wait may last as long as wine's start.
+class WineScenarioPlayer : public TmuxScenarioPlayer {
+public:
+    explicit WineScenarioPlayer(WineRun& run) : TmuxScenarioPlayer(run.session, std::chrono::seconds(60)), run_(run) {}
+    void pressKey(const std::string& key) override {
+        if (key == "Escape" || key == "Enter") {
+            run_.inject(key == "Escape" ? ESCAPE : ENTER);
+        } else {
+            TmuxScenarioPlayer::pressKey(key);
+        }
+    }
+
+private:
+    WineRun& run_;
+};
+
 TEST_F(WineEndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
-    WineRun run("e2e/typical.ini");
-    run.session.sendKeys({"Down", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
-    // Down three times to "Pad Up", Right to "Button A".
-    run.session.sendKeys({"Down", "Down", "Down", "Right", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
-    run.session.sendKeys({"a"});
-    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
-    EXPECT_NE(run.rowWith("Up   :").find("A:   1E"), std::string::npos) << run.session.capture();
-    run.inject(ESCAPE);
-    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
-    run.leave({"Enter"});
+    const Scenario& typical = scenario("typical");
+    WineRun run(typical.fixture, "", Start::AtTheBanner);
+    WineScenarioPlayer player(run);
+    ASSERT_TRUE(playScenario(typical, player));
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt")) << run.session.capture();
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
-    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.expected"));
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture(typical.saves));
     EXPECT_FALSE(run.dir.exists("pelnocfg.tmp"));
     // The run's console text stays in the console after the program has gone.
     EXPECT_NE(
