@@ -33,6 +33,7 @@ def expected_file(name):
 
 TEXTS = scenario.expected_texts()
 TYPICAL = scenario.Scenario("typical", TEXTS)
+NEW_PROFILE = scenario.Scenario("new_profile", TEXTS)
 TITLE = TEXTS["title"]
 LIST_HELP = TEXTS["list_help"]
 CREATE_HELP = TEXTS["create_help"]
@@ -85,6 +86,12 @@ PELNOCFG
 if errorlevel 1 copy MARK.TXT L3.TXT >NUL
 if exist PELNOCFG.TMP copy MARK.TXT K3.TXT >NUL
 copy PELNO.INI OUT_DS.INI >NUL
+copy TYPICAL.INI PELNO.INI >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L18.TXT >NUL
+if exist PELNOCFG.TMP copy MARK.TXT K18.TXT >NUL
+copy PELNO.INI OUT_NEW.INI >NUL
+copy TYPICAL.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L4.TXT >NUL
 PELNOCFG -win32
@@ -262,6 +269,9 @@ class Player:
     def press(self, key):
         self.box.keys(self.NAMES.get(key, key))
 
+    def type(self, text):
+        self.box.type(text)
+
     def press_captured(self, key):
         self.press(key)
 
@@ -283,6 +293,11 @@ class Player:
 def flow_typical(box):
     fresh_banner(box)
     scenario.play(TYPICAL, Player(box))
+
+
+def flow_new_profile(box):
+    fresh_banner(box)
+    scenario.play(NEW_PROFILE, Player(box))
 
 
 def flow_dont_save(box):
@@ -676,6 +691,8 @@ def main():
         os.makedirs(path)
     for name in ("PELNOCFG.COM", "GLYPHS.COM", "SETMODE.COM", "DOSSTATE.COM", "FAKEDOS.COM"):
         shutil.copy(os.path.join(build, name), d)
+    # The batch runs both scenarios on TYPICAL.INI.
+    check(NEW_PROFILE.fixture == TYPICAL.fixture, "the new profile's scenario starts from the typical file")
     shutil.copy(os.path.join(fixtures, TYPICAL.fixture), os.path.join(d, "TYPICAL.INI"))
     shutil.copy(os.path.join(fixtures, "e2e", "typical.ini"), os.path.join(safe, "PELNO.INI"))
     shutil.copy(os.path.join(fixtures, "reader", "error_on_line7.ini"), os.path.join(d, "ERROR7.INI"))
@@ -713,7 +730,7 @@ def main():
         box.wait_for(lambda s: _learned(box))
         box.keys("space")
         made = 0
-        for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32, flow_sample,
+        for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_new_profile, flow_captures, flow_captures_win32, flow_sample,
                      flow_load_error, flow_backup_is_the_file, flow_big, flow_big_in_little_memory,
                      flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_disk_full_backup, flow_disk_full_save, flow_read_only, flow_command_line,
                      flow_fat_card, flow_input_not_console, flow_held_keys, flow_video_modes,
@@ -732,6 +749,8 @@ def main():
         check(read("OUT_TYP.INI") == f.read(), "the saved file is the normalised form byte for byte")
     with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
         check(read("OUT_DS.INI") == f.read(), "Don't Save leaves the file as it was")
+    with open(os.path.join(fixtures, NEW_PROFILE.saves), "rb") as f:
+        check(read("OUT_NEW.INI") == f.read(), "the new profile is saved after the others")
     sample = read("OUT_SMP.INI") or b""
     shooter = section_lines(sample, b"[shooter]") or b""
     copy = shooter.replace(b"KEY_B=1D\r\n", b"KEY_B=39\r\n")

@@ -83,25 +83,13 @@ TEST_P(EndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
 }
 
 TEST_P(EndToEnd, ANewProfileTypedInCapitalsWithABackspaceIsStoredInSmallLettersWithZoomAnd30Fps) {
-    EditorRun run("e2e/typical.ini");
-    run.session.sendKeys({"Enter"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("profile_name"))) << run.session.capture();
+    const Scenario& newProfile = scenario("new_profile");
+    EditorRun run(newProfile.fixture, programCommand(), Start::AtTheBanner);
     // Backspace as the terminal sends it (127) takes back the last character.
-    run.session.typeText("Game1x");
-    run.session.sendKeys({"BSpace", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
-    EXPECT_NE(run.rowWith("Name:").find("Name:       game1"), std::string::npos) << run.session.capture();
-    EXPECT_NE(run.rowWith("Scale  Mode:").find("Scale  Mode:  Zoom"), std::string::npos);
-    EXPECT_NE(run.rowWith("Update Mode:").find("Update Mode:  30FPS"), std::string::npos);
-    run.session.sendKeys({"Escape"});
-    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
-    EXPECT_NE(run.rowWith("game1").find("game1"), std::string::npos);
-    run.leave({"Enter"});
-    EXPECT_NE(run.dir.read("pelno.ini")
-                  .find("[Game]\r\nKEY_B=1D\r\n\r\n[game1]\r\nScreenScale=Zoom\r\n"
-                        "ScreenUpdate=30FPS\r\n\r\n"),
-              std::string::npos)
-        << run.dir.read("pelno.ini");
+    TmuxScenarioPlayer player(run.session);
+    ASSERT_TRUE(playScenario(newProfile, player));
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture(newProfile.saves));
 }
 
 TEST_P(EndToEnd, CapturedKeysBecomeBindingsAndDoNotActOnTheScreen) {

@@ -60,6 +60,7 @@ public:
     explicit TmuxScenarioPlayer(TmuxSession& session, std::chrono::milliseconds timeout = std::chrono::seconds(10))
         : session_(session), timeout_(timeout) {}
     void pressKey(const std::string& key) override;
+    void typeText(const std::string& text) override { session_.typeText(text); }
     bool waitForScreen(const std::string& what, bool (*holds)(const std::string& screen, void* context),
                        void* context) override;
     std::string screenText() override { return session_.capture(); }

@@ -51,8 +51,8 @@ Scenario readScenario(const std::string& name) {
     if (!in) {
         unreadable(name, 0, "no file " + (scenarioDir() / (name + ".txt")).string());
     }
-    const std::map<std::string, std::size_t> counts = {{"keys", 1}, {"capture", 1}, {"wait", 1}, {"row", 2},
-                                                       {"look", 3}, {"fixture", 1}, {"saves", 1}};
+    const std::map<std::string, std::size_t> counts = {{"keys", 1}, {"type", 1}, {"capture", 1}, {"wait", 1},
+                                                       {"row", 2},  {"look", 3}, {"fixture", 1}, {"saves", 1}};
     Scenario played{name, "", "", {}};
     int lineNumber = 0;
     for (std::string line; std::getline(in, line);) {
@@ -129,6 +129,8 @@ bool playScenario(const Scenario& played, ScenarioPlayer& player) {
             for (const std::string& key : step.words) {
                 player.pressKey(key);
             }
+        } else if (step.verb == "type") {
+            player.typeText(step.words[0]);
         } else if (step.verb == "capture") {
             player.pressCapturedKey(step.words[0]);
         } else if (step.verb == "wait") {

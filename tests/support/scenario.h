@@ -31,6 +31,8 @@ class ScenarioPlayer {
 public:
     virtual ~ScenarioPlayer() = default;
     virtual void pressKey(const std::string& key) = 0;
+    // Letters (capitals with Shift) and digits.
+    virtual void typeText(const std::string& text) = 0;
     // The key at the capture prompt; by default pressed as any other.
     virtual void pressCapturedKey(const std::string& key) { pressKey(key); }
     // Polls until holds(screen lines) is true; false after the harness's timeout.

@@ -5,7 +5,7 @@ written once, and a player that turns them into one harness's keys and screen re
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-COUNTS = {"keys": None, "capture": 1, "wait": 1, "row": 2, "look": 3, "fixture": 1, "saves": 1}
+COUNTS = {"keys": None, "type": 1, "capture": 1, "wait": 1, "row": 2, "look": 3, "fixture": 1, "saves": 1}
 
 
 def expected_texts():
@@ -72,7 +72,7 @@ def _words(line):
 
 
 def play(scenario, player):
-    """Plays every step through player, which has press(key), press_captured(key),
+    """Plays every step through player, which has press(key), type(text), press_captured(key),
     wait_for(test) (test takes the screen's text; answers the screen or raises),
     attribute_near(text, offset) (None when it cannot see colours) and check(condition,
     what, screen)."""
@@ -81,6 +81,8 @@ def play(scenario, player):
         if verb == "keys":
             for key in words:
                 player.press(key)
+        elif verb == "type":
+            player.type(words[0])
         elif verb == "capture":
             player.press_captured(words[0])
         elif verb == "wait":

@@ -5,6 +5,7 @@
 #include <linux/kd.h>
 #include <signal.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -267,6 +268,16 @@ public:
         const auto named = names.find(key);
         vm_.sendKey(named != names.end() ? named->second : key);
     }
+    void typeText(const std::string& text) override {
+        for (const char c : text) {
+            const auto letter = static_cast<unsigned char>(c);
+            if (std::isupper(letter) != 0) {
+                vm_.sendKeyWith("shift", std::string(1, static_cast<char>(std::tolower(letter))));
+            } else {
+                vm_.sendKey(std::string(1, c));
+            }
+        }
+    }
     void pressCapturedKey(const std::string& key) override {
         ASSERT_TRUE(vm_.waitForKeyboardMode(K_RAW)) << "mode " << vm_.modes().keyboardMode;
         pressKey(key);
@@ -314,6 +325,19 @@ TEST_F(LinuxConsole, TheTypicalRunBindsButtonAByAKeyPressAndSaves) {
     EXPECT_EQ(saved, readFixture(typical.saves));
     std::string backup;
     EXPECT_FALSE(vm->get(dir + "/pelnocfg.tmp", &backup));
+    expectConsoleAsBefore(K_UNICODE);
+}
+
+// A name typed on the console's keyboard, capitals with Shift, one taken back.
+TEST_F(LinuxConsole, ANewProfileTypedOnTheKeyboardIsStoredInSmallLetters) {
+    const Scenario& newProfile = scenario("new_profile");
+    const std::string dir = start(newProfile.fixture);
+    ConsoleScenarioPlayer player(*vm, K_UNICODE);
+    ASSERT_TRUE(playScenario(newProfile, player));
+    EXPECT_EQ(vm->waitForExit(), "exit=0");
+    std::string saved;
+    ASSERT_TRUE(vm->get(dir + "/pelno.ini", &saved));
+    EXPECT_EQ(saved, readFixture(newProfile.saves));
     expectConsoleAsBefore(K_UNICODE);
 }
 

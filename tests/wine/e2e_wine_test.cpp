@@ -189,25 +189,12 @@ TEST_F(WineEndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
 }
 
 TEST_F(WineEndToEnd, ANewProfileTypedInCapitalsIsStoredInSmallLettersWithZoomAnd30Fps) {
-    WineRun run("e2e/typical.ini");
-    run.session.sendKeys({"Enter"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("profile_name"))) << run.session.capture();
-    run.session.typeText("Game1");
-    run.session.sendKeys({"BSpace"});
-    run.session.typeText("1");
-    run.session.sendKeys({"Enter"});
-    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
-    EXPECT_NE(run.rowWith("Name:").find("Name:       game1"), std::string::npos) << run.session.capture();
-    EXPECT_NE(run.rowWith("Scale  Mode:").find("Scale  Mode:  Zoom"), std::string::npos);
-    EXPECT_NE(run.rowWith("Update Mode:").find("Update Mode:  30FPS"), std::string::npos);
-    run.inject(ESCAPE);
-    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
-    run.leave({"Enter"});
-    EXPECT_NE(run.dir.read("pelno.ini")
-                  .find("[Game]\r\nKEY_B=1D\r\n\r\n[game1]\r\nScreenScale=Zoom\r\n"
-                        "ScreenUpdate=30FPS\r\n\r\n"),
-              std::string::npos)
-        << run.dir.read("pelno.ini");
+    const Scenario& newProfile = scenario("new_profile");
+    WineRun run(newProfile.fixture, "", Start::AtTheBanner);
+    WineScenarioPlayer player(run);
+    ASSERT_TRUE(playScenario(newProfile, player));
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt")) << run.session.capture();
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture(newProfile.saves));
 }
 
 // The sample file the release ships, beside the fixtures.
