@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "config/configplace.h"
 #include "config/configuration.h"
 #include "config/loadfile.h"
-#include "config/configplace.h"
 #include "config/writer.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"
