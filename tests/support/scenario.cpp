@@ -64,6 +64,7 @@ Scenario readScenario(const std::string& name) {
         const std::string verb = read.front().text;
         read.erase(read.begin());
         std::vector<std::string> words;
+        words.reserve(read.size());
         for (const Word& word : read) {
             // A wait's word not in quotes is the name of an expected text.
             words.push_back(verb == "wait" && !word.quoted ? std::string(expectedText(word.text)) : word.text);
