@@ -34,6 +34,7 @@ def expected_file(name):
 TEXTS = scenario.expected_texts()
 TYPICAL = scenario.Scenario("typical", TEXTS)
 NEW_PROFILE = scenario.Scenario("new_profile", TEXTS)
+CONTROL_KEYS = scenario.Scenario("control_keys", TEXTS)
 TITLE = TEXTS["title"]
 LIST_HELP = TEXTS["list_help"]
 CREATE_HELP = TEXTS["create_help"]
@@ -91,6 +92,10 @@ PELNOCFG
 if errorlevel 1 copy MARK.TXT L18.TXT >NUL
 if exist PELNOCFG.TMP copy MARK.TXT K18.TXT >NUL
 copy PELNO.INI OUT_NEW.INI >NUL
+copy TYPICAL.INI PELNO.INI >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L19.TXT >NUL
+if exist PELNOCFG.TMP copy MARK.TXT K19.TXT >NUL
 copy TYPICAL.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L4.TXT >NUL
@@ -261,7 +266,8 @@ class Player:
     """Plays a scenario in DOSBox: its keys by their X names, the screen as read from the
     window, a cell's attribute from its two colours."""
 
-    NAMES = {"Enter": "Return", "Backspace": "BackSpace"}
+    NAMES = {"Enter": "Return", "Backspace": "BackSpace", "Ctrl-C": "ctrl+c", "Ctrl-Z": "ctrl+z",
+             "Ctrl-\\": "ctrl+backslash"}
 
     def __init__(self, box):
         self.box = box
@@ -298,6 +304,11 @@ def flow_typical(box):
 def flow_new_profile(box):
     fresh_banner(box)
     scenario.play(NEW_PROFILE, Player(box))
+
+
+def flow_control_keys(box):
+    fresh_banner(box)
+    scenario.play(CONTROL_KEYS, Player(box))
 
 
 def flow_dont_save(box):
@@ -691,8 +702,8 @@ def main():
         os.makedirs(path)
     for name in ("PELNOCFG.COM", "GLYPHS.COM", "SETMODE.COM", "DOSSTATE.COM", "FAKEDOS.COM"):
         shutil.copy(os.path.join(build, name), d)
-    # The batch runs both scenarios on TYPICAL.INI.
-    check(NEW_PROFILE.fixture == TYPICAL.fixture, "the new profile's scenario starts from the typical file")
+    # The batch runs the scenarios on TYPICAL.INI.
+    check(NEW_PROFILE.fixture == TYPICAL.fixture == CONTROL_KEYS.fixture, "the scenarios start from the typical file")
     shutil.copy(os.path.join(fixtures, TYPICAL.fixture), os.path.join(d, "TYPICAL.INI"))
     shutil.copy(os.path.join(fixtures, "e2e", "typical.ini"), os.path.join(safe, "PELNO.INI"))
     shutil.copy(os.path.join(fixtures, "reader", "error_on_line7.ini"), os.path.join(d, "ERROR7.INI"))
@@ -730,7 +741,8 @@ def main():
         box.wait_for(lambda s: _learned(box))
         box.keys("space")
         made = 0
-        for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_new_profile, flow_captures, flow_captures_win32, flow_sample,
+        for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_new_profile, flow_control_keys,
+                     flow_captures, flow_captures_win32, flow_sample,
                      flow_load_error, flow_backup_is_the_file, flow_big, flow_big_in_little_memory,
                      flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_disk_full_backup, flow_disk_full_save, flow_read_only, flow_command_line,
                      flow_fat_card, flow_input_not_console, flow_held_keys, flow_video_modes,

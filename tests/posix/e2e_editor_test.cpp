@@ -140,12 +140,10 @@ TEST_P(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTh
 }
 
 TEST_P(EndToEnd, ControlCIsLeftInTheExitQuestionNotASignal) {
-    EditorRun run("e2e/typical.ini");
-    run.session.sendKeys({"Escape"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.session.capture();
-    run.session.sendKeys({"Right", "C-c", "C-z", "C-\\", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("saved"))) << run.session.capture();
-    run.session.sendKeys({"Enter"});
+    const Scenario& controlKeys = scenario("control_keys");
+    EditorRun run(controlKeys.fixture, programCommand(), Start::AtTheBanner);
+    TmuxScenarioPlayer player(run.session);
+    ASSERT_TRUE(playScenario(controlKeys, player));
     ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
 }

@@ -109,8 +109,12 @@ std::string TmuxSession::keypadModes() const {
 }
 
 void TmuxScenarioPlayer::pressKey(const std::string& key) {
-    // tmux names the keys as the scenarios do, but for Backspace.
-    session_.sendKeys({key == "Backspace" ? "BSpace" : key});
+    // tmux names the keys as the scenarios do, but for Backspace and the Ctrl keys.
+    if (key.rfind("Ctrl-", 0) == 0) {
+        session_.sendKeys({"C-" + key.substr(5)});
+    } else {
+        session_.sendKeys({key == "Backspace" ? "BSpace" : key});
+    }
 }
 
 bool TmuxScenarioPlayer::waitForScreen(const std::string& /*what*/,

@@ -26,7 +26,8 @@ struct Scenario {
 const Scenario& scenario(std::string_view name);
 
 // What a harness does for the steps: keys are given by the scenario's names (Enter,
-// Escape, Up, Down, Left, Right, Delete, Backspace, or one character).
+// Escape, Up, Down, Left, Right, Delete, Backspace, Ctrl-C, Ctrl-Z, Ctrl-\, or one
+// character).
 class ScenarioPlayer {
 public:
     virtual ~ScenarioPlayer() = default;

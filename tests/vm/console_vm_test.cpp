@@ -265,6 +265,12 @@ public:
         static const std::map<std::string, std::string> names = {
             {"Enter", "ret"}, {"Escape", "esc"},  {"Up", "up"},         {"Down", "down"},
             {"Left", "left"}, {"Right", "right"}, {"Delete", "delete"}, {"Backspace", "backspace"}};
+        static const std::map<std::string, std::string> withControl = {
+            {"Ctrl-C", "c"}, {"Ctrl-Z", "z"}, {"Ctrl-\\", "backslash"}};
+        if (const auto control = withControl.find(key); control != withControl.end()) {
+            vm_.sendKeyWith("ctrl", control->second);
+            return;
+        }
         const auto named = names.find(key);
         vm_.sendKey(named != names.end() ? named->second : key);
     }
@@ -338,6 +344,15 @@ TEST_F(LinuxConsole, ANewProfileTypedOnTheKeyboardIsStoredInSmallLetters) {
     std::string saved;
     ASSERT_TRUE(vm->get(dir + "/pelno.ini", &saved));
     EXPECT_EQ(saved, readFixture(newProfile.saves));
+    expectConsoleAsBefore(K_UNICODE);
+}
+
+// Ctrl-C, Ctrl-Z and Ctrl-\ on the console's keyboard are keys, not signals.
+TEST_F(LinuxConsole, ControlKeysAtTheExitQuestionAreKeysNotSignals) {
+    start(scenario("control_keys").fixture);
+    ConsoleScenarioPlayer player(*vm, K_UNICODE);
+    ASSERT_TRUE(playScenario(scenario("control_keys"), player));
+    EXPECT_EQ(vm->waitForExit(), "exit=0");
     expectConsoleAsBefore(K_UNICODE);
 }
 

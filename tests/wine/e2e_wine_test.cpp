@@ -153,15 +153,16 @@ struct WineRun {
     TmuxSession session;
 };
 
-// A scenario played in the program's console: Escape and Enter go in as key events
-// (wine keeps a lone Escape back, and a key typed just after wine has started is
-// sometimes lost), the other keys are typed; a wait may last as long as wine's start.
+// A scenario played in the program's console: Escape, Enter and Ctrl-C go in as key
+// events (wine keeps a lone Escape back, a key typed just after wine has started is
+// sometimes lost, and the terminal's Ctrl-C would be wine's to handle), the other keys
+// are typed; a wait may last as long as wine's start.
 class WineScenarioPlayer : public TmuxScenarioPlayer {
 public:
     explicit WineScenarioPlayer(WineRun& run) : TmuxScenarioPlayer(run.session, std::chrono::seconds(60)), run_(run) {}
     void pressKey(const std::string& key) override {
-        if (key == "Escape" || key == "Enter") {
-            run_.inject(key == "Escape" ? ESCAPE : ENTER);
+        if (key == "Escape" || key == "Enter" || key == "Ctrl-C") {
+            run_.inject(key == "Escape" ? ESCAPE : key == "Enter" ? ENTER : CONTROL_C);
         } else {
             TmuxScenarioPlayer::pressKey(key);
         }
@@ -278,15 +279,11 @@ TEST_F(WineEndToEnd, CapturesCarryTheKeyboardsOwnCodes) {
 // wine's terminal console stops reading the terminal after a Ctrl-C typed there, so
 // Ctrl-C comes as the key event Windows gives.
 TEST_F(WineEndToEnd, ControlCIsAKeyInTheExitQuestion) {
-    WineRun run("e2e/typical.ini");
-    run.inject(ESCAPE);
-    ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.session.capture();
-    run.session.sendKeys({"Right"});
-    run.inject(CONTROL_C);
-    run.session.sendKeys({"C-z", "C-\\", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("saved"))) << run.session.capture();
-    run.session.sendKeys({"Enter"});
-    ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
+    const Scenario& controlKeys = scenario("control_keys");
+    WineRun run(controlKeys.fixture, "", Start::AtTheBanner);
+    WineScenarioPlayer player(run);
+    ASSERT_TRUE(playScenario(controlKeys, player));
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt")) << run.session.capture();
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
 }
 
