@@ -588,10 +588,10 @@ TEST_F(WineEndToEnd, ControlCAtTheSizeNoticeLeavesWithoutSaving) {
     run.session.sendKeys({"Down"});
     run.inject(InjectedKey{"Delete", "2e,53,0,100", "2e,53,0,100"});  // a change that must not be saved
     run.resizeConsole(30, 20);
-    ASSERT_TRUE(run.session.waitFor("Ctrl-C")) << run.session.capture();
-    EXPECT_NE(run.session.capture().find("pelnocfg needs a console\nwindow of at least 80x23\ncharacters; this one is "
-                                         "30x20.\nPlease make it larger, or\npress Ctrl-C to leave without\nsaving.\n"),
-              std::string::npos)
+    // The notice is waited for whole: the pane may show it half repainted at first.
+    EXPECT_TRUE(
+        run.session.waitFor("pelnocfg needs a console\nwindow of at least 80x23\ncharacters; this one is "
+                            "30x20.\nPlease make it larger, or\npress Ctrl-C to leave without\nsaving.\n"))
         << run.session.capture();
     run.inject(CONTROL_C);
     ASSERT_TRUE(waitForFile(run.dir, "status.txt")) << run.session.capture();
