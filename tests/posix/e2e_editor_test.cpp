@@ -38,16 +38,7 @@ struct EditorRun {
         dir.write("pelno.ini", readFixture(fixture));
         return dir.path().string();
     }
-    // The row of the screen that holds text, or "" when none does.
-    std::string rowWith(const std::string& text) const {
-        const std::string screen = session.capture();
-        const std::size_t at = screen.find(text);
-        if (at == std::string::npos) {
-            return "";
-        }
-        const std::size_t start = screen.rfind('\n', at) + 1;
-        return screen.substr(start, screen.find('\n', at) - start);
-    }
+    std::string rowWith(const std::string& text) const { return session.rowWith(text); }
     // Escape in the list, then one of the exit question's answers by its key presses.
     void leave(const std::vector<std::string>& answer) {
         session.sendKeys({"Escape"});

@@ -81,6 +81,16 @@ std::string TmuxSession::capture(bool withColours) const {
     return tmux(std::string("capture-pane -p -t main") + (withColours ? " -e" : ""));
 }
 
+std::string TmuxSession::rowWith(const std::string& text) const {
+    const std::string screen = capture();
+    const std::size_t at = screen.find(text);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const std::size_t start = screen.rfind('\n', at) + 1;
+    return screen.substr(start, screen.find('\n', at) - start);
+}
+
 bool TmuxSession::waitForShown(const std::string& text, bool shown, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {

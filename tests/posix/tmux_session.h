@@ -31,6 +31,8 @@ public:
     void paste(const std::string& text);
     // The visible screen as text, one line per row; with colours as escape sequences.
     std::string capture(bool withColours = false) const;
+    // The row of the screen that holds text, or "" when none does.
+    std::string rowWith(const std::string& text) const;
     // Polls the screen until it contains text; answers false after the timeout.
     bool waitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
         return waitForShown(text, true, timeout);

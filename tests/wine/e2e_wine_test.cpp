@@ -44,16 +44,6 @@ constexpr InjectedKey F12{"F12", "7b,58,0,0", "7b,58,0,0"};
 constexpr InjectedKey PAUSE{"Pause", "13,45,0,0", "13,45,0,0"};
 constexpr InjectedKey PRINT_SCREEN{"Print Screen", "2c,37,0,100", "2c,37,0,100"};
 
-bool waitForFile(const TempDir& dir, const std::string& name) {
-    for (int i = 0; i < 1000; ++i) {
-        if (dir.exists(name) && dir.read(name).find('\n') != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 // Waits until the pane's title is title (the console sends it to the terminal when it
 // changes).
 bool waitForTitle(const TmuxSession& session, const std::string& title) {
@@ -130,15 +120,7 @@ struct WineRun {
     void resizeConsole(int columns, int rows) const {
         runKeyinject(dir, "a resize", "size," + std::to_string(columns) + "," + std::to_string(rows));
     }
-    std::string rowWith(const std::string& text) const {
-        const std::string screen = session.capture();
-        const std::size_t at = screen.find(text);
-        if (at == std::string::npos) {
-            return "";
-        }
-        const std::size_t start = screen.rfind('\n', at) + 1;
-        return screen.substr(start, screen.find('\n', at) - start);
-    }
+    std::string rowWith(const std::string& text) const { return session.rowWith(text); }
     // Escape in the list, then the exit question's answer by its key presses.
     void leave(const std::vector<std::string>& answer) {
         inject(ESCAPE);
