@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "vt_screen.h"
+#include "support/vt_screen.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string>
 
-#include "vt_screen.h"
+#include "support/vt_screen.h"
 
 // The lengths of a terminal's control strings, read from terminfo.
 struct BoundTerminal {

@@ -21,7 +21,7 @@
 #include "bench_files.h"
 #include "paint_bound.h"
 #include "pty_session.h"
-#include "vt_screen.h"
+#include "support/vt_screen.h"
 
 namespace {
 

@@ -15,12 +15,16 @@ import time
 import traceback
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from dosbox import DosBox  # noqa: E402
 import dos_commands  # noqa: E402
+import scenario  # noqa: E402
 
-# The one set of expected texts and screens, which the C++ harnesses read too.
-EXPECTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "expected")
+# The one set of expected texts and screens, and the runs every harness plays, which the
+# C++ harnesses read too.
+EXPECTED = os.path.join(HERE, "..", "support", "expected")
 
 
 def expected_file(name):
@@ -28,17 +32,10 @@ def expected_file(name):
         return f.read()
 
 
-def expected_texts():
-    """texts.txt: a name, spaces, then the text to the end of the line."""
-    texts = {}
-    for line in expected_file("texts.txt").splitlines():
-        if line and not line.startswith("#"):
-            name, text = line.split(" ", 1)
-            texts[name] = text.lstrip(" ")
-    return texts
-
-
-TEXTS = expected_texts()
+TEXTS = scenario.expected_texts()
+TYPICAL = scenario.Scenario("typical", TEXTS)
+NEW_PROFILE = scenario.Scenario("new_profile", TEXTS)
+CONTROL_KEYS = scenario.Scenario("control_keys", TEXTS)
 TITLE = TEXTS["title"]
 LIST_HELP = TEXTS["list_help"]
 CREATE_HELP = TEXTS["create_help"]
@@ -91,6 +88,16 @@ PELNOCFG
 if errorlevel 1 copy MARK.TXT L3.TXT >NUL
 if exist PELNOCFG.TMP copy MARK.TXT K3.TXT >NUL
 copy PELNO.INI OUT_DS.INI >NUL
+copy TYPICAL.INI PELNO.INI >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L18.TXT >NUL
+if exist PELNOCFG.TMP copy MARK.TXT K18.TXT >NUL
+copy PELNO.INI OUT_NEW.INI >NUL
+copy TYPICAL.INI PELNO.INI >NUL
+PELNOCFG
+if errorlevel 1 copy MARK.TXT L19.TXT >NUL
+if exist PELNOCFG.TMP copy MARK.TXT K19.TXT >NUL
+copy TYPICAL.INI PELNO.INI >NUL
 PELNOCFG
 if errorlevel 1 copy MARK.TXT L4.TXT >NUL
 PELNOCFG -win32
@@ -267,26 +274,53 @@ def flow_banner_and_escape(box):
     box.keys("Return")
 
 
+class Player:
+    """Plays a scenario in DOSBox: its keys by their X names, the screen as read from the
+    window, a cell's attribute from its two colours."""
+
+    NAMES = {"Enter": "Return", "Backspace": "BackSpace", "Ctrl-C": "ctrl+c", "Ctrl-Z": "ctrl+z",
+             "Ctrl-\\": "ctrl+backslash"}
+
+    def __init__(self, box):
+        self.box = box
+
+    def press(self, key):
+        self.box.keys(self.NAMES.get(key, key))
+
+    def type(self, text):
+        self.box.type(text)
+
+    def press_captured(self, key):
+        self.press(key)
+
+    def wait_for(self, test):
+        return self.box.wait_for(lambda s: test(s.text()))
+
+    def attribute_near(self, text, offset):
+        screen = self.box.screen()
+        at = screen.find(text)
+        if at is None:
+            return None
+        fg, bg = screen.colours(at[0] + offset, at[1])
+        return fg + 16 * bg
+
+    def check(self, condition, what):
+        check(condition, what, self.box.screen())
+
+
 def flow_typical(box):
     fresh_banner(box)
-    to_list(box)
-    box.keys("Down", "Return")
-    box.wait_text(NAME_HELP)
-    box.keys("Down", "Down", "Down", "Right", "Return")
-    box.wait_text(TEXTS["press_key"])
-    box.keys("a")
-    screen = box.wait_text(KEY_HELP)
-    row = screen.find("Up   :")
-    check(row is not None and "A:   1E" in screen.row(row[1]), "Button A shows 1E", screen)
-    # The highlighted field is white on cyan.
-    at = screen.find("A:   1E")
-    check(at is not None and screen.colours(at[0] + 5, at[1]) == (15, 3), "the field is highlighted", screen)
-    box.keys("Escape")
-    box.wait_text(LIST_HELP)
-    # Ctrl-Break and Ctrl-C do not end the program: Ctrl-C is the character 3, which moves
-    # the choice left like the Left arrow, and Ctrl-Break is an extended key of no use.
-    screen = leave(box, ["Right", "ctrl+Pause", "ctrl+c", "Return"])
-    check(screen.find(TEXTS["saved"]) is not None, "the save says OK", screen)
+    scenario.play(TYPICAL, Player(box))
+
+
+def flow_new_profile(box):
+    fresh_banner(box)
+    scenario.play(NEW_PROFILE, Player(box))
+
+
+def flow_control_keys(box):
+    fresh_banner(box)
+    scenario.play(CONTROL_KEYS, Player(box))
 
 
 def flow_dont_save(box):
@@ -310,7 +344,11 @@ def flow_dont_save(box):
     check(screen.find("Name:       gamx") is not None, "the new profile is named gamx", screen)
     box.keys("Escape")
     box.wait_text(LIST_HELP)
-    screen = leave(box, ["Right", "Return"])
+    # Ctrl-Break and Ctrl-C do not end the program: Ctrl-C is the character 3, which moves
+    # the choice left like the Left arrow (back to Save, and Right again to Don't Save:
+    # without it the run would not end here but at Cancel), and Ctrl-Break is an extended
+    # key of no use.
+    screen = leave(box, ["Right", "ctrl+Pause", "ctrl+c", "Right", "Return"])
     check(screen.find("Saving") is None, "Don't Save writes nothing", screen)
 
 
@@ -701,7 +739,9 @@ def main():
         os.makedirs(path)
     for name in ("PELNOCFG.COM", "GLYPHS.COM", "SETMODE.COM", "DOSSTATE.COM", "FAKEDOS.COM"):
         shutil.copy(os.path.join(build, name), d)
-    shutil.copy(os.path.join(fixtures, "e2e", "typical.ini"), os.path.join(d, "TYPICAL.INI"))
+    # The batch runs the scenarios on TYPICAL.INI.
+    check(NEW_PROFILE.fixture == TYPICAL.fixture == CONTROL_KEYS.fixture, "the scenarios start from the typical file")
+    shutil.copy(os.path.join(fixtures, TYPICAL.fixture), os.path.join(d, "TYPICAL.INI"))
     shutil.copy(os.path.join(fixtures, "e2e", "typical.ini"), os.path.join(safe, "PELNO.INI"))
     shutil.copy(os.path.join(fixtures, "reader", "error_on_line7.ini"), os.path.join(d, "ERROR7.INI"))
     shutil.copy(os.path.join(fixtures, "..", "..", "examples", "pelno.ini"), os.path.join(d, "SAMPLE.INI"))
@@ -741,7 +781,8 @@ def main():
         box.wait_for(lambda s: _learned(box))
         box.keys("space")
         made = 0
-        for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_captures, flow_captures_win32, flow_sample, flow_not_found,
+        for flow in (flow_banner_and_escape, flow_typical, flow_dont_save, flow_new_profile, flow_control_keys,
+                     flow_captures, flow_captures_win32, flow_sample, flow_not_found,
                      flow_load_error, flow_backup_is_the_file, flow_big, flow_big_in_little_memory,
                      flow_out_of_memory, flow_limit, flow_one_free_entry, flow_directory_full, flow_disk_full_backup, flow_disk_full_save, flow_read_only, flow_command_line,
                      flow_fat_card, flow_input_not_console, flow_held_keys, flow_video_modes,
@@ -756,10 +797,12 @@ def main():
         path = os.path.join(d, name)
         return open(path, "rb").read() if os.path.exists(path) else None
 
-    with open(os.path.join(fixtures, "e2e", "typical.expected"), "rb") as f:
+    with open(os.path.join(fixtures, TYPICAL.saves), "rb") as f:
         check(read("OUT_TYP.INI") == f.read(), "the saved file is the normalised form byte for byte")
     with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
         check(read("OUT_DS.INI") == f.read(), "Don't Save leaves the file as it was")
+    with open(os.path.join(fixtures, NEW_PROFILE.saves), "rb") as f:
+        check(read("OUT_NEW.INI") == f.read(), "the new profile is saved after the others")
     sample = read("OUT_SMP.INI") or b""
     shooter = section_lines(sample, b"[shooter]") or b""
     copy = shooter.replace(b"KEY_B=1D\r\n", b"KEY_B=39\r\n")
@@ -811,7 +854,7 @@ def main():
     check(state("ABORT1.TXT").startswith("MODE 01 ") and state("ABORT2.TXT") == state("ABORT1.TXT"),
           "the mode and vectors are back after DOS ended the program: %r, then %r"
           % (state("ABORT1.TXT"), state("ABORT2.TXT")))
-    with open(os.path.join(fixtures, "e2e", "typical.expected"), "rb") as f:
+    with open(os.path.join(fixtures, TYPICAL.saves), "rb") as f:
         typical_saved = f.read()
     with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
         check(read("OUT_DOS2.TMP") == f.read(), "on DOS 2 the file named as the backup keeps its bytes")

@@ -23,16 +23,6 @@ inline std::string programCommand(const std::string& arguments = "", const std::
            "'; echo \"status=$?\" > status.txt; stty -a > stty.txt; sleep 600";
 }
 
-inline bool waitForFile(const TempDir& dir, const std::string& name) {
-    for (int i = 0; i < 500; ++i) {
-        if (dir.exists(name) && dir.read(name).find('\n') != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 // What a process has read ("rchar") or written ("wchar") so far, of any file, or -1.
 inline long long processIo(int pid, const std::string& counter) {
     std::ifstream io("/proc/" + std::to_string(pid) + "/io");

@@ -11,6 +11,7 @@
 
 #include "posix/e2e.h"
 #include "support/expected.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -18,10 +19,17 @@ const char* const LIST_HELP = expectedText("list_help");
 const char* const NAME_HELP = expectedText("name_help");
 const char* const KEY_HELP = expectedText("key_help");
 
-// A program run on a copy of a fixture, past the banner and the load, at the list.
+enum class Start { AtTheList, AtTheBanner };
+
+// A program run on a copy of a fixture, past the banner and the load, at the list (or
+// just started, for a scenario, which goes on from the banner itself).
 struct EditorRun {
-    explicit EditorRun(const std::string& fixture, const std::string& command = programCommand())
+    explicit EditorRun(const std::string& fixture, const std::string& command = programCommand(),
+                       Start start = Start::AtTheList)
         : session(command, prepare(dir, fixture)) {
+        if (start == Start::AtTheBanner) {
+            return;
+        }
         EXPECT_TRUE(session.waitFor(expectedText("banner_exit"))) << session.capture();
         session.sendKeys({"Enter"});
         EXPECT_TRUE(session.waitFor(expectedText("create_help"))) << session.capture();
@@ -30,16 +38,7 @@ struct EditorRun {
         dir.write("pelno.ini", readFixture(fixture));
         return dir.path().string();
     }
-    // The row of the screen that holds text, or "" when none does.
-    std::string rowWith(const std::string& text) const {
-        const std::string screen = session.capture();
-        const std::size_t at = screen.find(text);
-        if (at == std::string::npos) {
-            return "";
-        }
-        const std::size_t start = screen.rfind('\n', at) + 1;
-        return screen.substr(start, screen.find('\n', at) - start);
-    }
+    std::string rowWith(const std::string& text) const { return session.rowWith(text); }
     // Escape in the list, then one of the exit question's answers by its key presses.
     void leave(const std::vector<std::string>& answer) {
         session.sendKeys({"Escape"});
@@ -59,48 +58,29 @@ struct EditorRun {
 };
 
 TEST_P(EndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
-    EditorRun run("e2e/typical.ini");
-    run.session.sendKeys({"Down", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
-    // Down three times to "Pad Up", Right to "Button A".
-    run.session.sendKeys({"Down", "Down", "Down", "Right", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
-    run.session.sendKeys({"a"});
-    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
-    EXPECT_NE(run.rowWith("Up   :").find("A:   1E"), std::string::npos) << run.session.capture();
-    run.session.sendKeys({"Escape"});
-    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
-    run.leave({"Enter"});
+    const Scenario& typical = scenario("typical");
+    EditorRun run(typical.fixture, programCommand(), Start::AtTheBanner);
+    TmuxScenarioPlayer player(run.session);
+    ASSERT_TRUE(playScenario(typical, player));
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
     EXPECT_NE(run.session.capture().find("Running Editor...\n\n" + std::string(expectedText("saved")) + "\n\n\n" +
                                          expectedText("press_any_key")),
               std::string::npos)
         << run.session.capture();
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
-    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.expected"));
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture(typical.saves));
     EXPECT_FALSE(run.dir.exists("pelnocfg.tmp"));
     expectSaneTerminal(run.dir);
 }
 
 TEST_P(EndToEnd, ANewProfileTypedInCapitalsWithABackspaceIsStoredInSmallLettersWithZoomAnd30Fps) {
-    EditorRun run("e2e/typical.ini");
-    run.session.sendKeys({"Enter"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("profile_name"))) << run.session.capture();
+    const Scenario& newProfile = scenario("new_profile");
+    EditorRun run(newProfile.fixture, programCommand(), Start::AtTheBanner);
     // Backspace as the terminal sends it (127) takes back the last character.
-    run.session.typeText("Game1x");
-    run.session.sendKeys({"BSpace", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
-    EXPECT_NE(run.rowWith("Name:").find("Name:       game1"), std::string::npos) << run.session.capture();
-    EXPECT_NE(run.rowWith("Scale  Mode:").find("Scale  Mode:  Zoom"), std::string::npos);
-    EXPECT_NE(run.rowWith("Update Mode:").find("Update Mode:  30FPS"), std::string::npos);
-    run.session.sendKeys({"Escape"});
-    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
-    EXPECT_NE(run.rowWith("game1").find("game1"), std::string::npos);
-    run.leave({"Enter"});
-    EXPECT_NE(run.dir.read("pelno.ini")
-                  .find("[Game]\r\nKEY_B=1D\r\n\r\n[game1]\r\nScreenScale=Zoom\r\n"
-                        "ScreenUpdate=30FPS\r\n\r\n"),
-              std::string::npos)
-        << run.dir.read("pelno.ini");
+    TmuxScenarioPlayer player(run.session);
+    ASSERT_TRUE(playScenario(newProfile, player));
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture(newProfile.saves));
 }
 
 TEST_P(EndToEnd, CapturedKeysBecomeBindingsAndDoNotActOnTheScreen) {
@@ -170,12 +150,10 @@ TEST_P(EndToEnd, TheKeypadsEnterAndALineFeedAreEnterAndKeypadKeysAreCapturedAsTh
 }
 
 TEST_P(EndToEnd, ControlCIsLeftInTheExitQuestionNotASignal) {
-    EditorRun run("e2e/typical.ini");
-    run.session.sendKeys({"Escape"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.session.capture();
-    run.session.sendKeys({"Right", "C-c", "C-z", "C-\\", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("saved"))) << run.session.capture();
-    run.session.sendKeys({"Enter"});
+    const Scenario& controlKeys = scenario("control_keys");
+    EditorRun run(controlKeys.fixture, programCommand(), Start::AtTheBanner);
+    TmuxScenarioPlayer player(run.session);
+    ASSERT_TRUE(playScenario(controlKeys, player));
     ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
 }

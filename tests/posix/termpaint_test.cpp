@@ -12,6 +12,7 @@
 
 #include "platform/hosted/cp437.h"
 #include "platform/terminal/paintsetup.h"
+#include "support/vt_screen.h"
 
 namespace {
 
@@ -55,127 +56,6 @@ PaintTerminal xterm(PaintColours colours, bool utf8 = true) {
     return terminal;
 }
 
-// Just enough of a VT100 with colours to show what the painter's bytes do, behind a
-// line discipline that may turn a line feed into a carriage return and line feed.
-struct Emulator {
-    struct Cell {
-        std::u32string glyph = U" ";
-        PaintLook look{-1, -1, false, false};
-        bool lineDrawing = false;
-    };
-    Cell cells[SCREEN_ROWS][SCREEN_COLUMNS];
-    PaintLook look{-1, -1, false, false};
-    bool lineDrawing = false;
-    int row = 0;
-    int column = 0;
-    bool lineFeedAddsReturn = false;
-
-    void feed(const std::string& bytes) {
-        for (std::size_t i = 0; i < bytes.size();) {
-            if (bytes[i] == '\n' || bytes[i] == '\b' || bytes[i] == '\r') {
-                ASSERT_GE(column, 0) << "a step from a place not known";
-                row += bytes[i] == '\n' ? 1 : 0;
-                const bool toStart = bytes[i] == '\r' || (bytes[i] == '\n' && lineFeedAddsReturn);
-                column = bytes[i] == '\b' ? column - 1 : toStart ? 0 : column;
-                ++i;
-            } else if (bytes[i] == '\x0e' || bytes[i] == '\x0f') {  // shift out and in: G1 and G0
-                lineDrawing = bytes[i] == '\x0e';
-                ++i;
-            } else if (bytes[i] == '\0') {  // padding: a terminal drops it
-                ++i;
-            } else if (bytes[i] == '\x1b' && bytes[i + 1] == '(') {
-                lineDrawing = bytes[i + 2] == '0';
-                i += 3;
-            } else if (bytes[i] == '\x1b') {
-                std::size_t end = i + 2;
-                while (!std::isalpha(static_cast<unsigned char>(bytes[end]))) {
-                    ++end;
-                }
-                control(bytes.substr(i + 2, end - i - 2), bytes[end]);
-                i = end + 1;
-            } else {
-                std::string utf8;
-                std::size_t length = 1;
-                const auto lead = static_cast<unsigned char>(bytes[i]);
-                length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-                put(bytes.substr(i, length));
-                i += length;
-            }
-        }
-    }
-
-    void put(const std::string& utf8) {
-        ASSERT_LT(column, SCREEN_COLUMNS) << "written past the margin";
-        char32_t c = 0;
-        const auto lead = static_cast<unsigned char>(utf8[0]);
-        c = utf8.size() == 1 ? lead : lead & (0x7F >> utf8.size());
-        for (std::size_t k = 1; k < utf8.size(); ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(utf8[k]) & 0x3F);
-        }
-        cells[row][column] = Cell{std::u32string(1, c), look, lineDrawing};
-        ++column;
-    }
-
-    void control(const std::string& parameters, char final) {
-        std::vector<int> numbers;
-        std::size_t start = 0;
-        while (start <= parameters.size()) {
-            const std::size_t end = parameters.find(';', start);
-            const std::string part =
-                parameters.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            numbers.push_back(part.empty() ? 0 : std::stoi(part));
-            if (end == std::string::npos) {
-                break;
-            }
-            start = end + 1;
-        }
-        switch (final) {
-            case 'H':
-                row = numbers.size() > 1 ? numbers[0] - 1 : 0;
-                column = numbers.size() > 1 ? numbers[1] - 1 : 0;
-                break;
-            case 'G':
-                column = numbers[0] - 1;
-                break;
-            case 'd':
-                row = numbers[0] - 1;
-                break;
-            case 'C':
-                column = std::min(column + std::max(numbers[0], 1), SCREEN_COLUMNS - 1);
-                break;
-            case 'D':
-                column = std::max(column - std::max(numbers[0], 1), 0);
-                break;
-            case 'J':
-                for (auto& line : cells) {
-                    for (Cell& cell : line) {
-                        cell = Cell{U" ", PaintLook{-1, look.background, false, look.reverse}, false};
-                    }
-                }
-                break;
-            case 'm':
-                for (int n : numbers) {
-                    if (n == 0) {
-                        look = PaintLook{-1, -1, false, false};
-                    } else if (n == 1) {
-                        look.bold = true;
-                    } else if (n == 7) {
-                        look.reverse = true;
-                    } else if (n >= 30 && n <= 37) {
-                        look.foreground = static_cast<int8_t>(n - 30);
-                    } else if (n >= 90 && n <= 97) {
-                        look.foreground = static_cast<int8_t>(n - 82);
-                    } else if (n >= 40 && n <= 47) {
-                        look.background = static_cast<int8_t>(n - 40);
-                    }
-                }
-                break;
-            default:
-                FAIL() << "unexpected control " << final;
-        }
-    }
-};
-
 using Cells = ScreenCell[SCREEN_ROWS][SCREEN_COLUMNS];
 
 void fill(Cells& cells, ScreenCell with) {
@@ -186,16 +66,27 @@ void fill(Cells& cells, ScreenCell with) {
     }
 }
 
-// Every cell shows its character in its look; a blank only needs its background.
-void expectShows(const Emulator& terminal, const Cells& cells, PaintColours colours) {
+// The UTF-8 a terminal is sent for a CP437 character.
+std::string glyphOf(uint8_t character) {
+    std::string utf8;
+    appendUtf8(utf8, cp437ToUnicode[character]);
+    return utf8;
+}
+
+std::string_view shownGlyph(const VtCell& cell) { return {cell.bytes, cell.length}; }
+
+// Every cell shows its character in its look; a blank only needs its background. The
+// painter sends nothing the terminal would not act on, and never lets a character wrap.
+void expectShows(const VtEmulator& terminal, const Cells& cells, PaintColours colours) {
+    static_assert(VT_ROWS == SCREEN_ROWS && VT_COLUMNS == SCREEN_COLUMNS);
     int wrong = 0;
     for (int row = 0; row < SCREEN_ROWS; ++row) {
         for (int column = 0; column < SCREEN_COLUMNS; ++column) {
             const ScreenCell cell = cells[row][column];
-            const Emulator::Cell& shown = terminal.cells[row][column];
+            const VtCell& shown = terminal.screen().cells[row][column];
             const PaintLook look = lookFor(cell.attribute, colours);
             const bool blank = cell.character == ' ' || cell.character == 0;
-            const bool same = shown.glyph == std::u32string(1, cp437ToUnicode[cell.character]) &&
+            const bool same = shownGlyph(shown) == glyphOf(cell.character) &&
                               shown.look.background == look.background && shown.look.reverse == look.reverse &&
                               (blank || (shown.look.foreground == look.foreground && shown.look.bold == look.bold));
             if (!same && ++wrong <= 3) {
@@ -203,11 +94,13 @@ void expectShows(const Emulator& terminal, const Cells& cells, PaintColours colo
             }
         }
     }
+    EXPECT_EQ(terminal.ignoredSequences(), 0) << "a sequence the terminal does not know";
+    EXPECT_EQ(terminal.wrappedCharacters(), 0) << "written past the margin";
 }
 
 // Paints random screens, each followed by a cursor move, and checks what the emulator
 // shows after each; answers all the bytes sent.
-std::string paintRandomScreens(const PaintTerminal& terminal, Emulator& emulator) {
+std::string paintRandomScreens(const PaintTerminal& terminal, VtEmulator& emulator) {
     std::mt19937 random(7);
     static Cells cells;
     fill(cells, ScreenCell{' ', 0x07});
@@ -230,8 +123,8 @@ std::string paintRandomScreens(const PaintTerminal& terminal, Emulator& emulator
         paintCursor(state, row, column, terminal, out);
         emulator.feed(out);
         expectShows(emulator, cells, terminal.colours);
-        EXPECT_EQ(emulator.row, row);
-        EXPECT_EQ(emulator.column, column);
+        EXPECT_EQ(emulator.screen().row, row);
+        EXPECT_EQ(emulator.screen().column, column);
         sent += out;
     }
     return sent;
@@ -243,7 +136,7 @@ TEST(TermPaint, AnySequenceOfScreensIsShownExactly) {
             SCOPED_TRACE(static_cast<int>(colours) * 2 + backColourErase);
             PaintTerminal terminal = xterm(colours);
             terminal.backColourErase = backColourErase;
-            Emulator emulator;
+            VtEmulator emulator;
             paintRandomScreens(terminal, emulator);
         }
     }
@@ -254,7 +147,7 @@ TEST(TermPaint, AnySequenceOfScreensIsShownExactly) {
 TEST(TermPaint, ALowerTerminalShowsTheRowsFromTheFirstOneShown) {
     PaintTerminal terminal = xterm(PaintColours::Sixteen);
     terminal.screenRows = SCREEN_ROWS - 2;
-    Emulator emulator;
+    VtEmulator emulator;
     std::mt19937 random(11);
     static Cells cells;
     fill(cells, ScreenCell{' ', 0x07});
@@ -273,7 +166,7 @@ TEST(TermPaint, ALowerTerminalShowsTheRowsFromTheFirstOneShown) {
             for (int column = 0; column < SCREEN_COLUMNS; ++column) {
                 const bool shownRow = row < terminal.screenRows;
                 const uint8_t expected = shownRow ? cells[firstRow + row][column].character : ' ';
-                if (emulator.cells[row][column].glyph != std::u32string(1, cp437ToUnicode[expected]) && ++wrong <= 3) {
+                if (shownGlyph(emulator.screen().cells[row][column]) != glyphOf(expected) && ++wrong <= 3) {
                     ADD_FAILURE() << "first row " << firstRow << ": row " << row << ", column " << column;
                 }
             }
@@ -348,8 +241,8 @@ TEST(TermPaint, TerminfoStringsAreSentWithoutPaddingTextAndLineFeedsOnlyWhereThe
         ASSERT_TRUE(paintTerminalForType(c.type, pty.device, true, &terminal));
         terminal.screenRows = SCREEN_ROWS;
         terminal.screenColumns = SCREEN_COLUMNS;
-        Emulator emulator;
-        emulator.lineFeedAddsReturn = c.lineFeedAddsReturn;
+        VtEmulator emulator;
+        emulator.setLineFeedAddsReturn(c.lineFeedAddsReturn);
         const std::string sent = paintRandomScreens(terminal, emulator);
         EXPECT_EQ(sent.find("$<"), std::string::npos);
     }

@@ -81,6 +81,16 @@ std::string TmuxSession::capture(bool withColours) const {
     return tmux(std::string("capture-pane -p -t main") + (withColours ? " -e" : ""));
 }
 
+std::string TmuxSession::rowWith(const std::string& text) const {
+    const std::string screen = capture();
+    const std::size_t at = screen.find(text);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const std::size_t start = screen.rfind('\n', at) + 1;
+    return screen.substr(start, screen.find('\n', at) - start);
+}
+
 bool TmuxSession::waitForShown(const std::string& text, bool shown, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -110,4 +120,27 @@ bool TmuxSession::alternateScreen() const {
 std::string TmuxSession::keypadModes() const {
     std::string modes = tmux("display-message -p -t main '#{keypad_flag}#{keypad_cursor_flag}'");
     return modes.substr(0, modes.find('\n'));
+}
+
+void TmuxScenarioPlayer::pressKey(const std::string& key) {
+    // tmux names the keys as the scenarios do, but for Backspace and the Ctrl keys.
+    if (key.rfind("Ctrl-", 0) == 0) {
+        session_.sendKeys({"C-" + key.substr(5)});
+    } else {
+        session_.sendKeys({key == "Backspace" ? "BSpace" : key});
+    }
+}
+
+bool TmuxScenarioPlayer::waitForScreen(const std::string& /*what*/,
+                                       bool (*holds)(const std::string& screen, void* context), void* context) {
+    const auto end = std::chrono::steady_clock::now() + timeout_;
+    for (;;) {
+        if (holds(session_.capture(), context)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }

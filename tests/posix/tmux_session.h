@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scenario.h"
+
 // The rows of a session made without a size: 25, or what a test of another terminal
 // size sets for its run.
 int defaultTerminalRows();
@@ -29,6 +31,8 @@ public:
     void paste(const std::string& text);
     // The visible screen as text, one line per row; with colours as escape sequences.
     std::string capture(bool withColours = false) const;
+    // The row of the screen that holds text, or "" when none does.
+    std::string rowWith(const std::string& text) const;
     // Polls the screen until it contains text; answers false after the timeout.
     bool waitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
         return waitForShown(text, true, timeout);
@@ -52,6 +56,22 @@ private:
     bool waitForShown(const std::string& text, bool shown, std::chrono::milliseconds timeout) const;
     std::string tmux(const std::string& arguments) const;
     std::string socket_;
+};
+
+// Plays a scenario in a session: its keys by tmux's names, its waits on capture-pane.
+class TmuxScenarioPlayer : public ScenarioPlayer {
+public:
+    explicit TmuxScenarioPlayer(TmuxSession& session, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+        : session_(session), timeout_(timeout) {}
+    void pressKey(const std::string& key) override;
+    void typeText(const std::string& text) override { session_.typeText(text); }
+    bool waitForScreen(const std::string& what, bool (*holds)(const std::string& screen, void* context),
+                       void* context) override;
+    std::string screenText() override { return session_.capture(); }
+
+protected:
+    TmuxSession& session_;
+    std::chrono::milliseconds timeout_;
 };
 
 // Quotes a string for sh.

@@ -21,49 +21,16 @@
 #include "platform/screen.h"
 #include "platform/textfile.h"
 #include "posix/child_run.h"
+#include "support/save_run.h"
 #include "support/temp_dir.h"
 
+// The cases that make their faults with POSIX means: a descriptor limit, a read-only
+// mode, owners and links, a file size limit, a save killed halfway.
 namespace {
 
-using ConfigurationPtr = std::unique_ptr<Configuration, decltype(&freeConfiguration)>;
-
-constexpr const char* INI_FILE = "pelno.ini";  // configSearchPaths[1], in the test's directory
-constexpr const char* BACKUP_TEXT = "[Pelno]\r\nLogFile=old\r\n\r\n[default]\r\n\r\n";
-
-ConfigurationPtr makeConfiguration(const char* logFile) {
-    ConfigurationPtr configuration(newConfiguration(), &freeConfiguration);
-    std::snprintf(configuration->logFile, sizeof configuration->logFile, "%s", logFile);
-    return configuration;
-}
-
-Profile& addNamed(Configuration& configuration, const char* name) {
-    Profile* profile = addProfile(&configuration);
-    setProfileName(&configuration, profile, name);
-    return *profile;
-}
-
-void bind(Profile& profile, int binding, unsigned scanCode) {
-    profile.keyMask = static_cast<uint16_t>(profile.keyMask | (1U << binding));
-    profile.scanLow[binding] = static_cast<uint8_t>(scanCode & 0xFF);
-    profile.scanHigh[binding] = static_cast<uint8_t>(scanCode >> 8);
-}
-
-ConfigurationPtr workedExample() {
-    ConfigurationPtr configuration = makeConfiguration("");
-    Profile& profile = addNamed(*configuration, "default");
-    profile.scaleMode = 1;
-    profile.updateMode = 2;
-    bind(profile, 0, 0xE048);
-    bind(profile, 4, 0x1E);
-    profile.tpmMask = TPM_TAP | TPM_LEFT;
-    profile.tpmTap = 1;
-    profile.tpmLeft = 8;
-    return configuration;
-}
-
 // count profiles with every key set: 19 lines each.
-ConfigurationPtr fullProfiles(int count) {
-    ConfigurationPtr configuration = makeConfiguration("pelno.log");
+SavedConfigurationPtr fullProfiles(int count) {
+    SavedConfigurationPtr configuration = makeConfiguration("pelno.log");
     for (int i = 0; i < count; ++i) {
         const std::string name = i == 0 ? "default" : "p" + std::to_string(i);
         Profile& profile = addNamed(*configuration, name.c_str());
@@ -79,24 +46,6 @@ ConfigurationPtr fullProfiles(int count) {
         profile.tpmLeft = static_cast<uint8_t>((i + 5) % BINDING_COUNT);
     }
     return configuration;
-}
-
-// The console rows, blanks at their ends cut, joined with "\n"; empty rows at the end go.
-std::string consoleText() {
-    std::string text;
-    for (int row = 1; row <= SCREEN_ROWS; ++row) {
-        std::string line(screenRowText(row));
-        line.erase(line.find_last_not_of(' ') + 1);
-        text += line + "\n";
-    }
-    text.erase(text.find_last_not_of('\n') + 1);
-    return text;
-}
-
-bool terminationSignalsBlocked() {
-    sigset_t current;
-    sigprocmask(SIG_BLOCK, nullptr, &current);
-    return sigismember(&current, SIGTERM) == 1 || sigismember(&current, SIGINT) == 1;
 }
 
 struct ChildRun {
@@ -121,76 +70,8 @@ ChildRun runWithConsoleInChild(const std::function<int()>& body) {
     return run;
 }
 
-class SaveConfiguration : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetScreen();
-        configPathIndex = 1;
-        dir.write("pelnocfg.tmp", BACKUP_TEXT);
-        dir.write(INI_FILE, "[Pelno]\r\nLogFile=previous\r\n");
-    }
-
-    // The text a successful save writes for the configuration.
-    std::string savedText(const Configuration& configuration) {
-        EXPECT_EQ(saveConfiguration(&configuration), 1);
-        return dir.read(INI_FILE);
-    }
-
-    TempDir dir;
-};
-
-TEST_F(SaveConfiguration, WritesTheWorkedExampleByteForByte) {
-    ConfigurationPtr configuration = workedExample();
-    EXPECT_EQ(saveConfiguration(configuration.get()), 1);
-    EXPECT_EQ(dir.read(INI_FILE), readFixture("writer/worked-example.expected"));
-    EXPECT_EQ(consoleText(), "\nSaving configuration...OK!");
-    EXPECT_EQ(dir.read("pelnocfg.tmp"), BACKUP_TEXT);
-    EXPECT_FALSE(terminationSignalsBlocked());
-}
-
-// Every line a profile can have, in its order; an empty profile; stale values behind
-// cleared mask bits, which are not written; and no "default", which the writer allows.
-TEST_F(SaveConfiguration, WritesEveryLineInTheFixedOrderAndNothingUnset) {
-    ConfigurationPtr configuration = makeConfiguration("pelno.log");
-    Profile& all = addNamed(*configuration, "all");
-    all.scaleMode = 3;
-    all.updateMode = 3;
-    const unsigned codes[BINDING_COUNT] = {0xE048, 0xE050, 0x00, 0xE01D, 0x1E, 0x30,
-                                           0x2D,   0x15,   0x26, 0x13,   0x1C, 0x39};
-    for (int b = 0; b < BINDING_COUNT; ++b) {
-        bind(all, b, codes[b]);
-    }
-    all.tpmMask = TPM_TAP | TPM_SCROLL | TPM_RIGHT | TPM_LEFT;
-    all.tpmScroll = 0;
-    all.tpmTap = 1;
-    all.tpmRight = 11;
-    all.tpmLeft = 0;
-    addNamed(*configuration, "");
-    Profile& game = addNamed(*configuration, "Game 1");
-    game.scaleMode = 2;
-    game.updateMode = 1;
-    bind(game, 5, 0x0F);
-    game.scanLow[0] = 0x48;  // binding 0 not present: its old value stays unwritten
-    game.scanHigh[0] = 0xE0;
-    game.tpmRight = 5;  // TPM_RIGHT not set
-    game.tpmTap = 1;
-
-    EXPECT_EQ(savedText(*configuration), readFixture("writer/every-line.expected"));
-}
-
-TEST_F(SaveConfiguration, IniFileThatVanishedIsNotCreatedAgain) {
-    std::remove(INI_FILE);
-    ConfigurationPtr configuration = workedExample();
-
-    EXPECT_EQ(saveConfiguration(configuration.get()), 0);
-    EXPECT_EQ(consoleText(), "\nSaving configuration...\nError removin Config File:\n: No such file or directory");
-    EXPECT_FALSE(dir.exists(INI_FILE));
-    EXPECT_EQ(dir.read("pelnocfg.tmp"), BACKUP_TEXT);
-    EXPECT_FALSE(terminationSignalsBlocked());
-}
-
 TEST_F(SaveConfiguration, OpenFailureLeavesTheIniFileAsItWas) {
-    ConfigurationPtr configuration = workedExample();
+    SavedConfigurationPtr configuration = workedExample();
     const ChildRun run = runWithConsoleInChild([&] {
         // Leave no descriptor free: the new file cannot be opened.
         const int lowestFree = dup(0);
@@ -224,7 +105,7 @@ std::string directoryListing(const TempDir& dir) {
 // could write it anyway.
 TEST_F(SaveConfiguration, ReadOnlyIniFileIsNotReplaced) {
     chmod(INI_FILE, 0444);
-    ConfigurationPtr configuration = workedExample();
+    SavedConfigurationPtr configuration = workedExample();
 
     EXPECT_EQ(saveConfiguration(configuration.get()), 0);
     EXPECT_EQ(consoleText(), "\nSaving configuration...\nError removin Config File:\n: Permission denied");
@@ -236,7 +117,7 @@ TEST_F(SaveConfiguration, ReadOnlyIniFileIsNotReplaced) {
 // The saved file is still the user's: the same permission bits, owner and group; and a
 // link stays a link, its target rewritten.
 TEST_F(SaveConfiguration, TheSavedFileKeepsWhatTheOldOneHad) {
-    ConfigurationPtr configuration = workedExample();
+    SavedConfigurationPtr configuration = workedExample();
     const std::string expected = readFixture("writer/worked-example.expected");
     for (const mode_t mode : {0600, 0640, 0664}) {
         SCOPED_TRACE(mode);
@@ -285,7 +166,7 @@ TEST_F(SaveConfiguration, WriteFailureIsReportedAndLeavesTheFileAsItWas) {
         SCOPED_TRACE(c.what);
         resetScreen();
         dir.write(INI_FILE, "[Pelno]\r\nLogFile=previous\r\n");
-        ConfigurationPtr configuration = fullProfiles(c.profiles);
+        SavedConfigurationPtr configuration = fullProfiles(c.profiles);
         const ChildRun run = runWithConsoleInChild([&] {
             signal(SIGXFSZ, SIG_IGN);
             rlimit limit{};
@@ -328,7 +209,7 @@ void holdAfterFirstBlock(void* context) {
 // of the new text is written, then killed outright (the old file must be whole) or sent
 // SIGTERM, which waits until the new file is complete and in place.
 TEST_F(SaveConfiguration, ASaveCutShortLeavesTheOldFileOrTheWholeNewOne) {
-    ConfigurationPtr configuration = fullProfiles(200);
+    SavedConfigurationPtr configuration = fullProfiles(200);
     const std::string complete = savedText(*configuration);
     ASSERT_GT(complete.size(), 2 * TEXT_READ_BLOCK);
     const std::string old = "[Pelno]\r\nLogFile=previous\r\n";

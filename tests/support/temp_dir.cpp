@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
     // A name nobody else has: create_directory answers false when it exists already.
@@ -44,6 +45,19 @@ std::string TempDir::read(const std::string& name) const {
 }
 
 bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+bool waitForFile(const TempDir& dir, const std::string& name, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (dir.exists(name) && dir.read(name).find('\n') != std::string::npos) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 std::string readFixture(const std::string& name) {
     std::ifstream in(std::filesystem::path(FIXTURE_DIR) / name, std::ios::binary);

@@ -2,6 +2,7 @@
 // current directory for the length of the test (the program reads and writes there).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -23,6 +24,11 @@ private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// Polls until the file in dir holds a whole line (a program run in a terminal writes
+// its exit status or its process id there); false after the timeout.
+bool waitForFile(const TempDir& dir, const std::string& name,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // The contents of a file under tests/fixtures.
 std::string readFixture(const std::string& name);

@@ -331,6 +331,12 @@ void ConsoleVm::sendKey(const std::string& key, int holdMs) {
     keyEvent(key, false);
 }
 
+void ConsoleVm::sendKeyWith(const std::string& modifier, const std::string& key) {
+    keyEvent(modifier, true);
+    sendKey(key);
+    keyEvent(modifier, false);
+}
+
 void ConsoleVm::holdKey(const std::string& key, int repeats) {
     // The make code again at the pace of a keyboard's repeat: a first delay, then 30 a second.
     for (int i = 0; i <= repeats; ++i) {

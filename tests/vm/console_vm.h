@@ -59,6 +59,8 @@ public:
     std::string request(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // A key by its QEMU name ("a", "ret", "ctrl_r", "kp_1"), held that long.
     void sendKey(const std::string& key, int holdMs = 60);
+    // A key pressed while a modifier ("shift", "ctrl") is held.
+    void sendKeyWith(const std::string& modifier, const std::string& key);
     // A key held down until the keyboard has repeated it that often, as a real keyboard's
     // typematic repeat sends it: its make code again and again, then one release.
     void holdKey(const std::string& key, int repeats);

@@ -5,12 +5,14 @@
 #include <linux/kd.h>
 #include <signal.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "app/program.h"
 #include "platform/screen.h"
 #include "support/expected.h"
+#include "support/scenario.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 #include "vm/console_vm.h"
@@ -252,17 +255,68 @@ TEST_F(LinuxConsole, BannerAndListScreenAreTheModelCellByCell) {
     }
 }
 
+// A scenario played on the console: keys by QEMU's names, the screen as the guest reads
+// it. A captured key is pressed once the keyboard is raw, and the mode the console had
+// must be back after it.
+class ConsoleScenarioPlayer : public ScenarioPlayer {
+public:
+    ConsoleScenarioPlayer(ConsoleVm& vm, int mode) : vm_(vm), mode_(mode) {}
+    void pressKey(const std::string& key) override {
+        static const std::map<std::string, std::string> names = {
+            {"Enter", "ret"}, {"Escape", "esc"},  {"Up", "up"},         {"Down", "down"},
+            {"Left", "left"}, {"Right", "right"}, {"Delete", "delete"}, {"Backspace", "backspace"}};
+        static const std::map<std::string, std::string> withControl = {
+            {"Ctrl-C", "c"}, {"Ctrl-Z", "z"}, {"Ctrl-\\", "backslash"}};
+        if (const auto control = withControl.find(key); control != withControl.end()) {
+            vm_.sendKeyWith("ctrl", control->second);
+            return;
+        }
+        const auto named = names.find(key);
+        vm_.sendKey(named != names.end() ? named->second : key);
+    }
+    void typeText(const std::string& text) override {
+        for (const char c : text) {
+            const auto letter = static_cast<unsigned char>(c);
+            if (std::isupper(letter) != 0) {
+                vm_.sendKeyWith("shift", std::string(1, static_cast<char>(std::tolower(letter))));
+            } else {
+                vm_.sendKey(std::string(1, c));
+            }
+        }
+    }
+    void pressCapturedKey(const std::string& key) override {
+        ASSERT_TRUE(vm_.waitForKeyboardMode(K_RAW)) << "mode " << vm_.modes().keyboardMode;
+        pressKey(key);
+        EXPECT_TRUE(vm_.waitForKeyboardMode(mode_)) << "mode " << vm_.modes().keyboardMode;
+    }
+    bool waitForScreen(const std::string& /*what*/, bool (*holds)(const std::string& screen, void* context),
+                       void* context) override {
+        return vm_.waitForScreen([&](const ConsoleScreen& shown) { return holds(shown.lines(), context); });
+    }
+    int attributeNear(const std::string& text, int offset) override {
+        const ConsoleScreen shown = vm_.screen();
+        for (int row = 1; row <= shown.rows; ++row) {
+            const std::size_t at = shown.text(1, row, shown.columns).find(text);
+            if (at != std::string::npos) {
+                return shown.attribute(static_cast<int>(at) + 1 + offset, row);
+            }
+        }
+        return -1;
+    }
+    std::string screenText() override { return vm_.screen().lines(); }
+
+private:
+    ConsoleVm& vm_;
+    int mode_;
+};
+
 // A key pressed on the console becomes Button A's binding; Save writes the file.
 TEST_F(LinuxConsole, TheTypicalRunBindsButtonAByAKeyPressAndSaves) {
-    const std::string dir = start("e2e/typical.ini");
-    openDefaultProfile();
-    vm->sendKey("right");
-    capture("a");
-    ASSERT_TRUE(vm->waitForScreen([](const ConsoleScreen& shown) {
-        return shown.contains(KEY_HELP) && shown.contains("A:   1E");
-    })) << vm->screen().lines();
-    EXPECT_EQ(vm->modes().keyboardMode, K_UNICODE);
-    EXPECT_EQ(leave({"ret"}), "exit=0");
+    const Scenario& typical = scenario("typical");
+    const std::string dir = start(typical.fixture);
+    ConsoleScenarioPlayer player(*vm, K_UNICODE);
+    ASSERT_TRUE(playScenario(typical, player));
+    EXPECT_EQ(vm->waitForExit(), "exit=0");
     // The run's text stays; what comes next (a shell's prompt) starts a line in plain colours.
     const ConsoleScreen after = vm->screen();
     EXPECT_TRUE(after.contains(expectedText("saved"))) << after.lines();
@@ -274,9 +328,31 @@ TEST_F(LinuxConsole, TheTypicalRunBindsButtonAByAKeyPressAndSaves) {
     EXPECT_EQ(prompt.attribute(after.cursorColumn, after.cursorRow), 0x07);
     std::string saved;
     ASSERT_TRUE(vm->get(dir + "/pelno.ini", &saved));
-    EXPECT_EQ(saved, readFixture("e2e/typical.expected"));
+    EXPECT_EQ(saved, readFixture(typical.saves));
     std::string backup;
     EXPECT_FALSE(vm->get(dir + "/pelnocfg.tmp", &backup));
+    expectConsoleAsBefore(K_UNICODE);
+}
+
+// A name typed on the console's keyboard, capitals with Shift, one taken back.
+TEST_F(LinuxConsole, ANewProfileTypedOnTheKeyboardIsStoredInSmallLetters) {
+    const Scenario& newProfile = scenario("new_profile");
+    const std::string dir = start(newProfile.fixture);
+    ConsoleScenarioPlayer player(*vm, K_UNICODE);
+    ASSERT_TRUE(playScenario(newProfile, player));
+    EXPECT_EQ(vm->waitForExit(), "exit=0");
+    std::string saved;
+    ASSERT_TRUE(vm->get(dir + "/pelno.ini", &saved));
+    EXPECT_EQ(saved, readFixture(newProfile.saves));
+    expectConsoleAsBefore(K_UNICODE);
+}
+
+// Ctrl-C, Ctrl-Z and Ctrl-\ on the console's keyboard are keys, not signals.
+TEST_F(LinuxConsole, ControlKeysAtTheExitQuestionAreKeysNotSignals) {
+    start(scenario("control_keys").fixture);
+    ConsoleScenarioPlayer player(*vm, K_UNICODE);
+    ASSERT_TRUE(playScenario(scenario("control_keys"), player));
+    EXPECT_EQ(vm->waitForExit(), "exit=0");
     expectConsoleAsBefore(K_UNICODE);
 }
 

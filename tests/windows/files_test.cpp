@@ -17,7 +17,6 @@
 #include "config/configplace.h"
 #include "config/configuration.h"
 #include "config/loadfile.h"
-#include "config/configplace.h"
 #include "config/writer.h"
 #include "platform/screen.h"
 #include "platform/textfile.h"

@@ -17,6 +17,7 @@
 
 #include "posix/tmux_session.h"
 #include "support/expected.h"
+#include "support/scenario.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -42,16 +43,6 @@ constexpr InjectedKey GREY_INSERT{"grey Insert", "2d,52,0,100", "2d,52,0,100"};
 constexpr InjectedKey F12{"F12", "7b,58,0,0", "7b,58,0,0"};
 constexpr InjectedKey PAUSE{"Pause", "13,45,0,0", "13,45,0,0"};
 constexpr InjectedKey PRINT_SCREEN{"Print Screen", "2c,37,0,100", "2c,37,0,100"};
-
-bool waitForFile(const TempDir& dir, const std::string& name) {
-    for (int i = 0; i < 1000; ++i) {
-        if (dir.exists(name) && dir.read(name).find('\n') != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
 
 // Waits until the pane's title is title (the console sends it to the terminal when it
 // changes).
@@ -104,10 +95,16 @@ void injectKey(const TempDir& dir, const InjectedKey& key) {
     runKeyinject(dir, key.name, std::string("d,") + key.fields + " u," + key.upFields);
 }
 
-// A program run on a copy of a fixture, past the banner and the load, at the list.
+enum class Start { AtTheList, AtTheBanner };
+
+// A program run on a copy of a fixture, past the banner and the load, at the list (or
+// just started, for a scenario, which goes on from the banner itself).
 struct WineRun {
-    explicit WineRun(const std::string& fixture, const std::string& arguments = "")
+    explicit WineRun(const std::string& fixture, const std::string& arguments = "", Start start = Start::AtTheList)
         : session(programCommand(dir, arguments), prepare(dir, fixture)) {
+        if (start == Start::AtTheBanner) {
+            return;
+        }
         EXPECT_TRUE(session.waitFor(expectedText("banner_exit"), std::chrono::seconds(60))) << session.capture();
         // A key typed into the pane just after wine has started is sometimes lost (when
         // wine starts cold); an event put into the console is not.
@@ -123,15 +120,7 @@ struct WineRun {
     void resizeConsole(int columns, int rows) const {
         runKeyinject(dir, "a resize", "size," + std::to_string(columns) + "," + std::to_string(rows));
     }
-    std::string rowWith(const std::string& text) const {
-        const std::string screen = session.capture();
-        const std::size_t at = screen.find(text);
-        if (at == std::string::npos) {
-            return "";
-        }
-        const std::size_t start = screen.rfind('\n', at) + 1;
-        return screen.substr(start, screen.find('\n', at) - start);
-    }
+    std::string rowWith(const std::string& text) const { return session.rowWith(text); }
     // Escape in the list, then the exit question's answer by its key presses.
     void leave(const std::vector<std::string>& answer) {
         inject(ESCAPE);
@@ -146,21 +135,33 @@ struct WineRun {
     TmuxSession session;
 };
 
+// A scenario played in the program's console: Escape, Enter and Ctrl-C go in as key
+// events (wine keeps a lone Escape back, a key typed just after wine has started is
+// sometimes lost, and the terminal's Ctrl-C would be wine's to handle), the other keys
+// are typed; a wait may last as long as wine's start.
+class WineScenarioPlayer : public TmuxScenarioPlayer {
+public:
+    explicit WineScenarioPlayer(WineRun& run) : TmuxScenarioPlayer(run.session, std::chrono::seconds(60)), run_(run) {}
+    void pressKey(const std::string& key) override {
+        if (key == "Escape" || key == "Enter" || key == "Ctrl-C") {
+            run_.inject(key == "Escape" ? ESCAPE : key == "Enter" ? ENTER : CONTROL_C);
+        } else {
+            TmuxScenarioPlayer::pressKey(key);
+        }
+    }
+
+private:
+    WineRun& run_;
+};
+
 TEST_F(WineEndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
-    WineRun run("e2e/typical.ini");
-    run.session.sendKeys({"Down", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
-    // Down three times to "Pad Up", Right to "Button A".
-    run.session.sendKeys({"Down", "Down", "Down", "Right", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("press_key"))) << run.session.capture();
-    run.session.sendKeys({"a"});
-    ASSERT_TRUE(run.session.waitFor(KEY_HELP)) << run.session.capture();
-    EXPECT_NE(run.rowWith("Up   :").find("A:   1E"), std::string::npos) << run.session.capture();
-    run.inject(ESCAPE);
-    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
-    run.leave({"Enter"});
+    const Scenario& typical = scenario("typical");
+    WineRun run(typical.fixture, "", Start::AtTheBanner);
+    WineScenarioPlayer player(run);
+    ASSERT_TRUE(playScenario(typical, player));
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt")) << run.session.capture();
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
-    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture("e2e/typical.expected"));
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture(typical.saves));
     EXPECT_FALSE(run.dir.exists("pelnocfg.tmp"));
     // The run's console text stays in the console after the program has gone.
     EXPECT_NE(
@@ -171,25 +172,12 @@ TEST_F(WineEndToEnd, TheTypicalRunSetsButtonAAndSavesTheNormalisedForm) {
 }
 
 TEST_F(WineEndToEnd, ANewProfileTypedInCapitalsIsStoredInSmallLettersWithZoomAnd30Fps) {
-    WineRun run("e2e/typical.ini");
-    run.session.sendKeys({"Enter"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("profile_name"))) << run.session.capture();
-    run.session.typeText("Game1");
-    run.session.sendKeys({"BSpace"});
-    run.session.typeText("1");
-    run.session.sendKeys({"Enter"});
-    ASSERT_TRUE(run.session.waitFor(NAME_HELP)) << run.session.capture();
-    EXPECT_NE(run.rowWith("Name:").find("Name:       game1"), std::string::npos) << run.session.capture();
-    EXPECT_NE(run.rowWith("Scale  Mode:").find("Scale  Mode:  Zoom"), std::string::npos);
-    EXPECT_NE(run.rowWith("Update Mode:").find("Update Mode:  30FPS"), std::string::npos);
-    run.inject(ESCAPE);
-    ASSERT_TRUE(run.session.waitFor(LIST_HELP)) << run.session.capture();
-    run.leave({"Enter"});
-    EXPECT_NE(run.dir.read("pelno.ini")
-                  .find("[Game]\r\nKEY_B=1D\r\n\r\n[game1]\r\nScreenScale=Zoom\r\n"
-                        "ScreenUpdate=30FPS\r\n\r\n"),
-              std::string::npos)
-        << run.dir.read("pelno.ini");
+    const Scenario& newProfile = scenario("new_profile");
+    WineRun run(newProfile.fixture, "", Start::AtTheBanner);
+    WineScenarioPlayer player(run);
+    ASSERT_TRUE(playScenario(newProfile, player));
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt")) << run.session.capture();
+    EXPECT_EQ(run.dir.read("pelno.ini"), readFixture(newProfile.saves));
 }
 
 // The sample file the release ships, beside the fixtures.
@@ -273,15 +261,11 @@ TEST_F(WineEndToEnd, CapturesCarryTheKeyboardsOwnCodes) {
 // wine's terminal console stops reading the terminal after a Ctrl-C typed there, so
 // Ctrl-C comes as the key event Windows gives.
 TEST_F(WineEndToEnd, ControlCIsAKeyInTheExitQuestion) {
-    WineRun run("e2e/typical.ini");
-    run.inject(ESCAPE);
-    ASSERT_TRUE(run.session.waitFor(expectedText("exit_question"))) << run.session.capture();
-    run.session.sendKeys({"Right"});
-    run.inject(CONTROL_C);
-    run.session.sendKeys({"C-z", "C-\\", "Enter"});
-    ASSERT_TRUE(run.session.waitFor(expectedText("saved"))) << run.session.capture();
-    run.session.sendKeys({"Enter"});
-    ASSERT_TRUE(waitForFile(run.dir, "status.txt"));
+    const Scenario& controlKeys = scenario("control_keys");
+    WineRun run(controlKeys.fixture, "", Start::AtTheBanner);
+    WineScenarioPlayer player(run);
+    ASSERT_TRUE(playScenario(controlKeys, player));
+    ASSERT_TRUE(waitForFile(run.dir, "status.txt")) << run.session.capture();
     EXPECT_EQ(run.dir.read("status.txt"), "status=0\n");
 }
 
@@ -628,10 +612,10 @@ TEST_F(WineEndToEnd, ControlCAtTheSizeNoticeLeavesWithoutSaving) {
     run.session.sendKeys({"Down"});
     run.inject(InjectedKey{"Delete", "2e,53,0,100", "2e,53,0,100"});  // a change that must not be saved
     run.resizeConsole(30, 20);
-    ASSERT_TRUE(run.session.waitFor("Ctrl-C")) << run.session.capture();
-    EXPECT_NE(run.session.capture().find("pelnocfg needs a console\nwindow of at least 80x23\ncharacters; this one is "
-                                         "30x20.\nPlease make it larger, or\npress Ctrl-C to leave without\nsaving.\n"),
-              std::string::npos)
+    // The notice is waited for whole: the pane may show it half repainted at first.
+    EXPECT_TRUE(
+        run.session.waitFor("pelnocfg needs a console\nwindow of at least 80x23\ncharacters; this one is "
+                            "30x20.\nPlease make it larger, or\npress Ctrl-C to leave without\nsaving.\n"))
         << run.session.capture();
     run.inject(CONTROL_C);
     ASSERT_TRUE(waitForFile(run.dir, "status.txt")) << run.session.capture();

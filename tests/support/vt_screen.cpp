@@ -1,4 +1,4 @@
-#include "vt_screen.h"
+#include "support/vt_screen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -159,6 +159,11 @@ void VtEmulator::control(char c) {
             s.wrapPending = false;
             break;
         case '\n':
+            if (lineFeedAddsReturn_) {
+                s.column = 0;
+            }
+            lineFeed();
+            break;
         case '\v':
         case '\f':
             lineFeed();
@@ -211,6 +216,8 @@ void VtEmulator::escape(std::string_view sequence) {
         }
     } else if (sequence == "c") {
         s = blankVtScreen();
+    } else {
+        ++ignoredSequences_;
     }
 }
 
@@ -231,10 +238,16 @@ void VtEmulator::csi(std::string_view parameters, char final) {
             for (int mode : numbers(parameters.substr(1))) {
                 if (mode == 25) {
                     s.cursorVisible = final == 'h';
-                } else if (mode == 1049 && final == 'h') {
-                    erase(0, 0, VT_ROWS - 1, VT_COLUMNS - 1);  // the alternate screen, cleared
+                } else if (mode == 1049) {
+                    if (final == 'h') {
+                        erase(0, 0, VT_ROWS - 1, VT_COLUMNS - 1);  // the alternate screen, cleared
+                    }
+                } else {
+                    ++ignoredSequences_;
                 }
             }
+        } else {
+            ++ignoredSequences_;
         }
         return;  // queries, the kitty keyboard protocol, the cursor's shape
     }
@@ -371,13 +384,15 @@ void VtEmulator::csi(std::string_view parameters, char final) {
             }
             break;
         default:
-            break;  // window operations, modes, queries
+            ++ignoredSequences_;  // window operations, modes, queries
+            break;
     }
 }
 
 void VtEmulator::print(std::string_view character) {
     VtScreen& s = screen_;
     if (s.wrapPending) {
+        ++wrappedCharacters_;
         s.column = 0;
         lineFeed();
     }

@@ -1,7 +1,7 @@
-// A small emulation of the two terminals the benchmarks drive (xterm-256color and linux):
-// what the bytes a program writes do to an 80x25 screen, cell by cell with each cell's
-// look, so that the screens before and after a key can be compared, and painted again
-// by other means (curses_reference.cpp).
+// A small emulation of the two terminals the benchmarks drive (xterm-256color and linux),
+// and that the painter's tests paint on: what the bytes a program writes do to an 80x25
+// screen, cell by cell with each cell's look, so that the screens before and after a key
+// can be compared, and painted again by other means (bench/curses_reference.cpp).
 //
 // It knows what the program and curses send to these terminals: cursor addresses and
 // moves, colours and attributes, clearing, the character sets, UTF-8 text and the
@@ -66,6 +66,14 @@ public:
     // Interprets bytes; a sequence cut off at the end is kept for the next call.
     void feed(std::string_view bytes);
     const VtScreen& screen() const { return screen_; }
+    // The line discipline in front of the terminal turns each line feed into a carriage
+    // return and a line feed (a pseudo-terminal's ONLCR).
+    void setLineFeedAddsReturn(bool adds) { lineFeedAddsReturn_ = adds; }
+    // What was read and not acted on: escape and control sequences this emulation does
+    // not know (modes, queries, window operations), and characters that went on at the
+    // next row because the last column had been written (the pending wrap).
+    int ignoredSequences() const { return ignoredSequences_; }
+    int wrappedCharacters() const { return wrappedCharacters_; }
 
 private:
     void control(char c);
@@ -82,6 +90,9 @@ private:
     char last_[4] = {};  // the last character printed, for a repeat
     std::size_t lastLength_ = 0;
     std::string pending_;
+    bool lineFeedAddsReturn_ = false;
+    int ignoredSequences_ = 0;
+    int wrappedCharacters_ = 0;
 };
 
 // The screens written to a file and read back, for the reference painter.
