@@ -461,15 +461,6 @@ bool judgeLines(Reading& reading, TextFile* iniFile) {
     }
 }
 
-bool hasDefaultProfile(const Configuration* configuration) {
-    for (uint32_t slot = 0; slot < configuration->profileCount; ++slot) {
-        if (compareNoCase(configuration->profiles[slot]->name, DEFAULT_PROFILE_NAME) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 Configuration* readConfiguration(TextFile* iniFile, TextFile* backupFile, LinesRead* read) {
@@ -497,7 +488,7 @@ bool judgeEndOfInput(const Configuration* configuration, const LinesRead& read) 
         consolePrint("\r\n\r\nError: Missing [Pelno] Section!\r\n");
         return false;
     }
-    if (!hasDefaultProfile(configuration)) {
+    if (configuration->defaultNamed == 0) {
         consolePrint("\r\n\r\nError: Missing [default] Section!\r\n");
         return false;
     }
