@@ -81,8 +81,8 @@ bool putTranslated(TextFile* file, const char* text, std::size_t length) {
 
 }  // namespace
 
-void startTextBlock(TextBlock& block, char* bytes, std::size_t size, bool writing) {
-    block = TextBlock{bytes, size, 0, 0, writing, false, false, 0};
+void startTextBlock(TextBlock& block, char* bytes, std::size_t size, bool writing, std::size_t spill) {
+    block = TextBlock{bytes, size, 0, 0, writing ? spill : 0, writing, false, false, 0};
 }
 
 bool flushTextBlock(TextFile* file) {
@@ -157,21 +157,24 @@ int readLineSlowly(TextFile* file, TextBlock& block, const char** line, int most
 
 namespace {
 
-// Bytes as they are, with no translation: through the block, or straight to the system
-// when the block cannot hold them.
+// Bytes as they are, with no translation, through the block: it is filled to its end
+// and written out whole.
 bool putRaw(TextFile* file, const char* bytes, std::size_t length) {
     TextBlock& block = textBlockOf(file);
-    if (block.size - block.filled < length) {
+    for (;;) {
+        const std::size_t room = block.size - block.filled;
+        const std::size_t part = length < room ? length : room;
+        std::memcpy(block.bytes + block.filled, bytes, part);
+        block.filled += part;
+        if (part == length) {
+            return !block.failed;
+        }
         if (!flushTextBlock(file)) {
             return false;
         }
-        if (length > block.size) {
-            return writeFileBlock(file, bytes, length) || fail(block);
-        }
+        bytes += part;
+        length -= part;
     }
-    std::memcpy(block.bytes + block.filled, bytes, length);
-    block.filled += length;
-    return !block.failed;
 }
 
 // The one file whose lines are copied (copyLinesTo), kept apart from the files: the
@@ -363,16 +366,26 @@ bool writeTextLine(TextFile* file, const char* text, std::size_t length) {
 
 char* textRoom(TextFile* file, std::size_t most) {
     TextBlock& block = textBlockOf(file);
-    if (block.size - block.filled < most && !flushTextBlock(file)) {
+    if (block.size + block.spill - block.filled < most && !flushTextBlock(file)) {
         return nullptr;
     }
     return block.bytes + block.filled;
 }
 
+// Text that ran past the block's end: the block goes out whole, and the bytes behind it
+// start the next one.
 bool endText(TextFile* file, std::size_t length) {
     TextBlock& block = textBlockOf(file);
     block.filled += length;
-    return !block.failed;
+    if (block.spill == 0 || block.filled < block.size) {
+        return !block.failed;
+    }
+    const std::size_t over = block.filled - block.size;
+    block.filled = block.size;
+    const bool written = flushTextBlock(file);
+    std::memmove(block.bytes, block.bytes + block.size, over);
+    block.filled = over;
+    return written;
 }
 
 bool printText(TextFile* file, const char* format, ...) {
