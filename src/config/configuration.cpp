@@ -107,7 +107,10 @@ std::size_t storeName(Profile* profile, const char* name) {
 
 }  // namespace
 
-bool isDefaultName(const char* name) { return compareNoCase(name, DEFAULT_PROFILE_NAME) == 0; }
+// Most names differ from it in the first letter.
+bool isDefaultName(const char* name) {
+    return lowerAscii(name[0]) == DEFAULT_PROFILE_NAME[0] && compareNoCase(name, DEFAULT_PROFILE_NAME) == 0;
+}
 
 void setProfileNameAt(Configuration* configuration, uint32_t slot, const char* name) {
     Profile* profile = configuration->profiles[slot];

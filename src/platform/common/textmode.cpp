@@ -317,11 +317,18 @@ std::size_t peekTextLines(TextFile* file, const char** bytes) {
 
 // The lines taken join the copy's run where the last line handed out left it: that
 // line's carriage return is put back, and one that is not in the run is written first.
-void takeTextLines(TextFile* file, std::size_t length) {
+// Lines ended by a line feed alone end the run: they go to the copy with CR LF in
+// place of each line feed, and a new run starts behind them.
+void takeTextLines(TextFile* file, std::size_t length, bool lineFeedsAlone) {
     TextBlock& block = textBlockOf(file);
     if (lineCopy.source == file) {
         restoreCarriageReturn(block);
         copyPendingLine(block);
+        if (lineFeedsAlone) {
+            flushCopy(block, block.next);
+            putTranslated(lineCopy.copy, block.bytes + block.next, length);
+            lineCopy.from = static_cast<uint16_t>(block.next + length);
+        }
         lineCopy.lastStart = static_cast<uint16_t>(block.next + length);
     }
     block.next += length;
