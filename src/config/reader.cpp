@@ -48,6 +48,7 @@ struct KeyPattern {
 struct InPlaceForm {
     KeyPattern keys[PROFILE_KEY_COUNT];
     uint8_t hexValue[256];
+    const KeyPattern* firstKey;  // the pattern of a profile's first written key
 };
 
 struct Reading {
@@ -240,10 +241,11 @@ bool startProfile(Reading& reading, const char* name, std::size_t length) {
     }
     char text[PROFILE_NAME_MAX + 1];
     copyText(text, name, static_cast<int>(length), false);
-    setProfileName(reading.configuration, profile, text);
+    // The profile just added stands in the last slot.
+    setProfileNameAt(reading.configuration, reading.configuration->profileCount - 1U, text);
     reading.profile = profile;
     reading.state = SECTION_PROFILE;
-    reading.expected = &reading.form->keys[firstKey - profileKeys.data()];
+    reading.expected = reading.form->firstKey;
     return true;
 }
 
@@ -353,6 +355,7 @@ void prepareInPlaceForm(InPlaceForm& form) {
         const uint8_t next = profileKeys[key].next;
         form.keys[key].next = next != NO_NEXT_KEY ? &form.keys[next] : nullptr;
     }
+    form.firstKey = &form.keys[firstKey - profileKeys.data()];
     for (unsigned byte = 0; byte < 256; ++byte) {
         const int digit = hexDigitValue(static_cast<char>(byte));
         form.hexValue[byte] = digit < 0 ? NOT_HEX : static_cast<uint8_t>(digit);
