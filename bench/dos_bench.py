@@ -42,6 +42,20 @@ def generated_ini(profiles):
     return ("\r\n".join(lines) + "\r\n").encode()
 
 
+def other_editors_ini(profiles):
+    """The same profiles as another editor leaves them (bench/bench_files.cpp's
+    otherEditorsText): every line ended by LF alone, every key in small letters, and a
+    comment line before each section's header."""
+    lines, sections = [], 0
+    for line in generated_ini(profiles).decode().split("\r\n")[:-1]:
+        if line.startswith("["):
+            lines.append("; section %d" % sections)
+            sections += 1
+        key, equals, value = line.partition("=")
+        lines.append(key.lower() + equals + value if equals else line)
+    return ("\n".join(lines) + "\n").encode()
+
+
 def symbols(elf):
     """The start-up's layout symbols of a linked DOS program, by name."""
     nm = shutil.which("nm") or shutil.which("llvm-nm")

@@ -315,6 +315,49 @@ std::size_t peekTextLines(TextFile* file, const char** bytes) {
     return block.filled - block.next;
 }
 
+// A line's characters, moved in line as up to four pieces of four bytes when they are
+// few (nearly every line of the INI file), else by memcpy.
+[[gnu::always_inline]] inline void copyLineCharacters(char* to, const char* from, std::size_t length) {
+    constexpr std::size_t PIECE = 4;
+    if (length < PIECE || length > 4 * PIECE) {
+        std::memcpy(to, from, length);
+        return;
+    }
+    const auto piece = [&](std::size_t at) {
+        uint32_t bytes = 0;
+        __builtin_memcpy(&bytes, from + at, PIECE);
+        __builtin_memcpy(to + at, &bytes, PIECE);
+    };
+    piece(0);
+    if (length > 2 * PIECE) {
+        piece(PIECE);
+    }
+    if (length > 3 * PIECE) {
+        piece(2 * PIECE);
+    }
+    piece(length - PIECE);
+}
+
+// Whole lines, each ended by a line feed alone, put with CR LF for each line feed.
+void putLinesWithLineFeeds(TextFile* file, const char* text, std::size_t length) {
+    TextBlock& block = textBlockOf(file);
+    const char* const end = text + length;
+    while (text < end) {
+        const auto* lineFeed = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
+        const auto characters = static_cast<std::size_t>(lineFeed - text);
+        if (block.size - block.filled < characters + 2) {
+            putTranslated(file, text, characters + 1);
+        } else {
+            char* out = block.bytes + block.filled;
+            copyLineCharacters(out, text, characters);
+            out[characters] = '\r';
+            out[characters + 1] = '\n';
+            block.filled += characters + 2;
+        }
+        text = lineFeed + 1;
+    }
+}
+
 // The lines taken join the copy's run where the last line handed out left it: that
 // line's carriage return is put back, and one that is not in the run is written first.
 // Lines ended by a line feed alone end the run: they go to the copy with CR LF in
@@ -326,7 +369,7 @@ void takeTextLines(TextFile* file, std::size_t length, bool lineFeedsAlone) {
         copyPendingLine(block);
         if (lineFeedsAlone) {
             flushCopy(block, block.next);
-            putTranslated(lineCopy.copy, block.bytes + block.next, length);
+            putLinesWithLineFeeds(lineCopy.copy, block.bytes + block.next, length);
             lineCopy.from = static_cast<uint16_t>(block.next + length);
         }
         lineCopy.lastStart = static_cast<uint16_t>(block.next + length);
