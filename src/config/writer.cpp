@@ -93,12 +93,12 @@ uint8_t offsetIn(Member Profile::*member) {
                                 reinterpret_cast<const char*>(&probe));
 }
 
-void preparePiece(char* slot, std::size_t size, const char* text, const char* end, uint8_t* length) {
+// A piece: the text (at most size characters) and the end behind it, no terminator.
+void preparePiece(char* slot, std::size_t size, const char* text, std::string_view end, uint8_t* length) {
     const std::size_t textLength = strnlen(text, size);
-    const std::size_t endLength = std::strlen(end);
     std::memcpy(slot, text, textLength);
-    std::memcpy(slot + textLength, end, endLength);
-    *length = static_cast<uint8_t>(textLength + endLength);
+    std::memcpy(slot + textLength, end.data(), end.size());
+    *length = static_cast<uint8_t>(textLength + end.size());
 }
 
 // The index of a word option's line among the word options': its place, the bindings'
