@@ -88,13 +88,13 @@ std::vector<std::string> modelReads(const std::string& bytes, int size) {
 
 // Takes whole lines ended by CR LF or by a line feed alone (no other CR in them, at most
 // most characters) from what the block shows, up to `want` of them, as readTextLine
-// would hand them out: in runs of lines that end alike.
+// would hand them out: as one run, told whether some line in it ends in a line feed
+// alone.
 void takeLines(TextFile* file, std::size_t want, int most, std::vector<std::string>& lines) {
     const char* bytes = nullptr;
     const std::size_t available = peekTextLines(file, &bytes);
     std::size_t taken = 0;
-    std::size_t runStart = 0;
-    bool runAlone = false;
+    bool someAlone = false;
     while (want-- > 0) {
         const std::string_view rest(bytes + taken, available - taken);
         const std::size_t lineFeed = rest.find('\n');
@@ -107,15 +107,11 @@ void takeLines(TextFile* file, std::size_t want, int most, std::vector<std::stri
             content + 1 > static_cast<std::size_t>(most)) {
             break;
         }
-        if (alone != runAlone && taken > runStart) {
-            takeTextLines(file, taken - runStart, runAlone);
-            runStart = taken;
-        }
-        runAlone = alone;
+        someAlone = someAlone || alone;
         lines.emplace_back(std::string(rest.substr(0, content)) + "\n");
         taken += lineFeed + 1;
     }
-    takeTextLines(file, taken - runStart, runAlone);
+    takeTextLines(file, taken, someAlone);
 }
 
 // Lines read with a copy: the copy holds each line handed out as writeTextLine writes it

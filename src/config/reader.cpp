@@ -523,7 +523,7 @@ std::size_t takeOtherLine(Reading& reading, const char* bytes, std::size_t avail
 }
 
 // Judges the lines that stand next in the file's block and can be judged in place, and
-// hands them out, each counted: in runs that end alike, CR LF or a line feed alone.
+// hands them out, each counted, as one run.
 void takeLinesInPlace(Reading& reading, TextFile* iniFile) {
     const char* bytes = nullptr;
     const std::size_t available = peekTextLines(iniFile, &bytes);
@@ -532,8 +532,7 @@ void takeLinesInPlace(Reading& reading, TextFile* iniFile) {
     // and the longest value stand there whole.
     const char* const roomy = available > KEY_LINE_ROOM + WORD_BYTES ? end - KEY_LINE_ROOM - WORD_BYTES : bytes;
     const char* at = bytes;
-    const char* runStart = bytes;
-    bool runAlone = false;  // the run's lines end in a line feed alone
+    bool lineFeedsAlone = false;  // some line ends in a line feed alone
     uint32_t lines = 0;
     for (;;) {
         std::size_t length = at < roomy && reading.expected != nullptr ? takeKeyLine(reading, at) : 0;
@@ -542,17 +541,12 @@ void takeLinesInPlace(Reading& reading, TextFile* iniFile) {
                 break;
             }
         }
-        const bool alone = length < 2 || at[length - 2] != '\r';
-        if (alone != runAlone && at > runStart) {
-            takeTextLines(iniFile, static_cast<std::size_t>(at - runStart), runAlone);
-            runStart = at;
-        }
-        runAlone = alone;
+        lineFeedsAlone = lineFeedsAlone || length < 2 || at[length - 2] != '\r';
         at += length;
         ++lines;
     }
-    if (at > runStart) {
-        takeTextLines(iniFile, static_cast<std::size_t>(at - runStart), runAlone);
+    if (at > bytes) {
+        takeTextLines(iniFile, static_cast<std::size_t>(at - bytes), lineFeedsAlone);
     }
     reading.lineNumber += lines;
 }

@@ -44,10 +44,10 @@ int readTextLine(TextFile* file, const char** line, int most);
 // by one.
 std::size_t peekTextLines(TextFile* file, const char** bytes);
 // Hands out the first length bytes that peekTextLines showed, which are whole lines each
-// ended by CR LF (with lineFeedsAlone, each by a line feed alone, and no carriage return
-// among them), as readTextLine would have handed them out one by one: a line copy gets
-// them all, each ended by CR LF (endLineCopy leaves none of them out), and reading goes
-// on behind them.
+// ended by CR LF (with lineFeedsAlone, some of them by a line feed alone; no other
+// carriage return stands among them), as readTextLine would have handed them out one by
+// one: a line copy gets them all, each ended by CR LF (endLineCopy leaves none of them
+// out), and reading goes on behind them.
 void takeTextLines(TextFile* file, std::size_t length, bool lineFeedsAlone);
 
 // Writes every line that readTextLine or readTextChars hands out from now on to copy (a

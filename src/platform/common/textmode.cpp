@@ -338,15 +338,20 @@ std::size_t peekTextLines(TextFile* file, const char** bytes) {
     piece(length - PIECE);
 }
 
-// Whole lines, each ended by a line feed alone, put with CR LF for each line feed.
-void putLinesWithLineFeeds(TextFile* file, const char* text, std::size_t length) {
+// Whole lines, each ended by CR LF or by a line feed alone (no other carriage return
+// among them), put with CR LF.
+void putLinesEndedByCrLf(TextFile* file, const char* text, std::size_t length) {
     TextBlock& block = textBlockOf(file);
     const char* const end = text + length;
     while (text < end) {
         const auto* lineFeed = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
-        const auto characters = static_cast<std::size_t>(lineFeed - text);
+        auto characters = static_cast<std::size_t>(lineFeed - text);
+        if (characters > 0 && text[characters - 1] == '\r') {
+            --characters;
+        }
         if (block.size - block.filled < characters + 2) {
-            putTranslated(file, text, characters + 1);
+            putTranslated(file, text, characters);
+            putTranslated(file, "\n", 1);
         } else {
             char* out = block.bytes + block.filled;
             copyLineCharacters(out, text, characters);
@@ -360,8 +365,8 @@ void putLinesWithLineFeeds(TextFile* file, const char* text, std::size_t length)
 
 // The lines taken join the copy's run where the last line handed out left it: that
 // line's carriage return is put back, and one that is not in the run is written first.
-// Lines ended by a line feed alone end the run: they go to the copy with CR LF in
-// place of each line feed, and a new run starts behind them.
+// Lines among which some end in a line feed alone end the run: they go to the copy line
+// by line, each with CR LF, and a new run starts behind them.
 void takeTextLines(TextFile* file, std::size_t length, bool lineFeedsAlone) {
     TextBlock& block = textBlockOf(file);
     if (lineCopy.source == file) {
@@ -369,7 +374,7 @@ void takeTextLines(TextFile* file, std::size_t length, bool lineFeedsAlone) {
         copyPendingLine(block);
         if (lineFeedsAlone) {
             flushCopy(block, block.next);
-            putLinesWithLineFeeds(lineCopy.copy, block.bytes + block.next, length);
+            putLinesEndedByCrLf(lineCopy.copy, block.bytes + block.next, length);
             lineCopy.from = static_cast<uint16_t>(block.next + length);
         }
         lineCopy.lastStart = static_cast<uint16_t>(block.next + length);
