@@ -540,8 +540,10 @@ void takeLinesInPlace(Reading& reading, TextFile* iniFile) {
             if (end - at < 2 || (length = takeOtherLine(reading, at, static_cast<std::size_t>(end - at))) == 0) {
                 break;
             }
+            lineFeedsAlone = lineFeedsAlone || length < 2;
         }
-        lineFeedsAlone = lineFeedsAlone || length < 2 || at[length - 2] != '\r';
+        // A key line is longer than its line end.
+        lineFeedsAlone = lineFeedsAlone | (at[length - 2] != '\r');
         at += length;
         ++lines;
     }
