@@ -124,7 +124,7 @@ def main():
         for size in ("small", "large"):
             ms, baseline = counter(run, size + "_ms"), counter(run, size + "_baseline_ms")
             ratio = ms / baseline
-            row(f"save {counter(run, size + '_profiles'):,.0f} profiles (disk)", f"{ms:.2f} ms",
+            row(f"durable save {counter(run, size + '_profiles'):,.0f} profiles (disk)", f"{ms:.2f} ms",
                 f"write + fsync + rename + dir fsync {baseline:.2f} ms", f"{ratio:.2f}x", "<= 1.4x", ratio <= 1.4)
     run = "BM_CreateProfiles"
     if run in runs:
