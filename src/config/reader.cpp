@@ -536,14 +536,15 @@ void takeLinesInPlace(Reading& reading, TextFile* iniFile) {
     uint32_t lines = 0;
     for (;;) {
         std::size_t length = at < roomy && reading.expected != nullptr ? takeKeyLine(reading, at) : 0;
-        if (length == 0) {
+        if (length != 0) {
+            // A key line is longer than its line end.
+            lineFeedsAlone = lineFeedsAlone | (at[length - 2] != '\r');
+        } else {
             if (end - at < 2 || (length = takeOtherLine(reading, at, static_cast<std::size_t>(end - at))) == 0) {
                 break;
             }
-            lineFeedsAlone = lineFeedsAlone || length < 2;
+            lineFeedsAlone = lineFeedsAlone || length < 2 || at[length - 2] != '\r';
         }
-        // A key line is longer than its line end.
-        lineFeedsAlone = lineFeedsAlone | (at[length - 2] != '\r');
         at += length;
         ++lines;
     }
