@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,24 @@ std::string generatedIniText(int profiles) {
         text += std::string("TPMRight=") + keyNames[p % 12] + "\r\n";
         text += std::string("TPMLeft=") + keyNames[(p + 5) % 12] + "\r\n";
         text += "\r\n";
+    }
+    return text;
+}
+
+std::string otherEditorsText(const std::string& iniText) {
+    std::string text;
+    text.reserve(iniText.size());
+    int sections = 0;
+    for (std::string line : splitLines(iniText)) {
+        line.resize(line.size() - 2);  // CR LF
+        if (line.starts_with("[")) {
+            text += "; section " + std::to_string(sections++) + "\n";
+        }
+        const std::size_t equals = line.find('=');
+        for (std::size_t i = 0; i < equals && i < line.size(); ++i) {
+            line[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[i])));
+        }
+        text += line + "\n";
     }
     return text;
 }

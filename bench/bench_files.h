@@ -9,6 +9,10 @@
 // them, in the writer's form with CR LF line ends. The first profile is "default".
 std::string generatedIniText(int profiles);
 
+// The same profiles as another editor leaves them: every line ended by LF alone, every
+// key in small letters, and a comment line before each section's header.
+std::string otherEditorsText(const std::string& iniText);
+
 // The text split into its lines, each with its CR LF.
 std::vector<std::string> splitLines(const std::string& text);
 

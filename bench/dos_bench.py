@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """The DOS program's benchmark: PELBENCH.COM in DOSBox, an emulated 386 at a fixed
-8,000 cycles a millisecond, loading and saving a generated pelno.ini of 500 profiles
-against COMMAND.COM's COPY of the same file in the same session; then the size of
-PELNOCFG.COM and the memory it leaves free once the 500 profiles are loaded. Writes the
-figures as a Google Benchmark JSON file for bench/table.py.
+8,000 cycles a millisecond and at DOSBox's default 3,000, loading and saving a generated
+pelno.ini of 500 profiles beside the file's bytes moved once and a line copy in the same
+session, and loading the same profiles as another editor leaves them (LF line ends, keys
+in small letters, comment lines); then the size of PELNOCFG.COM and the memory it leaves
+free once the 500 profiles are loaded. Writes the figures as a Google Benchmark JSON file
+for bench/table.py.
 
 No window is needed (SDL's dummy video driver): nothing is typed, and the tool writes
 its results into the mounted folder.
 
 usage: dos_bench.py DOS_BUILD_DIR OUT_JSON [ROUNDS]"""
 
+import concurrent.futures
 import json
 import os
 import shutil
@@ -19,6 +22,7 @@ import tempfile
 
 PROFILES = 500
 CYCLES = 8000
+DEFAULT_CYCLES = 3000  # what DOSBox runs at unless told otherwise
 # The start-up keeps this much of the data segment for the stack, below its top.
 STACK_BYTES = 0x1000
 KEY_NAMES = ["KEY_UP", "KEY_DOWN", "KEY_LEFT", "KEY_RIGHT", "KEY_A", "KEY_B", "KEY_X", "KEY_Y", "KEY_L", "KEY_R",
@@ -42,6 +46,20 @@ def generated_ini(profiles):
     return ("\r\n".join(lines) + "\r\n").encode()
 
 
+def other_editors_ini(profiles):
+    """The same profiles as another editor leaves them (bench/bench_files.cpp's
+    otherEditorsText): every line ended by LF alone, every key in small letters, and a
+    comment line before each section's header."""
+    lines, sections = [], 0
+    for line in generated_ini(profiles).decode().split("\r\n")[:-1]:
+        if line.startswith("["):
+            lines.append("; section %d" % sections)
+            sections += 1
+        key, equals, value = line.partition("=")
+        lines.append(key.lower() + equals + value if equals else line)
+    return ("\n".join(lines) + "\n").encode()
+
+
 def symbols(elf):
     """The start-up's layout symbols of a linked DOS program, by name."""
     nm = shutil.which("nm") or shutil.which("llvm-nm")
@@ -54,13 +72,13 @@ def symbols(elf):
     return found
 
 
-def run_dosbox(work, rounds):
+def run_dosbox(work, rounds, cycles):
     conf = os.path.join(work, "dosbox.conf")
     with open(conf, "w") as f:
         f.write("[sdl]\noutput=surface\n[dosbox]\nmachine=svga_s3\nmemsize=16\n"
                 "[cpu]\ncore=normal\ncputype=386\ncycles=fixed %d\n"
                 "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[dos]\nkeyboardlayout=none\n"
-                "[autoexec]\nmount c \"%s\"\nc:\nPELBENCH %d\nexit\n" % (CYCLES, work, rounds))
+                "[autoexec]\nmount c \"%s\"\nc:\nPELBENCH %d\nexit\n" % (cycles, work, rounds))
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     with open(os.path.join(work, "dosbox.log"), "w") as log:
         subprocess.run(["dosbox", "-conf", conf, "-noconsole"], env=env, stdout=log, stderr=log, cwd=work,
@@ -83,26 +101,49 @@ def main():
         sys.exit(__doc__)
     build, out_json = sys.argv[1], sys.argv[2]
     rounds = int(sys.argv[3]) if len(sys.argv) == 4 else 5
-    work = tempfile.mkdtemp(prefix="pelnocfg-dos-bench-")
-    try:
-        shutil.copy(os.path.join(build, "PELBENCH.COM"), work)
-        with open(os.path.join(work, "PELNO.INI"), "wb") as f:
-            f.write(generated_ini(PROFILES))
-        results = run_dosbox(work, rounds)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    def session(form, ini, cycles):
+        work = tempfile.mkdtemp(prefix="pelnocfg-dos-bench-")
+        try:
+            shutil.copy(os.path.join(build, "PELBENCH.COM"), work)
+            with open(os.path.join(work, "PELNO.INI"), "wb") as f:
+                f.write(ini)
+            return run_dosbox(work, rounds, cycles)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+    # The sessions at once, each DOSBox on its own: their times are emulated time.
+    kinds = [(form, ini, cycles) for form, ini in (("written", generated_ini(PROFILES)),
+                                                   ("other", other_editors_ini(PROFILES)))
+             for cycles in (CYCLES, DEFAULT_CYCLES)]
+    with concurrent.futures.ThreadPoolExecutor(len(kinds)) as pool:
+        running = {(form, cycles): pool.submit(session, form, ini, cycles) for form, ini, cycles in kinds}
+    sessions = {key: future.result() for key, future in running.items()}
+    results = sessions[("written", CYCLES)]
 
     hz = int(results["clock_hz"][0])
 
-    def fastest_ms(name):
-        return min(int(v) for v in results[name]) * 1e3 / hz
+    def fastest_ms(name, session=results):
+        return min(int(v) for v in session[name]) * 1e3 / hz
 
-    number = {name: int(values[0]) for name, values in results.items() if len(values) == 1 and values[0].isdigit()}
-    if number["profiles"] != PROFILES:
-        raise RuntimeError("PELBENCH loaded %d profiles" % number["profiles"])
+    for key, session in sessions.items():
+        if int(session["profiles"][0]) != PROFILES:
+            raise RuntimeError("PELBENCH loaded %s profiles from the %s file" % (session["profiles"][0], key[0]))
     copy_ms, line_ms, shell_ms = fastest_ms("copy"), fastest_ms("line_copy"), fastest_ms("shell")
     timing = {"copy_ms": copy_ms, "line_copy_ms": line_ms, "shell_ms": shell_ms, "bound_ms": fastest_ms("bound"),
               "cycles": CYCLES, "profiles": PROFILES, "rounds": rounds}
+    # The same at DOSBox's default speed, and the other editors' file at both.
+    more = []
+    for cycles, suffix in ((CYCLES, ""), (DEFAULT_CYCLES, "AtDefaultSpeed")):
+        written, other = sessions[("written", cycles)], sessions[("other", cycles)]
+        at = {"bound_ms": fastest_ms("bound", written), "line_copy_ms": fastest_ms("line_copy", written),
+              "cycles": cycles, "profiles": PROFILES, "rounds": rounds}
+        if suffix:
+            more.append(dict(name="BM_DosLoad" + suffix, ms=fastest_ms("load", written), **at))
+            more.append(dict(name="BM_DosSave" + suffix, ms=fastest_ms("save", written), **at))
+        more.append(dict(name="BM_DosLoadOtherEditors" + suffix, ms=fastest_ms("load", other),
+                         baseline_ms=fastest_ms("load", written), **at))
+
+    number = {name: int(values[0]) for name, values in results.items() if len(values) == 1 and values[0].isdigit()}
     # The blocks the allocator's searches looked at during a load: a few a request when
     # the searches start where the last one ended.
     visited = {"heap_blocks_visited": number["heap_visited"]}
@@ -136,12 +177,13 @@ def main():
         "dos_free_bytes": dos_free * 16,
     }
     report = {
-        "context": {"executable": "PELBENCH.COM in DOSBox (cputype=386, cycles=fixed %d)" % CYCLES},
+        "context": {"executable": "PELBENCH.COM in DOSBox (cputype=386, cycles=fixed %d and %d)" %
+                    (CYCLES, DEFAULT_CYCLES)},
         "benchmarks": [
             dict(name="BM_DosLoad", ms=fastest_ms("load"), baseline_ms=copy_ms, **timing, **visited),
             dict(name="BM_DosSave", ms=fastest_ms("save"), baseline_ms=copy_ms, **timing),
             dict(name="BM_DosMemory", **memory),
-        ],
+        ] + more,
     }
     with open(out_json, "w") as f:
         json.dump(report, f, indent=2)

@@ -8,7 +8,9 @@ cmps cost one cycle whatever their count. DOS's own calls cost nothing here (in 
 each costs about 0.6 ms), so the times this prints are the program's work alone, at
 8,000 cycles a millisecond as bench/dos_bench.py runs it.
 
-usage: dos_profile.py DOS_BUILD_DIR [PART [FUNCTION]]
+usage: dos_profile.py [--other-editors] DOS_BUILD_DIR [PART [FUNCTION]]
+  --other-editors: the same profiles as another editor leaves them (LF line ends, keys
+    in small letters, comment lines), as bench/dos_bench.py's second file
   PART (load, save, line_copy, bound): also the source lines of that part by count
     (addr2line; build with -g, e.g. -DCMAKE_CXX_FLAGS_MINSIZEREL=-g, which changes no
     instruction)
@@ -20,7 +22,7 @@ import os
 import subprocess
 import sys
 
-from dos_bench import PROFILES, generated_ini
+from dos_bench import PROFILES, generated_ini, other_editors_ini
 
 try:
     import unicorn
@@ -132,7 +134,7 @@ class Dos:
         # Anything else (vectors, version checks, commit, resize) succeeds doing nothing.
 
 
-def run(build):
+def run(build, ini):
     elf = os.path.join(build, "PELBENCH.elf")
     functions = code_symbols(elf)
     starts = [address for address, _ in functions]
@@ -148,7 +150,7 @@ def run(build):
     for register in (x86.UC_X86_REG_CS, x86.UC_X86_REG_DS, x86.UC_X86_REG_ES, x86.UC_X86_REG_SS):
         cpu.reg_write(register, SEGMENT)
     cpu.reg_write(x86.UC_X86_REG_SP, 0xFFFE)
-    dos = Dos(cpu, {"PELNO.INI": bytearray(generated_ini(PROFILES))})
+    dos = Dos(cpu, {"PELNO.INI": bytearray(ini)})
     cpu.hook_add(unicorn.UC_HOOK_INTR, dos.interrupt)
     cpu.hook_add(unicorn.UC_HOOK_INSN, lambda *_: 0, None, 1, 0, x86.UC_X86_INS_IN)
     cpu.hook_add(unicorn.UC_HOOK_INSN, lambda *_: None, None, 1, 0, x86.UC_X86_INS_OUT)
@@ -194,9 +196,13 @@ def run(build):
 
 
 def main():
+    other = len(sys.argv) > 1 and sys.argv[1] == "--other-editors"
+    if other:
+        del sys.argv[1]
     if len(sys.argv) < 2 or len(sys.argv) > 4:
         sys.exit(__doc__)
-    cycles, function_of, functions, elf = run(sys.argv[1])
+    ini = other_editors_ini(PROFILES) if other else generated_ini(PROFILES)
+    cycles, function_of, functions, elf = run(sys.argv[1], ini)
     for part in (p for p in PARTS if p):
         by_function, total = collections.Counter(), 0
         for (where, offset), count in cycles.items():

@@ -7,7 +7,8 @@
 // usage: PELBENCH [ROUNDS]   in a directory holding PELNO.INI
 //
 // Each round loads the file (the backup PELNOCFG.TMP written beside it, as in the
-// editor), saves it again, copies it line by line through the DOS build's text files
+// editor; the file as it was given, kept in ORIGINAL.INI and put back before each round,
+// untimed), saves it again, copies it line by line through the DOS build's text files
 // into LINECOPY.INI (what the load's backup alone costs), and has COMMAND.COM copy it
 // (COMMAND /C COPY PELNO.INI COPY.INI), then runs COMMAND.COM with an empty command
 // (/C REM) to show what starting the shell alone takes. The times are read from the timer: the BIOS tick count at
@@ -288,6 +289,41 @@ bool moveBytesOnce(const char* path) {
     return read;
 }
 
+// Copies the file at from byte for byte to a new file at to, through the first file
+// stage (or a block of the heap without stages). False when a call fails.
+bool copyBytes(const char* from, const char* to) {
+    constexpr uint16_t BLOCK = 2048;
+    const uint16_t stageParagraphs = fileStageParagraphs() < 0x800 ? fileStageParagraphs() : 0x800;
+    const auto stage = static_cast<uint16_t>(dataSegment() + (dosStackTop + 15u) / 16u);
+    const uint16_t blockBytes = stageParagraphs != 0 ? static_cast<uint16_t>(stageParagraphs * 16u) : BLOCK;
+    auto* block = new char[BLOCK];
+    DosRegisters in{0x3D00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(from)), 0, false};
+    callDos(in);
+    DosRegisters out{0x3C00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(to)), 0, false};
+    callDos(out);
+    bool copied = !in.carry && !out.carry && block != nullptr;
+    while (copied) {
+        const auto near = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(block));
+        DosRegisters r{0x3F00, in.ax, blockBytes, stageParagraphs != 0 ? uint16_t{0} : near, 0, false};
+        stageParagraphs != 0 ? callDosOnFar(r, stage) : callDos(r);
+        if (r.carry || r.ax == 0) {
+            copied = !r.carry;
+            break;
+        }
+        DosRegisters w{0x4000, out.ax, r.ax, stageParagraphs != 0 ? uint16_t{0} : near, 0, false};
+        stageParagraphs != 0 ? callDosOnFar(w, stage) : callDos(w);
+        copied = !w.carry && w.ax == r.ax;
+    }
+    for (const DosRegisters* opened : {&in, &out}) {
+        if (!opened->carry) {
+            DosRegisters close{0x3E00, opened->ax, 0, 0, 0, false};
+            callDos(close);
+        }
+    }
+    delete[] block;
+    return copied;
+}
+
 Timings timings;
 
 void printList(TextFile* out, const char* name, const uint32_t* values, int rounds) {
@@ -322,11 +358,19 @@ int main(int argc, char** argv) {
         dosFree = largestDosBlock();
     }
     findShell();
+    if (!copyBytes("PELNO.INI", "ORIGINAL.INI")) {
+        failure = "keep";
+    }
     DosHeapFigures loaded{};
     std::size_t visited = 0;
     uint16_t profiles = 0;
     setTimerMode(PIT_CHANNEL0_RATE);
     for (int round = 0; round < rounds && failure == nullptr; ++round) {
+        // Each round loads the file as it was given: the save wrote the editor's form.
+        if (round > 0 && !copyBytes("ORIGINAL.INI", "PELNO.INI")) {
+            failure = "restore";
+            break;
+        }
         resetScreen();
         const std::size_t visitedBefore = arenaVisits;
         uint32_t start = timerClocks();

@@ -107,6 +107,25 @@ def main():
                 stdio = counter(run, "large_baseline_ms") / counter(run, "small_baseline_ms")
                 row(name, f"{large:.2f} ms", f"{small:.2f} ms; stdio {stdio:.2f}x", f"{growth:.2f}x",
                     "(the device's)", None)
+    # Another editor's lines (LF line ends, keys in small letters, comment lines) against
+    # the same profiles as the editor writes them; a save against the least a durable
+    # replacement of the same bytes takes (write, fsync, rename, fsync of the directory).
+    for place, where in places.items():
+        run = f"BM_OtherEditorsLoad/{place}"
+        if run not in runs:
+            continue
+        for size in ("small", "large"):
+            ms, baseline = counter(run, size + "_ms"), counter(run, size + "_baseline_ms")
+            ratio = ms / baseline
+            row(f"load {counter(run, size + '_profiles'):,.0f} profiles from other editors ({where})", f"{ms:.2f} ms",
+                f"as the editor writes them {baseline:.2f} ms", f"{ratio:.2f}x", "<= 1.5x", ratio <= 1.5)
+    run = "BM_DurableSave"
+    if run in runs:
+        for size in ("small", "large"):
+            ms, baseline = counter(run, size + "_ms"), counter(run, size + "_baseline_ms")
+            ratio = ms / baseline
+            row(f"durable save {counter(run, size + '_profiles'):,.0f} profiles (disk)", f"{ms:.2f} ms",
+                f"write + fsync + rename + dir fsync {baseline:.2f} ms", f"{ratio:.2f}x", "<= 1.4x", ratio <= 1.4)
     run = "BM_CreateProfiles"
     if run in runs:
         small, large = counter(run, "small_ms"), counter(run, "large_ms")
@@ -164,16 +183,25 @@ def main():
     # The DOS program in DOSBox (an emulated 386 at fixed cycles, in emulated time): load
     # and save against their targets, beside the file's bytes moved once (the bound) and
     # a line copy through the DOS build's own text files (what the backup alone costs).
-    dos_targets = {"Load": 250, "Save": 100}
-    for operation, label in (("Load", "load"), ("Save", "save")):
-        run = f"BM_Dos{operation}"
-        if run not in runs:
-            continue
-        ms, bound, line = counter(run, "ms"), counter(run, "bound_ms"), counter(run, "line_copy_ms")
-        target = dos_targets[operation]
-        row(f"DOS: {label} {counter(run, 'profiles'):.0f} profiles", f"{ms:.1f} ms",
-            f"bytes moved once {bound:.1f} ms; line copy {line:.1f} ms", f"{ms / bound:.1f}x the bound",
-            f"<= {target} ms", ms <= target)
+    # The targets are for 8,000 cycles; at DOSBox's default 3,000 the same instructions
+    # take 8/3 of the time, and so may the targets.
+    dos_targets = {"Load": 120, "Save": 45}
+    for speed, suffix, scale in (("", "", 1), (" at 3,000 cycles", "AtDefaultSpeed", 8 / 3)):
+        for operation, label in (("Load", "load"), ("Save", "save")):
+            run = f"BM_Dos{operation}{suffix}"
+            if run not in runs:
+                continue
+            ms, bound, line = counter(run, "ms"), counter(run, "bound_ms"), counter(run, "line_copy_ms")
+            target = dos_targets[operation] * scale
+            row(f"DOS: {label} {counter(run, 'profiles'):.0f} profiles{speed}", f"{ms:.1f} ms",
+                f"bytes moved once {bound:.1f} ms; line copy {line:.1f} ms", f"{ms / bound:.1f}x the bound",
+                f"<= {target:.0f} ms", ms <= target)
+        run = f"BM_DosLoadOtherEditors{suffix}"
+        if run in runs:
+            ms, baseline = counter(run, "ms"), counter(run, "baseline_ms")
+            ratio = ms / baseline
+            row(f"DOS: load {counter(run, 'profiles'):.0f} profiles from other editors{speed}", f"{ms:.1f} ms",
+                f"as the editor writes them {baseline:.1f} ms", f"{ratio:.2f}x", "<= 1.5x", ratio <= 1.5)
     run = "BM_DosMemory"
     if run in runs:
         size, limit = counter(run, "com_bytes"), counter(run, "com_limit_bytes")

@@ -42,3 +42,8 @@ dos_program(FAKEDOS tests/dos/fakedos.cpp)
 
 include(GNUInstallDirs)
 install(FILES ${CMAKE_BINARY_DIR}/PELNOCFG.COM DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The reader's, the writer's and the text mode's loops run for every line of the file: optimised for
+# speed (their code grows by about 2 KB, far within what a .COM holds; the data segment,
+# which holds the heap, does not grow).
+set_source_files_properties(src/config/writer.cpp src/config/reader.cpp src/platform/common/textmode.cpp
+                            PROPERTIES COMPILE_OPTIONS -O2)

@@ -1,11 +1,12 @@
 // Arbitrary bytes as pelno.ini, read through the real text-mode files with the backup
 // written, in the current directory. The same bytes with CR LF for every line feed
-// alone must read the same: lines so ended are judged where they stand in the block,
-// any other line by splitting it, and both ways print the same, copy the same lines to
-// the backup and store the same. A file that loads is saved and loaded again: the
-// writer's form must read back to the same configuration. (Not for input with NUL
-// bytes: a NUL ends a name or value early, after the trimming of trailing blanks, so a
-// blank before it may be kept once and trimmed on the next reading.)
+// alone must read the same, copy the same lines to the backup and store the same; and
+// so must the same lines with a blank before each (where the line stays short enough),
+// which no line judged where it stands in the block has: those are all judged by
+// splitting them, and print and store what the lines judged in place do. A file that loads is saved and loaded again:
+// the writer's form must read back to the same configuration. (Not for input with NUL bytes: a NUL ends a name or value
+// early, after the trimming of trailing blanks, so a blank before it may be kept once and trimmed on the next reading.)
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,8 +84,27 @@ Reading readIni(std::string_view bytes) {
     return reading;
 }
 
-void checkSameReading(const Reading& a, const Reading& b) {
-    check(a.console == b.console && a.backup == b.backup);
+// Each line that a blank leaves short enough for a read, with a blank before it.
+std::string withLeadingBlanks(std::string_view input) {
+    constexpr std::size_t LONGEST_LINE = 78;  // the most characters a line holds before its line feed
+    std::string blanked;
+    for (std::size_t start = 0; start < input.size();) {
+        const std::size_t lineFeed = input.find('\n', start);
+        const std::size_t end = lineFeed == std::string_view::npos ? input.size() : lineFeed + 1;
+        const std::string_view line = input.substr(start, end - start);
+        const auto carriageReturns = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\r'));
+        const std::size_t characters = line.size() - carriageReturns - (lineFeed == std::string_view::npos ? 0 : 1);
+        if (characters < LONGEST_LINE) {
+            blanked += ' ';
+        }
+        blanked += line;
+        start = end;
+    }
+    return blanked;
+}
+
+void checkSameStored(const Reading& a, const Reading& b) {
+    check(a.console == b.console);
     check((a.configuration == nullptr) == (b.configuration == nullptr));
     if (a.configuration == nullptr) {
         return;
@@ -96,6 +116,11 @@ void checkSameReading(const Reading& a, const Reading& b) {
     }
 }
 
+void checkSameReading(const Reading& a, const Reading& b) {
+    check(a.backup == b.backup);
+    checkSameStored(a, b);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -104,6 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Reading original = readIni(input);
     checkSameReading(original, converted);
     freeConfiguration(converted.configuration);
+    const Reading blanked = readIni(withLeadingBlanks(input));
+    checkSameStored(original, blanked);
+    freeConfiguration(blanked.configuration);
     Configuration* configuration = original.configuration;
     const std::string& backup = original.backup;
     const std::string whole = backupOf(std::string_view(reinterpret_cast<const char*>(data), size));

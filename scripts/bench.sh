@@ -48,7 +48,7 @@ wine_files() {
         echo "== files under wine: a run failed (its row says which)" >&2
     [ -s "$out/files_wine.json" ]
 }
-for benchmark in growth terminal files; do  # the disk last: it leaves the system busy
+for benchmark in growth terminal forms files; do  # the disk last: it leaves the system busy
     echo "== $benchmark" >&2
     "build/bench/bench/pelnocfg_bench_$benchmark" --benchmark_format=json --benchmark_out="$out/$benchmark.json" \
         --benchmark_out_format=json >/dev/null
@@ -74,6 +74,7 @@ done
 if wine_files; then
     tables+=("wine=$out/files_wine.json")
 fi
-python3 bench/table.py "$out"/files.json "$out"/growth.json "$out"/terminal.json "2cores=$out/startup_2cores.json" \
+python3 bench/table.py "$out"/files.json "$out"/growth.json "$out"/terminal.json "$out"/forms.json \
+    "2cores=$out/startup_2cores.json" \
     "deb=$out/startup_deb.json" "tar=$out/startup_tar.json" \
     ${tables[@]+"${tables[@]}"}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -202,6 +203,43 @@ TEST(Configuration, FindAgreesWithASearchThroughGrowthRemovalsAndRenames) {
         }
     }
     EXPECT_GT(configuration->profileCount, 64) << "the table grew past a few doublings";
+}
+
+// The count of names that are "default" in any case, which tells the profile that must
+// stay without a look at the others, against a count of the names themselves.
+TEST(Configuration, TheDefaultCountFollowsAdditionsRemovalsAndRenames) {
+    std::mt19937 random(11);
+    const auto below = [&random](int bound) { return static_cast<int>(random() % static_cast<unsigned>(bound)); };
+    const std::vector<std::string> choices{"default", "DEFAULT", "Default", "defaul", "defaults", "game", ""};
+    const auto countedByName = [](const Configuration& configuration) {
+        uint32_t count = 0;
+        for (const std::string& name : names(configuration)) {
+            std::string lower = name;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            count += lower == "default" ? 1 : 0;
+        }
+        return count;
+    };
+    const ConfigurationPtr configuration = makeConfiguration();
+    for (int round = 0; round < 400; ++round) {
+        const int count = configuration->profileCount;
+        const char* name = choices[static_cast<std::size_t>(below(static_cast<int>(choices.size())))].c_str();
+        switch (count == 0 ? 0 : below(4)) {
+            case 0:
+                addNamed(configuration.get(), name);
+                break;
+            case 1:
+                removeProfile(configuration.get(), below(count));
+                break;
+            case 2:
+                setProfileName(configuration.get(), configuration->profiles[below(count)], name);
+                break;
+            default:
+                setProfileNameAt(configuration.get(), static_cast<uint32_t>(below(count)), name);
+                break;
+        }
+        ASSERT_EQ(configuration->defaultNamed, countedByName(*configuration)) << "round " << round;
+    }
 }
 
 TEST(Configuration, OutOfMemoryLeavesTheTableAsItWas) {

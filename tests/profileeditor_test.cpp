@@ -19,6 +19,16 @@
 
 namespace {
 
+// The profile's slot in configuration, or -1 when it stands in none.
+int32_t slotOf(const Configuration* configuration, const Profile& profile) {
+    for (int32_t slot = 0; configuration != nullptr && slot < configuration->profileCount; ++slot) {
+        if (configuration->profiles[slot] == &profile) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
 struct Place {
     int column;
     int row;
@@ -112,7 +122,7 @@ protected:
         std::vector<EditorView> views;
         ScriptedKeys watched([&views] { views.push_back(lookAtEditor()); });
         watched.press(keys).press({KEY_ESCAPE_KEY});
-        EXPECT_EQ(runProfileEditor(&profile, configuration), 1);
+        EXPECT_EQ(runProfileEditor(&profile, configuration, slotOf(configuration, profile)), 1);
         EXPECT_EQ(watched.taken(), keys.size() + 1);
         return views;
     }
@@ -406,7 +416,7 @@ TEST_F(ProfileEditor, ACaptureThatBindsAKeyTwiceSaysSoUntilTheNextKey) {
             panelRowA.push_back(trimmedRight(screenText(46, 11, 33)));
         });
         watched.press(keys).press({KEY_ESCAPE_KEY});
-        runProfileEditor(&game, config.get());
+        runProfileEditor(&game, config.get(), 0);
 
         const EditorView& captured = views[views.size() - 2];
         EXPECT_EQ(captured.upper, padded(c.said));

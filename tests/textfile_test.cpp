@@ -86,30 +86,39 @@ std::vector<std::string> modelReads(const std::string& bytes, int size) {
     return reads;
 }
 
-// Takes whole lines ended by CR LF (no other CR in them, at most most characters) from
-// what the block shows, up to `want` of them, as readTextLine would hand them out.
+// Takes whole lines ended by CR LF or by a line feed alone (no other CR in them, at most
+// most characters) from what the block shows, up to `want` of them, as readTextLine
+// would hand them out: as one run, told whether some line in it ends in a line feed
+// alone.
 void takeLines(TextFile* file, std::size_t want, int most, std::vector<std::string>& lines) {
     const char* bytes = nullptr;
     const std::size_t available = peekTextLines(file, &bytes);
     std::size_t taken = 0;
+    bool someAlone = false;
     while (want-- > 0) {
         const std::string_view rest(bytes + taken, available - taken);
         const std::size_t lineFeed = rest.find('\n');
-        if (lineFeed == std::string_view::npos || lineFeed == 0 || rest.find('\r') != lineFeed - 1 ||
-            lineFeed > static_cast<std::size_t>(most)) {
+        if (lineFeed == std::string_view::npos) {
             break;
         }
-        lines.emplace_back(std::string(rest.substr(0, lineFeed - 1)) + "\n");
+        const bool alone = lineFeed == 0 || rest[lineFeed - 1] != '\r';
+        const std::size_t content = alone ? lineFeed : lineFeed - 1;
+        if (rest.substr(0, content).find('\r') != std::string_view::npos ||
+            content + 1 > static_cast<std::size_t>(most)) {
+            break;
+        }
+        someAlone = someAlone || alone;
+        lines.emplace_back(std::string(rest.substr(0, content)) + "\n");
         taken += lineFeed + 1;
     }
-    takeTextLines(file, taken);
+    takeTextLines(file, taken, someAlone);
 }
 
 // Lines read with a copy: the copy holds each line handed out as writeTextLine writes it
 // (writeTextChars for a part without a line feed), also when the reading stops after
 // any line, with that line or without it; and the lines come out as without a copy.
 // Lines taken whole from the block (takeTextLines) between the reads, one or as many as
-// there are, count as lines read.
+// there are, count as lines read, those ended by a line feed alone too.
 void expectLinesCopied(const std::string& bytes) {
     for (const int most : {79, TEXT_LINE_MOST}) {
         const std::vector<std::string> reads = modelReads(bytes, most + 1);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "config/nameindex.h"
+#include "config/textcompare.h"
 #include "platform/heap.h"
 
 namespace {
@@ -93,12 +94,37 @@ Profile* addProfile(Configuration* configuration) {
     return profile;
 }
 
-void setProfileName(Configuration* configuration, Profile* profile, const char* name) {
+namespace {
+
+// The name's first PROFILE_NAME_MAX characters into the record, the rest of the field
+// zero; answers their count.
+std::size_t storeName(Profile* profile, const char* name) {
     const std::size_t length = strnlen(name, PROFILE_NAME_MAX);
     char field[PROFILE_NAME_MAX + 1] = {};
     std::memcpy(field, name, length);
     __builtin_memcpy(profile->name, field, sizeof field);  // in line, also where memcpy is no builtin
+    return length;
+}
+
+}  // namespace
+
+// Most names differ from it in the first letter.
+bool isDefaultName(const char* name) {
+    return lowerAscii(name[0]) == DEFAULT_PROFILE_NAME[0] && compareNoCase(name, DEFAULT_PROFILE_NAME) == 0;
+}
+
+void setProfileNameAt(Configuration* configuration, uint32_t slot, const char* name) {
+    Profile* profile = configuration->profiles[slot];
+    const bool wasDefault = isDefaultName(profile->name);
+    const std::size_t length = storeName(profile, name);
+    nameTags(configuration)[slot] = nameTag(profile->name, length);
+    const bool isDefault = isDefaultName(profile->name);
+    configuration->defaultNamed = configuration->defaultNamed + (isDefault ? 1U : 0U) - (wasDefault ? 1U : 0U);
+}
+
+void setProfileName(Configuration* configuration, Profile* profile, const char* name) {
     if (configuration == nullptr) {
+        storeName(profile, name);
         return;
     }
     // A profile just added stands in the last slot; any other is looked for.
@@ -107,7 +133,9 @@ void setProfileName(Configuration* configuration, Profile* profile, const char* 
         --slot;
     }
     if (slot >= 0) {
-        nameTags(configuration)[slot] = nameTag(field, length);
+        setProfileNameAt(configuration, static_cast<uint32_t>(slot), name);
+    } else {
+        storeName(profile, name);
     }
 }
 
@@ -146,6 +174,9 @@ int bindingWithSameCode(const Profile& profile, int binding) {
 void removeProfile(Configuration* configuration, int index) {
     if (index < 0 || index >= configuration->profileCount) {
         return;
+    }
+    if (isDefaultName(configuration->profiles[index]->name)) {
+        --configuration->defaultNamed;
     }
     heapFree(configuration->profiles[index]);
     const int last = configuration->profileCount - 1;

@@ -38,6 +38,9 @@ struct Configuration {
     // The heap the reader held beside the profiles and their table while it read this
     // configuration's file (the record, the open files): 0 for one not read from a file.
     uint32_t loadReserve;
+    // How many profiles are named "default" in some mix of capitals, kept by every
+    // change of a name: the profile that must stay is known without a look at the others.
+    uint32_t defaultNamed;
 };
 
 // A new configuration with no profiles, or nullptr when memory is exhausted.
@@ -49,9 +52,16 @@ void freeConfiguration(Configuration* configuration);
 Profile* addProfile(Configuration* configuration);
 // Gives a profile of the configuration the name's first PROFILE_NAME_MAX characters at
 // most, the rest of the field zero. Every name is set through here: the table keeps a
-// tag of each name, which findProfile reads before it reads any record. A profile that is
-// in no configuration (configuration nullptr, or not one of its profiles) only gets the name.
+// tag of each name, which findProfile reads before it reads any record, and the count of
+// names that are "default" in any case. A profile that is in no configuration
+// (configuration nullptr, or not one of its profiles) only gets the name. The profile
+// just added (the last slot) is found at once; any other is looked for among the slots:
+// where its slot is known, setProfileNameAt names it in constant time.
 void setProfileName(Configuration* configuration, Profile* profile, const char* name);
+// The same for the profile in slot (below profileCount).
+void setProfileNameAt(Configuration* configuration, uint32_t slot, const char* name);
+// Whether name (a name field) is "default" in some mix of capitals.
+bool isDefaultName(const char* name);
 // The first profile whose name equals name exactly, or nullptr.
 Profile* findProfile(const Configuration* configuration, const char* name);
 // Gives binding (0 to BINDING_COUNT - 1) the scan code: its low byte, its high byte (0xE0

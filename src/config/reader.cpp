@@ -1,5 +1,6 @@
 #include "config/reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -28,18 +29,47 @@ enum SectionState { SECTION_NONE, SECTION_MAIN, SECTION_PROFILE };
 SkipListener skipListener = nullptr;
 void* skipContext = nullptr;
 
+constexpr std::size_t PIECE_BYTES = 4;
+constexpr std::size_t KEY_PIECES = 4;  // the longest key and its '=' ("ScreenUpdate=") fit
+constexpr uint8_t NO_BINDING = 0xFF;
+
+// A key and its '=' as pieces of four bytes: a text starts with them when each piece,
+// its letters made small and the bytes past the '=' dropped, is the key's.
+struct KeyPattern {
+    uint32_t lower[KEY_PIECES];    // the key in small letters and '=', zero behind
+    uint32_t letters[KEY_PIECES];  // 0x20 on each letter: the bit that makes it small
+    uint32_t keep[KEY_PIECES];     // 0xFF on each byte of the key and its '='
+    const ProfileKey* key;
+    const KeyPattern* next;  // the key the editor writes after this one's, or nullptr
+    uint8_t pieces;          // the pieces that hold them
+    uint8_t length;          // the key and '='
+    uint8_t binding;         // a binding's number, NO_BINDING for a word option
+};
+
+// What the lines judged in place are compared with, made once a load: each profile key's
+// pattern, in the table's order, and each byte's value as a hexadecimal digit.
+struct InPlaceForm {
+    KeyPattern keys[PROFILE_KEY_COUNT];
+    uint8_t hexValue[256];
+    const KeyPattern* firstKey;  // the pattern of a profile's first written key
+};
+
 struct Reading {
     Configuration* configuration;
+    const InPlaceForm* form;  // what lines judged in place are compared with
     SectionState state;
     // 32 bits, so that an error past line 65535 of a large file names its true line.
     uint32_t lineNumber;
     bool unrecognisedSeen;
     bool profilesOnly;  // a profile's header may come first
-    bool outOfMemory;
     // The key the next line of a profile most likely holds: the one the editor writes
     // after the last key read (the first, after a header). nullptr after the last.
-    const ProfileKey* expectedKey;
+    const KeyPattern* expected;
     Profile* profile;  // the profile of the last header read
+    // Memory ran out for a profile: a header judged in place that found none is judged
+    // again as any is, and reports it, without asking again; the load then removes the
+    // part of the backup made.
+    bool outOfMemory;
     char keyText[TEXT_BYTES];
     char valueText[TEXT_BYTES];
 };
@@ -138,7 +168,7 @@ bool storeWord(Reading& reading, const ProfileKey& key, const KeyValue& line) {
 // The key of a line, looked for first where a profile the editor wrote has it: spelled
 // as the table spells it, on the line after the key before.
 const ProfileKey* findKeyOfLine(const Reading& reading, const KeyValue& line) {
-    const ProfileKey* expected = reading.expectedKey;
+    const ProfileKey* expected = reading.expected != nullptr ? reading.expected->key : nullptr;
     if (expected != nullptr && expected->name.length == line.keyLength &&
         std::memcmp(line.key, expected->option->key, line.keyLength) == 0) {
         return expected;
@@ -148,7 +178,7 @@ const ProfileKey* findKeyOfLine(const Reading& reading, const KeyValue& line) {
 
 // The key whose line the editor writes after key's comes next, most likely.
 void expectKeyAfter(Reading& reading, const ProfileKey& key) {
-    reading.expectedKey = key.next != NO_NEXT_KEY ? &profileKeys[key.next] : nullptr;
+    reading.expected = key.next != NO_NEXT_KEY ? &reading.form->keys[key.next] : nullptr;
 }
 
 // A key that matches none of the profile keys is passed over.
@@ -213,16 +243,18 @@ bool judgeKeyLine(Reading& reading, const Line& line) {
 // Adds the profile a header names, length characters at name (at most
 // PROFILE_NAME_MAX); false when memory is exhausted.
 bool startProfile(Reading& reading, const char* name, std::size_t length) {
-    Profile* profile = addProfile(reading.configuration);
+    Profile* profile = reading.outOfMemory ? nullptr : addProfile(reading.configuration);
     if (profile == nullptr) {
+        reading.outOfMemory = true;
         return false;
     }
     char text[PROFILE_NAME_MAX + 1];
     copyText(text, name, static_cast<int>(length), false);
-    setProfileName(reading.configuration, profile, text);
+    // The profile just added stands in the last slot.
+    setProfileNameAt(reading.configuration, reading.configuration->profileCount - 1U, text);
     reading.profile = profile;
     reading.state = SECTION_PROFILE;
-    reading.expectedKey = firstKey;
+    reading.expected = reading.form->firstKey;
     return true;
 }
 
@@ -286,84 +318,163 @@ Line splitLine(const char* bytes, int end) {
     return line;
 }
 
-// ---- Lines as the editor writes them ----
+// ---- Lines judged where they stand ----
 //
-// A profile the editor wrote is its header, its keys in the writer's order, each spelled
-// as the table spells it and followed by '=' and a value as the editor writes it, then an
-// empty line, every line ended by CR LF. Such lines are judged where they stand in the
-// file's block, many at a time, with no scan of their own: the key and its '=' are one
-// comparison, and a value that is all hexadecimal digits or one word of its table and
-// then CR LF leaves no room in the line for a comment, a blank, a NUL or a second
-// carriage return. What they store is what judging them line by line stores. Any other
-// line is read and judged as every line is.
+// Nearly every line of a profile is its header, an empty line, a comment or a key line
+// whose key is one the table knows (in any mix of capitals, as the reader takes it) and
+// whose value is what the editor writes: two or four hexadecimal digits, or one word of
+// the key's table spelled as the table spells it. Such lines are judged where they stand
+// in the file's block, many at a time: the key and its '=' are two to four comparisons
+// of four bytes, the value leaves no room for a comment, a blank or a NUL, and the line
+// ends in CR LF or a line feed alone with no other carriage return. The key looked for
+// first is the one the editor writes after the last (then those after it, for options a
+// profile leaves unset). What they store is what judging them line by line stores. Any
+// other line is read and judged as every line is.
 
-constexpr std::size_t LINE_END_BYTES = 2;  // CR LF
-
-// The value of each character from '0' to 'f' as a hexadecimal digit, NOT_HEX where it
-// is none: one look-up a digit.
 constexpr uint8_t NOT_HEX = 0xFF;
-constexpr std::array<uint8_t, 'f' - '0' + 1> hexValues = [] {
-    std::array<uint8_t, 'f' - '0' + 1> values{};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const int digit = hexDigitValue(static_cast<char>('0' + i));
-        values[i] = digit < 0 ? NOT_HEX : static_cast<uint8_t>(digit);
-    }
-    return values;
-}();
+// The longest line a read hands out whole, its line feed not counted: longer ones are
+// the general path's to refuse.
+constexpr std::size_t LONGEST_LINE = LINE_BUFFER_BYTES - 2;
+// The fewest bytes a key line is looked for in: its key's pieces are read whole.
+constexpr std::size_t KEY_LINE_ROOM = KEY_PIECES * PIECE_BYTES + 4;
 
-bool endsLineAt(const char* bytes, std::size_t at, std::size_t available) {
-    return at + LINE_END_BYTES <= available && bytes[at] == '\r' && bytes[at + 1] == '\n';
+KeyPattern patternOf(const ProfileKey& key) {
+    KeyPattern pattern{};
+    char lower[KEY_PIECES * PIECE_BYTES] = {};
+    char letters[sizeof lower] = {};
+    char keep[sizeof lower] = {};
+    const std::size_t length = key.name.length + std::size_t{1};
+    for (std::size_t i = 0; i < key.name.length; ++i) {
+        lower[i] = key.name.lower[i];
+        letters[i] = lower[i] >= 'a' && lower[i] <= 'z' ? 0x20 : 0;
+    }
+    lower[key.name.length] = '=';
+    std::memset(keep, 0xFF, length);
+    std::memcpy(pattern.lower, lower, sizeof lower);
+    std::memcpy(pattern.letters, letters, sizeof letters);
+    std::memcpy(pattern.keep, keep, sizeof keep);
+    pattern.key = &key;
+    pattern.pieces = static_cast<uint8_t>((length + PIECE_BYTES - 1) / PIECE_BYTES);
+    pattern.length = static_cast<uint8_t>(length);
+    pattern.binding = key.option->kind == OPTION_SCAN_CODE ? key.option->binding : NO_BINDING;
+    return pattern;
 }
 
-// The length of a value of hexadecimal digits, ended by CR LF, stored as the binding's
-// scan code; 0 when the value is not such (more digits than a scan code takes among them).
-std::size_t takeScanCode(Reading& reading, const ProfileOption& option, const char* value, std::size_t available) {
-    constexpr std::size_t MOST_DIGITS = 4;
-    unsigned scanCode = 0;
-    std::size_t digits = 0;
-    for (; digits < available; ++digits) {
-        const unsigned index = static_cast<unsigned char>(value[digits]) - unsigned{'0'};
-        if (index >= hexValues.size() || hexValues[index] == NOT_HEX) {
-            break;
-        }
-        scanCode = scanCode * 16 + hexValues[index];
+void prepareInPlaceForm(InPlaceForm& form) {
+    static_assert(WORD_BYTES <= KEY_PIECES * PIECE_BYTES);
+    for (std::size_t key = 0; key < PROFILE_KEY_COUNT; ++key) {
+        form.keys[key] = patternOf(profileKeys[key]);
+        const uint8_t next = profileKeys[key].next;
+        form.keys[key].next = next != NO_NEXT_KEY ? &form.keys[next] : nullptr;
     }
-    if (digits > MOST_DIGITS || !endsLineAt(value, digits, available)) {
+    form.firstKey = &form.keys[firstKey - profileKeys.data()];
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const int digit = hexDigitValue(static_cast<char>(byte));
+        form.hexValue[byte] = digit < 0 ? NOT_HEX : static_cast<uint8_t>(digit);
+    }
+}
+
+// Whether the bytes (at least KEY_PIECES * PIECE_BYTES of them) start with the key and
+// its '=', which take two pieces at least.
+[[gnu::always_inline]] inline bool startsWithKey(const char* bytes, const KeyPattern& pattern) {
+    const auto piece = [&](std::size_t index) {
+        return ((loadFour(bytes + index * PIECE_BYTES) | pattern.letters[index]) & pattern.keep[index]) ==
+               pattern.lower[index];
+    };
+    return piece(0) && piece(1) && (pattern.pieces < 3 || piece(2)) && (pattern.pieces < 4 || piece(3));
+}
+
+// The length of a line end at bytes: 2 for CR LF, 1 for a line feed alone, 0 for none;
+// at least two bytes stand there.
+[[gnu::always_inline]] inline std::size_t lineEndAt(const char* bytes) {
+    if (bytes[0] == '\n') {
+        return 1;
+    }
+    return bytes[0] == '\r' && bytes[1] == '\n' ? 2 : 0;
+}
+
+// A value of two or four hexadecimal digits and its line end, stored as the binding's
+// scan code: the length taken, 0 for none. At least seven bytes stand at value.
+std::size_t takeScanCode(Reading& reading, int binding, const char* value) {
+    const uint8_t* hexValue = reading.form->hexValue;
+    const unsigned high = hexValue[static_cast<unsigned char>(value[0])];
+    const unsigned low = hexValue[static_cast<unsigned char>(value[1])];
+    if ((high | low) == NOT_HEX || ((high | low) & 0x80U) != 0) {
         return 0;
     }
-    storeValue(reading, option, scanCode);
-    return digits + LINE_END_BYTES;
+    unsigned scanCode = high * 16 + low;
+    std::size_t digits = 2;
+    std::size_t lineEnd = lineEndAt(value + 2);
+    if (lineEnd == 0) {
+        const unsigned third = hexValue[static_cast<unsigned char>(value[2])];
+        const unsigned fourth = hexValue[static_cast<unsigned char>(value[3])];
+        if (((third | fourth) & 0x80U) != 0) {
+            return 0;
+        }
+        scanCode = scanCode * 256 + third * 16 + fourth;
+        digits = 4;
+        lineEnd = lineEndAt(value + 4);
+        if (lineEnd == 0) {
+            return 0;
+        }
+    }
+    setBinding(*reading.profile, binding, static_cast<uint16_t>(scanCode));
+    return digits + lineEnd;
 }
 
-// The length of a word of the key's table ended by CR LF, stored; 0 for any other value.
-std::size_t takeWord(Reading& reading, const ProfileKey& key, const char* value, std::size_t available) {
+// A word of the key's table and its line end, stored: the length taken, 0 for none. At
+// least the longest word and two bytes stand at value.
+std::size_t takeWord(Reading& reading, const ProfileKey& key, const char* value) {
+    const auto* lineFeed = static_cast<const char*>(std::memchr(value, '\n', WORD_BYTES + 1));
+    if (lineFeed == nullptr || lineFeed == value) {
+        return 0;
+    }
+    const std::size_t lineEnd = lineFeed[-1] == '\r' ? 2 : 1;
+    const auto length = static_cast<std::size_t>(lineFeed - value) + 1 - lineEnd;
     const ProfileOption& option = *key.option;
     if (option.words == bindingKeyNames) {
-        const auto* end = static_cast<const char*>(std::memchr(value, '\r', available));
-        if (end == nullptr) {
-            return 0;
+        // A binding's name, as the binding keys spell it.
+        for (int binding = option.firstWord; binding <= option.lastWord; ++binding) {
+            const ProfileKey& named = profileKeys[static_cast<std::size_t>(binding)];
+            if (named.name.length == length && sameShort(value, named.option->key, length)) {
+                storeValue(reading, option, static_cast<unsigned>(named.option->binding));
+                return length + lineEnd;
+            }
         }
-        const auto length = static_cast<std::size_t>(end - value);
-        const int binding = endsLineAt(value, length, available) ? bindingNamed(option, value, length) : -1;
-        if (binding < 0) {
-            return 0;
-        }
-        storeValue(reading, option, static_cast<unsigned>(binding));
-        return length + LINE_END_BYTES;
+        return 0;
     }
     for (int word = option.firstWord; word <= option.lastWord; ++word) {
-        const std::size_t length = valueWord(key, word).length;
-        if (endsLineAt(value, length, available) && sameShort(value, option.words[word], length)) {
+        if (valueWord(key, word).length == length && sameShort(value, option.words[word], length)) {
             storeValue(reading, option, static_cast<unsigned>(word));
-            return length + LINE_END_BYTES;
+            return length + lineEnd;
         }
     }
     return 0;
 }
 
-// The length of a profile's header as the editor writes it ("[name]" and CR LF, no
-// control character in the name), its profile added; 0 for any other header, and when
-// memory runs out (the header is then judged as any is, and the failure reported).
+// A key line of the profile, the expected key's or one of the keys the editor writes
+// after it: the length taken, 0 for none. At least KEY_LINE_ROOM bytes stand there, and
+// past the key that many more than the longest value takes.
+std::size_t takeKeyLine(Reading& reading, const char* bytes) {
+    for (const KeyPattern* pattern = reading.expected; pattern != nullptr; pattern = pattern->next) {
+        if (!startsWithKey(bytes, *pattern)) {
+            continue;
+        }
+        const char* value = bytes + pattern->length;
+        const std::size_t taken = pattern->binding != NO_BINDING ? takeScanCode(reading, pattern->binding, value)
+                                                                 : takeWord(reading, *pattern->key, value);
+        if (taken == 0) {
+            return 0;
+        }
+        reading.expected = pattern->next;
+        return pattern->length + taken;
+    }
+    return 0;
+}
+
+// A profile's header ("[name]" and the line end, no control character in the name),
+// its profile added: the length taken; 0 for any other header, and when memory runs out
+// (the header is then judged as any is, and the failure reported).
 std::size_t takeHeader(Reading& reading, const char* bytes, std::size_t available) {
     constexpr std::size_t MOST = PROFILE_NAME_MAX + 2;  // '[', the name, ']'
     const auto* close =
@@ -372,7 +483,11 @@ std::size_t takeHeader(Reading& reading, const char* bytes, std::size_t availabl
         return 0;
     }
     const auto length = static_cast<std::size_t>(close - bytes - 1);
-    if (!endsLineAt(bytes, length + 2, available)) {
+    if (length + 4 > available) {
+        return 0;
+    }
+    const std::size_t lineEnd = lineEndAt(close + 1);
+    if (lineEnd == 0) {
         return 0;
     }
     for (std::size_t i = 1; i <= length; ++i) {
@@ -380,59 +495,76 @@ std::size_t takeHeader(Reading& reading, const char* bytes, std::size_t availabl
             return 0;
         }
     }
-    return startProfile(reading, bytes + 1, length) ? length + 2 + LINE_END_BYTES : 0;
+    return startProfile(reading, bytes + 1, length) ? length + 2 + lineEnd : 0;
 }
 
-// The length of the line at bytes when it is an empty line, a profile's header or the
-// expected key's line as the editor writes it, judged; 0 for any other line, which is
-// left as it was.
-std::size_t takeWrittenLine(Reading& reading, const char* bytes, std::size_t available) {
-    // The key line expected, the most common, is looked for first: where the key's
-    // length holds no '=' the line is one of the others.
-    const ProfileKey* key = reading.expectedKey;
-    const std::size_t keyLength = key != nullptr ? key->name.length : 0;
-    if (key == nullptr || keyLength + 1 + LINE_END_BYTES > available || bytes[keyLength] != '=') {
-        if (endsLineAt(bytes, 0, available)) {
-            return LINE_END_BYTES;
-        }
-        if (available > 1 && bytes[0] == '[' && reading.state != SECTION_NONE) {
-            return takeHeader(reading, bytes, available);
-        }
+// A comment line that starts at the line's first character, whole within the bytes and
+// no longer than a read hands out, with no carriage return but before its line feed: the
+// length taken, 0 for none.
+std::size_t takeComment(const char* bytes, std::size_t available) {
+    const std::size_t most = available < LONGEST_LINE + 2 ? available : LONGEST_LINE + 2;
+    const auto* lineFeed = static_cast<const char*>(std::memchr(bytes, '\n', most));
+    if (lineFeed == nullptr) {
         return 0;
     }
-    // A key is expected only after a profile's header.
-    if (!sameShort(bytes, key->option->key, keyLength)) {
+    auto content = static_cast<std::size_t>(lineFeed - bytes);
+    const std::size_t length = content + 1;
+    if (content > 0 && bytes[content - 1] == '\r') {
+        --content;
+    }
+    if (content > LONGEST_LINE || std::memchr(bytes, '\r', content) != nullptr) {
         return 0;
     }
-    const char* value = bytes + keyLength + 1;
-    const std::size_t left = available - keyLength - 1;
-    const ProfileOption& option = *key->option;
-    const std::size_t valueLength = option.kind == OPTION_SCAN_CODE ? takeScanCode(reading, option, value, left)
-                                                                    : takeWord(reading, *key, value, left);
-    if (valueLength == 0) {
-        return 0;
-    }
-    expectKeyAfter(reading, *key);
-    return keyLength + 1 + valueLength;
+    return length;
 }
 
-// Judges the lines as the editor writes them that stand next in the file's block, and
-// hands them out, each counted.
-void takeWrittenLines(Reading& reading, TextFile* iniFile) {
+// The line at bytes judged in place when it is an empty line, a comment or a header: the
+// length taken; 0 (the line left as it was) otherwise. At least two bytes stand there.
+std::size_t takeOtherLine(Reading& reading, const char* bytes, std::size_t available) {
+    switch (bytes[0]) {
+        case '\n':
+        case '\r':
+            return lineEndAt(bytes);
+        case ';':
+            // A listener hears of every comment: those are read line by line then.
+            return skipListener == nullptr ? takeComment(bytes, available) : 0;
+        case '[':
+            return reading.state != SECTION_NONE ? takeHeader(reading, bytes, available) : 0;
+        default:
+            return 0;
+    }
+}
+
+// Judges the lines that stand next in the file's block and can be judged in place, and
+// hands them out, each counted, as one run.
+void takeLinesInPlace(Reading& reading, TextFile* iniFile) {
     const char* bytes = nullptr;
     const std::size_t available = peekTextLines(iniFile, &bytes);
-    std::size_t taken = 0;
+    const char* const end = bytes + available;
+    // Before roomy, a key line is looked for with no look at the end: its key's pieces
+    // and the longest value stand there whole.
+    const char* const roomy = available > KEY_LINE_ROOM + WORD_BYTES ? end - KEY_LINE_ROOM - WORD_BYTES : bytes;
+    const char* at = bytes;
+    bool lineFeedsAlone = false;  // some line ends in a line feed alone
+    uint32_t lines = 0;
     for (;;) {
-        const std::size_t length = takeWrittenLine(reading, bytes + taken, available - taken);
-        if (length == 0) {
-            break;
+        std::size_t length = at < roomy && reading.expected != nullptr ? takeKeyLine(reading, at) : 0;
+        if (length != 0) {
+            // A key line is longer than its line end.
+            lineFeedsAlone = lineFeedsAlone | (at[length - 2] != '\r');
+        } else {
+            if (end - at < 2 || (length = takeOtherLine(reading, at, static_cast<std::size_t>(end - at))) == 0) {
+                break;
+            }
+            lineFeedsAlone = lineFeedsAlone || length < 2 || at[length - 2] != '\r';
         }
-        taken += length;
-        ++reading.lineNumber;
+        at += length;
+        ++lines;
     }
-    if (taken > 0) {
-        takeTextLines(iniFile, taken);
+    if (at > bytes) {
+        takeTextLines(iniFile, static_cast<std::size_t>(at - bytes), lineFeedsAlone);
     }
+    reading.lineNumber += lines;
 }
 
 void noteComment(const Reading& reading, const Line& line) {
@@ -463,7 +595,7 @@ bool judgeLine(Reading& reading, const Line& line) {
 // judged where the read left it, in the file's own block.
 bool judgeLines(Reading& reading, TextFile* iniFile) {
     for (;;) {
-        takeWrittenLines(reading, iniFile);
+        takeLinesInPlace(reading, iniFile);
         const char* bytes = nullptr;
         const int length = readTextLine(iniFile, &bytes, LINE_BUFFER_BYTES - 1);
         if (length == 0) {
@@ -486,15 +618,6 @@ bool judgeLines(Reading& reading, TextFile* iniFile) {
     }
 }
 
-bool hasDefaultProfile(const Configuration* configuration) {
-    for (uint32_t slot = 0; slot < configuration->profileCount; ++slot) {
-        if (compareNoCase(configuration->profiles[slot]->name, DEFAULT_PROFILE_NAME) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 void setSkipListener(SkipListener listener, void* context) {
@@ -503,7 +626,10 @@ void setSkipListener(SkipListener listener, void* context) {
 }
 
 Configuration* readConfiguration(TextFile* iniFile, TextFile* backupFile, LinesRead* read, bool profilesOnly) {
+    InPlaceForm form;
+    prepareInPlaceForm(form);
     Reading reading{};
+    reading.form = &form;
     reading.configuration = newConfiguration();
     if (reading.configuration == nullptr) {
         consolePrint("%s", OUT_OF_MEMORY);
@@ -532,7 +658,7 @@ bool judgeEndOfInput(const Configuration* configuration, const LinesRead& read) 
         consolePrint("\r\n\r\nError: Missing [Pelno] Section!\r\n");
         return false;
     }
-    if (!hasDefaultProfile(configuration)) {
+    if (configuration->defaultNamed == 0) {
         consolePrint("\r\n\r\nError: Missing [default] Section!\r\n");
         return false;
     }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "config/configplace.h"
 #include "config/options.h"
@@ -18,32 +19,17 @@ constexpr const char* WRITE_FAILED = "\r\n\r\nError writing Config File:\r\n";
 constexpr const char* REMOVE_FAILED = "\r\nError removin Config File:\r\n";
 
 // A profile's lines, composed where the file's block will write them out. A profile
-// line is short and there are many of them: composing a whole profile so costs a
-// fraction of what a printf-style format costs per line, and needs neither the heap
-// nor a copy.
-// The longest line an option writes, without its line end: its key, '=' and its longest
-// word, or a scan code's four digits.
-constexpr std::size_t optionLineMost(const ProfileOption& option) {
-    std::size_t value = 4;
-    for (int word = 0; option.kind == OPTION_WORD && word <= option.highestValue; ++word) {
-        value = textLength(option.words[word]) > value ? textLength(option.words[word]) : value;
-    }
-    return textLength(option.key) + 1 + value;
-}
+// line is short and there are many of them: each is made of pieces prepared once a save
+// (the key and its '=', a word and its CR LF), moved as whole pieces of four bytes, so
+// that a line costs a few moves and no measuring, no format and no call.
+constexpr std::size_t KEY_SLOT = 16;          // the longest key and '=' ("ScreenUpdate=") and room
+constexpr std::size_t WORD_SLOT = 12;         // the longest word and CR LF ("KEY_SELECT\r\n")
+constexpr std::size_t BINDING_KEY_SLOT = 12;  // the longest binding key and '=' ("KEY_SELECT=")
 
-// The longest line of a profile: "[name]" or an option's, as the table reckons it.
-constexpr std::size_t LINE_MOST = [] {
-    std::size_t most = PROFILE_NAME_MAX + 2;
-    for (const ProfileOption& option : profileOptions) {
-        most = optionLineMost(option) > most ? optionLineMost(option) : most;
-    }
-    return most;
-}();
-
-// The header, the option lines and the empty line, each at most LINE_MOST characters
-// and CR LF.
-constexpr std::size_t PROFILE_LINES = 1 + PROFILE_OPTION_COUNT + 1;
-constexpr std::size_t PROFILE_TEXT_MOST = PROFILE_LINES * (LINE_MOST + 2);
+// The header, the option lines and the empty line: at most a slot for the key, one for
+// the value (a word, or four digits and CR LF), a header's name and brackets.
+constexpr std::size_t PROFILE_TEXT_MOST =
+    PROFILE_NAME_MAX + 4 + PROFILE_OPTION_COUNT * (KEY_SLOT + WORD_SLOT) + 2 + SHORT_BYTES_LEAST;
 static_assert(PROFILE_TEXT_MOST <= TEXT_ROOM_MOST,
               "a profile's longest lines outgrow the room a write composes them in: raise TEXT_ROOM_MOST "
               "(platform/textfile.h) and the write blocks of the builds that hold it");
@@ -51,164 +37,244 @@ static_assert(PROFILE_TEXT_MOST <= PROFILE_TEXT_BYTES,
               "a profile's longest lines outgrow the text one profile is written into: raise PROFILE_TEXT_BYTES "
               "(config/writer.h)");
 
-// The room a profile is composed in, and how much of it its lines so far take.
-struct Room {
-    char* text;
-    std::size_t used;
-};
-
-struct Line {
-    char* text;
-    std::size_t length;
-};
-
-// The next line of the room.
-void startLine(Room& room, Line& line) {
-    line.text = room.text + room.used;
-    line.length = 0;
-}
-
-// Appends the length characters at part, never more than the line holds.
-void append(Line& line, const char* part, std::size_t length) {
-    const std::size_t room = LINE_MOST - line.length;
-    const std::size_t taken = length < room ? length : room;
-    copyShort(line.text + line.length, part, taken);
-    line.length += taken;
-}
-
-// Two upper-case hexadecimal digits.
-void appendHex(Line& line, uint8_t byte) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    if (line.length + 2 <= LINE_MOST) {
-        line.text[line.length++] = digits[byte >> 4];
-        line.text[line.length++] = digits[byte & 0x0F];
-    }
-}
-
-// Ends the line with CR LF.
-void writeLine(Room& room, const Line& line) {
-    line.text[line.length] = '\r';
-    line.text[line.length + 1] = '\n';
-    room.used += line.length + 2;
-}
-
-// A key line starts with its key and '='. The keys' lengths are counted once, in the
-// order the lines are written: the key lines are many.
-struct KeyLengths {
-    uint8_t length[PROFILE_OPTION_COUNT];
-};
-
-const KeyLengths keyLengths = [] {
-    KeyLengths lengths{};
-    for (std::size_t place = 0; place < PROFILE_OPTION_COUNT; ++place) {
-        lengths.length[place] = static_cast<uint8_t>(std::strlen(optionsInFileOrder.option[place]->key));
-    }
-    return lengths;
-}();
-
-void appendKey(Line& line, const char* key, std::size_t length) {
-    copyShort(line.text, key, length);
-    line.text[length] = '=';
-    line.length = length + 1;
-}
-
-// Scan codes of ordinary keys take two digits, extended ones four, high byte first.
-void appendScanCode(Line& line, const Profile& profile, int binding) {
-    if (profile.scanHigh[binding] != 0) {
-        appendHex(line, profile.scanHigh[binding]);
-    }
-    appendHex(line, profile.scanLow[binding]);
-}
-
-// An option with a presence bit is written when the bit is set; one without, when its
-// value is not 0.
-bool isSet(const Profile& profile, const ProfileOption& option) {
-    if (option.presenceMask != nullptr) {
-        return (profile.*option.presenceMask & option.presenceBit) != 0;
-    }
-    return profile.*option.value != 0;
-}
-
-// The length of every word an option can write, measured once a save, in the order of
-// the written lines: the word options write one for nearly every profile.
-constexpr std::size_t MOST_WORDS = [] {
-    std::size_t most = 1;
+// Every key with its '=' and every word with its CR LF fits the slot its piece is moved
+// in whole (a key slot is moved as 16 bytes, a binding's key and a word as 12).
+constexpr bool textsFitTheirSlots() {
     for (const ProfileOption& option : profileOptions) {
-        most = option.kind == OPTION_WORD && option.highestValue + 1U > most ? option.highestValue + 1U : most;
-    }
-    return most;
-}();
-
-struct WordLengths {
-    uint8_t length[PROFILE_OPTION_COUNT][MOST_WORDS];
-};
-
-WordLengths measureWords() {
-    WordLengths lengths{};
-    for (const ProfileOption& option : profileOptions) {
+        const std::size_t keyRoom = option.kind == OPTION_SCAN_CODE ? BINDING_KEY_SLOT : KEY_SLOT;
+        if (textLength(option.key) + 1U > keyRoom) {
+            return false;
+        }
         for (int word = 0; option.kind == OPTION_WORD && word <= option.highestValue; ++word) {
-            lengths.length[option.fileOrder][word] = static_cast<uint8_t>(strnlen(option.words[word], LINE_MOST));
+            if (textLength(option.words[word]) + 2U > WORD_SLOT) {
+                return false;
+            }
         }
     }
-    return lengths;
+    return true;
+}
+static_assert(textsFitTheirSlots(),
+              "an option's key or word outgrows the writer's pieces: raise KEY_SLOT, BINDING_KEY_SLOT or WORD_SLOT "
+              "(config/writer.cpp) and the moves that copy a piece whole");
+
+// Where the word options stand among the written lines: before the bindings and after.
+constexpr bool bindingsInOneRun() {
+    for (const ProfileOption& option : profileOptions) {
+        const bool bindingPlace = option.fileOrder >= FILE_FIRST_BINDING && option.fileOrder < FILE_FIRST_TOUCHPAD;
+        if (bindingPlace != (option.kind == OPTION_SCAN_CODE) ||
+            (bindingPlace && option.fileOrder != FILE_FIRST_BINDING + option.binding)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(bindingsInOneRun(), "the writer writes the bindings in one run, in binding order");
+
+constexpr bool namesBindings(const ProfileOption& option) {
+    return std::string_view(option.words[0]) == std::string_view(bindingKeyNames[0]);
 }
 
-void writeOption(Room& room, const Profile& profile, const ProfileOption& option, const WordLengths& words) {
-    Line line{};
-    startLine(room, line);
-    appendKey(line, option.key, keyLengths.length[option.fileOrder]);
-    if (option.kind == OPTION_SCAN_CODE) {
-        appendScanCode(line, profile, option.binding);
+// The word pieces: every word option's words up to its highest value, the binding names
+// once for the options that name a binding.
+constexpr std::size_t WORD_PIECES = [] {
+    std::size_t count = BINDING_COUNT;
+    for (const ProfileOption& option : profileOptions) {
+        count += option.kind == OPTION_WORD && !namesBindings(option) ? option.highestValue + 1U : 0U;
+    }
+    return count;
+}();
+
+// A word option's line as the writer needs it: where the profile record holds its value
+// and its presence bit, and its pieces.
+struct WordLine {
+    uint8_t valueOffset;
+    // The 16 bits at maskOffset, anded with maskBits, are not 0 when the line is written:
+    // the presence mask and bit, or for an option without one its value (and the byte
+    // after it, masked off).
+    uint8_t maskOffset;
+    uint16_t maskBits;
+    uint8_t keyLength;
+    uint8_t firstWord;  // where the option's words start among the word pieces
+};
+
+constexpr std::size_t WORD_OPTIONS = PROFILE_OPTION_COUNT - BINDING_COUNT;
+
+struct Pieces {
+    // By the place of the line: the key and '=' in the first keyLength bytes.
+    char key[PROFILE_OPTION_COUNT][KEY_SLOT];
+    uint8_t bindingKeyLength[BINDING_COUNT];
+    // The word options by the place of their lines, the bindings left out.
+    WordLine wordLine[WORD_OPTIONS];
+    char word[WORD_PIECES][WORD_SLOT];  // a word and CR LF in the first wordLength bytes
+    uint8_t wordLength[WORD_PIECES];
+    uint16_t hexPair[256];  // each byte's two upper-case hexadecimal digits, as they stand in the file
+};
+
+// The byte offset of a member of the profile record.
+template <typename Member>
+uint8_t offsetIn(Member Profile::*member) {
+    const Profile probe{};
+    return static_cast<uint8_t>(reinterpret_cast<const char*>(&(probe.*member)) -
+                                reinterpret_cast<const char*>(&probe));
+}
+
+// A piece: the text (at most size characters) and the end behind it, no terminator.
+void preparePiece(char* slot, std::size_t size, const char* text, std::string_view end, uint8_t* length) {
+    const std::size_t textLength = strnlen(text, size);
+    std::memcpy(slot, text, textLength);
+    std::memcpy(slot + textLength, end.data(), end.size());
+    *length = static_cast<uint8_t>(textLength + end.size());
+}
+
+// The index of a word option's line among the word options': its place, the bindings'
+// places left out.
+std::size_t wordLineIndex(std::size_t place) { return place < FILE_FIRST_BINDING ? place : place - BINDING_COUNT; }
+
+void prepareWordLine(Pieces& pieces, const ProfileOption& option, uint8_t keyLength, uint8_t firstWord) {
+    WordLine& line = pieces.wordLine[wordLineIndex(option.fileOrder)];
+    line.valueOffset = offsetIn(option.value);
+    if (option.presenceMask != nullptr) {
+        line.maskOffset = offsetIn(option.presenceMask);
+        line.maskBits = option.presenceBit;
     } else {
-        const uint8_t value = profile.*option.value;
-        append(line, option.words[value], words.length[option.fileOrder][value]);
+        line.maskOffset = line.valueOffset;
+        line.maskBits = 0xFF;  // the value's byte, little-endian
     }
-    writeLine(room, line);
+    line.keyLength = keyLength;
+    line.firstWord = firstWord;
 }
 
-// "[name]": the name is at most PROFILE_NAME_MAX characters, which a line holds.
-void appendHeader(Line& line, const Profile& profile) {
-    const std::size_t length = strnlen(profile.name, PROFILE_NAME_MAX);
-    line.text[0] = '[';
-    std::memcpy(line.text + 1, profile.name, length);
-    line.text[length + 1] = ']';
-    line.length = length + 2;
-}
-
-// The profile's lines composed in the room.
-void composeProfile(Room& room, const Profile& profile, const WordLengths& words) {
-    Line header{};
-    startLine(room, header);
-    appendHeader(header, profile);
-    writeLine(room, header);
+void preparePieces(Pieces& pieces) {
+    std::memset(&pieces, 0, sizeof pieces);
+    std::size_t words = 0;
+    int bindingNames = -1;
     for (const ProfileOption* option : optionsInFileOrder.option) {
-        if (isSet(profile, *option)) {
-            writeOption(room, profile, *option, words);
+        const std::size_t place = option->fileOrder;
+        uint8_t keyLength = 0;
+        preparePiece(pieces.key[place], KEY_SLOT - 1, option->key, "=", &keyLength);
+        if (option->kind != OPTION_WORD) {
+            pieces.bindingKeyLength[option->binding] = keyLength;
+            continue;
+        }
+        if (namesBindings(*option) && bindingNames >= 0) {
+            prepareWordLine(pieces, *option, keyLength, static_cast<uint8_t>(bindingNames));
+            continue;
+        }
+        prepareWordLine(pieces, *option, keyLength, static_cast<uint8_t>(words));
+        if (namesBindings(*option)) {
+            bindingNames = static_cast<int>(words);
+        }
+        for (int value = 0; value <= option->highestValue; ++value, ++words) {
+            preparePiece(pieces.word[words], WORD_SLOT - 2, option->words[value], "\r\n", &pieces.wordLength[words]);
         }
     }
-    Line empty{};
-    startLine(room, empty);
-    writeLine(room, empty);
+    static constexpr char digits[] = "0123456789ABCDEF";
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const char pair[2] = {digits[byte >> 4], digits[byte & 0x0F]};
+        __builtin_memcpy(&pieces.hexPair[byte], pair, sizeof pair);
+    }
+}
+
+[[gnu::always_inline]] inline void copyTwelve(char* to, const char* from) {
+    copyFour(to, from);
+    copyFour(to + SHORT_BYTES_LEAST, from + SHORT_BYTES_LEAST);
+    copyFour(to + 2 * SHORT_BYTES_LEAST, from + 2 * SHORT_BYTES_LEAST);
+}
+
+[[gnu::always_inline]] inline char* putLineEnd(char* out) {
+    out[0] = '\r';
+    out[1] = '\n';
+    return out + 2;
+}
+
+[[gnu::always_inline]] inline char* putHex(char* out, const Pieces& pieces, uint8_t byte) {
+    __builtin_memcpy(out, &pieces.hexPair[byte], 2);
+    return out + 2;
+}
+
+// The lines of the word options at the places from first to before end.
+char* putWordLines(char* out, const Profile& profile, const Pieces& pieces, std::size_t first, std::size_t end) {
+    const auto* record = reinterpret_cast<const unsigned char*>(&profile);
+    for (std::size_t place = first; place < end; ++place) {
+        const WordLine& line = pieces.wordLine[wordLineIndex(place)];
+        uint16_t mask = 0;
+        __builtin_memcpy(&mask, record + line.maskOffset, sizeof mask);
+        if ((mask & line.maskBits) == 0) {
+            continue;
+        }
+        const char* key = pieces.key[place];
+        copyTwelve(out, key);
+        copyFour(out + 3 * SHORT_BYTES_LEAST, key + 3 * SHORT_BYTES_LEAST);
+        out += line.keyLength;
+        const std::size_t word = line.firstWord + std::size_t{record[line.valueOffset]};
+        copyTwelve(out, pieces.word[word]);
+        out += pieces.wordLength[word];
+    }
+    return out;
+}
+
+// A binding's line, when it is bound. Scan codes of ordinary keys take two digits,
+// extended ones four, high byte first.
+[[gnu::always_inline]] inline char* putBindingLine(char* out, const Profile& profile, const Pieces& pieces,
+                                                   int binding) {
+    static_assert(BINDING_KEY_SLOT <= KEY_SLOT);
+    if ((profile.keyMask & (1U << binding)) == 0) {
+        return out;
+    }
+    copyTwelve(out, pieces.key[FILE_FIRST_BINDING + binding]);
+    out += pieces.bindingKeyLength[binding];
+    if (profile.scanHigh[binding] != 0) {
+        out = putHex(out, pieces, profile.scanHigh[binding]);
+    }
+    return putLineEnd(putHex(out, pieces, profile.scanLow[binding]));
+}
+
+char* putBindingLines(char* out, const Profile& profile, const Pieces& pieces) {
+    for (int binding = 0; binding < BINDING_COUNT; ++binding) {
+        out = putBindingLine(out, profile, pieces, binding);
+    }
+    return out;
+}
+
+// "[name]": the name is at most PROFILE_NAME_MAX characters; its field is moved whole.
+char* putHeader(char* out, const Profile& profile) {
+    static_assert(PROFILE_NAME_MAX == 2 * SHORT_BYTES_LEAST);
+    out[0] = '[';
+    copyFour(out + 1, profile.name);
+    copyFour(out + 1 + SHORT_BYTES_LEAST, profile.name + SHORT_BYTES_LEAST);
+    out += 1 + strnlen(profile.name, PROFILE_NAME_MAX);
+    out[0] = ']';
+    return putLineEnd(out + 1);
+}
+
+// The header, the options' lines in the file's order and the empty line, at out (with
+// room for PROFILE_TEXT_MOST bytes); answers their end.
+char* putProfile(char* out, const Profile& profile, const Pieces& pieces) {
+    out = putHeader(out, profile);
+    out = putWordLines(out, profile, pieces, 0, FILE_FIRST_BINDING);
+    out = putBindingLines(out, profile, pieces);
+    out = putWordLines(out, profile, pieces, FILE_FIRST_TOUCHPAD, PROFILE_OPTION_COUNT);
+    return putLineEnd(out);
 }
 
 // The profile's lines composed in the file's block; false when the block could not be
 // written out to make room for them.
-bool writeProfile(TextFile* file, const Profile& profile, const WordLengths& words) {
-    Room room{textRoom(file, PROFILE_TEXT_MOST), 0};
-    if (room.text == nullptr) {
+bool writeProfile(TextFile* file, const Profile& profile, const Pieces& pieces) {
+    char* const start = textRoom(file, PROFILE_TEXT_MOST);
+    if (start == nullptr) {
         return false;
     }
-    composeProfile(room, profile, words);
-    return endText(file, room.used);
+    return endText(file, static_cast<std::size_t>(putProfile(start, profile, pieces) - start));
 }
 
 bool writeSections(TextFile* file, const Configuration& configuration) {
     if (!printText(file, "[Pelno]\nLogFile=%s\n\n", configuration.logFile)) {
         return false;
     }
-    const WordLengths words = measureWords();
+    Pieces pieces;
+    preparePieces(pieces);
     for (uint32_t slot = 0; slot < configuration.profileCount; ++slot) {
-        if (!writeProfile(file, *configuration.profiles[slot], words)) {
+        if (!writeProfile(file, *configuration.profiles[slot], pieces)) {
             return false;
         }
     }
@@ -244,19 +310,19 @@ int replaceFile(const Configuration& configuration, const char* path) {
 }  // namespace
 
 std::size_t composeProfileText(const Profile& profile, char* text) {
-    Room room{text, 0};
-    composeProfile(room, profile, measureWords());
-    return room.used;
+    Pieces pieces;
+    preparePieces(pieces);
+    return static_cast<std::size_t>(putProfile(text, profile, pieces) - text);
 }
 
 std::size_t composeOptionLine(const Profile& profile, std::size_t option, char* text) {
+    Pieces pieces;
+    preparePieces(pieces);
     const ProfileOption& chosen = profileOptions[option];
-    if (!isSet(profile, chosen)) {
-        return 0;
-    }
-    Room room{text, 0};
-    writeOption(room, profile, chosen, measureWords());
-    return room.used;
+    char* const end = chosen.kind == OPTION_SCAN_CODE
+                          ? putBindingLine(text, profile, pieces, chosen.binding)
+                          : putWordLines(text, profile, pieces, chosen.fileOrder, chosen.fileOrder + 1U);
+    return static_cast<std::size_t>(end - text);
 }
 
 int saveConfiguration(const Configuration* configuration) {

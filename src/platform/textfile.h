@@ -5,9 +5,11 @@
 #include <cstddef>
 
 // Bytes a file takes from or hands to the system at a time on a hosted system (the DOS
-// build has its own, smaller blocks).
+// build has its own, smaller blocks). A write goes out as one whole block, whatever line
+// it ends in: 64 KiB, a multiple of every file system's preferred size, which a disk
+// takes in far fewer requests than pieces of 16 KB (the file's last block excepted).
 inline constexpr std::size_t TEXT_READ_BLOCK = 16384;
-inline constexpr std::size_t TEXT_WRITE_BLOCK = 16384;
+inline constexpr std::size_t TEXT_WRITE_BLOCK = 65536;
 
 // The most characters readTextLine hands out at a time.
 inline constexpr int TEXT_LINE_MOST = 255;
@@ -46,9 +48,11 @@ int readTextLine(TextFile* file, const char** line, int most);
 // by one.
 std::size_t peekTextLines(TextFile* file, const char** bytes);
 // Hands out the first length bytes that peekTextLines showed, which are whole lines each
-// ended by CR LF, as readTextLine would have handed them out one by one: a line copy
-// gets them all (endLineCopy leaves none of them out), and reading goes on behind them.
-void takeTextLines(TextFile* file, std::size_t length);
+// ended by CR LF (with lineFeedsAlone, some of them by a line feed alone; no other
+// carriage return stands among them), as readTextLine would have handed them out one by
+// one: a line copy gets them all, each ended by CR LF (endLineCopy leaves none of them
+// out), and reading goes on behind them.
+void takeTextLines(TextFile* file, std::size_t length, bool lineFeedsAlone);
 
 // Passes over the first bytes of a file just opened for reading when they are the
 // length bytes given (a mark at its start, which is no part of its text), and answers
@@ -77,7 +81,9 @@ bool writeTextLine(TextFile* file, const char* text, std::size_t length);
 // Text written in place, line ends and all: textRoom answers room for at most most
 // bytes (most at most TEXT_ROOM_MOST, which every build's write block holds) in the
 // file's own block, or nullptr when the block cannot be written out to make it;
-// endText keeps the first length bytes, as they are.
+// endText keeps the first length bytes, as they are. A hosted write block has this much
+// room behind it, so that the text written in place may run past the block's end: the
+// block then goes out whole and what ran past it starts the next.
 inline constexpr std::size_t TEXT_ROOM_MOST = 1024;
 char* textRoom(TextFile* file, std::size_t most);
 bool endText(TextFile* file, std::size_t length);

@@ -99,6 +99,7 @@ constexpr const char* ALSO_BOUND_TEXT = "Also bound to ";
 struct EditorState {
     Profile* profile;
     Configuration* configuration;
+    int32_t slot;  // the profile's place in the configuration's table, -1 for none
     uint16_t focus;
     EditorPage page;
     // After a capture that gave the binding a code another binding holds: that binding,
@@ -200,7 +201,11 @@ void rename(EditorState& state) {
         showMessage("Profile already exists");
         return;
     }
-    setProfileName(state.configuration, &profile, newName);
+    if (state.configuration != nullptr && state.slot >= 0) {
+        setProfileNameAt(state.configuration, static_cast<uint32_t>(state.slot), newName);
+    } else {
+        setProfileName(state.configuration, &profile, newName);
+    }
 }
 
 void captureBinding(EditorState& state) {
@@ -256,8 +261,8 @@ bool handleKey(EditorState& state, EditKey key) {
 
 }  // namespace
 
-int runProfileEditor(Profile* profile, Configuration* configuration) {
-    EditorState state{profile, configuration, FOCUS_NAME, PAGE_KEYS, -1};
+int runProfileEditor(Profile* profile, Configuration* configuration, int32_t slot) {
+    EditorState state{profile, configuration, slot, FOCUS_NAME, PAGE_KEYS, -1};
     for (;;) {
         drawProfileFields(profile, static_cast<int16_t>(state.focus), state.page);
         drawKeyNames(profile);

@@ -113,7 +113,7 @@ struct ListState {
 };
 
 void editSelected(ListState& state) {
-    runProfileEditor(selectedProfile(state.configuration, state.selection), state.configuration);
+    runProfileEditor(selectedProfile(state.configuration, state.selection), state.configuration, state.selection - 1);
 }
 
 // Asks for the name of a new profile and appends it, every field zero but the name; on
@@ -162,10 +162,11 @@ void copySelected(ListState& state) {
     if (copy == nullptr) {
         return;
     }
+    // The copy keeps the name it was given, which the table's tag and count know.
     char name[PROFILE_NAME_MAX + 1];
     std::memcpy(name, copy->name, sizeof name);
     *copy = *source;
-    setProfileName(configuration, copy, name);
+    std::memcpy(copy->name, name, sizeof name);
     state.selection = configuration->profileCount;
 }
 

@@ -11,14 +11,6 @@ bool isProtectedProfile(const Configuration* configuration, const Profile* profi
     if (compareNoCase(profile->name, DEFAULT_PROFILE_NAME) != 0) {
         return false;
     }
-    if (configuration == nullptr) {
-        return true;
-    }
-    for (uint32_t slot = 0; slot < configuration->profileCount; ++slot) {
-        const Profile* other = configuration->profiles[slot];
-        if (other != profile && compareNoCase(other->name, DEFAULT_PROFILE_NAME) == 0) {
-            return false;
-        }
-    }
-    return true;
+    // This one is counted among them: it is the only one when the count is 1.
+    return configuration == nullptr || configuration->defaultNamed <= 1;
 }

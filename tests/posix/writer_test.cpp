@@ -206,12 +206,12 @@ void holdAfterFirstBlock(void* context) {
 }
 
 // A save cut short in the middle of its writes: the child is held once the first block
-// of the new text is written, then killed outright (the old file must be whole) or sent
-// SIGTERM, which waits until the new file is complete and in place.
+// of the new text is written (a whole write block, which ends within a line), then killed outright (the old file must
+// be whole) or sent SIGTERM, which waits until the new file is complete and in place.
 TEST_F(SaveConfiguration, ASaveCutShortLeavesTheOldFileOrTheWholeNewOne) {
-    SavedConfigurationPtr configuration = fullProfiles(200);
+    SavedConfigurationPtr configuration = fullProfiles(600);
     const std::string complete = savedText(*configuration);
-    ASSERT_GT(complete.size(), 2 * TEXT_READ_BLOCK);
+    ASSERT_GT(complete.size(), 2 * TEXT_WRITE_BLOCK);
     const std::string old = "[Pelno]\r\nLogFile=previous\r\n";
     // The file beside the old one that the save is writing: it holds the start of the
     // new text, no more.
@@ -251,8 +251,8 @@ TEST_F(SaveConfiguration, ASaveCutShortLeavesTheOldFileOrTheWholeNewOne) {
         close(reached[0]);
         if (held) {
             const std::string partial = newFileSoFar();
-            EXPECT_FALSE(partial.empty());
-            EXPECT_LT(partial.size(), complete.size());
+            // The first block is written whole, whatever line it ends in.
+            EXPECT_EQ(partial.size(), TEXT_WRITE_BLOCK);
             EXPECT_EQ(partial, complete.substr(0, partial.size()));
             EXPECT_EQ(dir.read(INI_FILE), old);
             // The child is blocked in the pipe read: the signal arrives there, or, if the

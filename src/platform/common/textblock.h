@@ -16,14 +16,18 @@ struct TextBlock {
     // filled bytes wait to be written.
     std::size_t next;
     std::size_t filled;
+    // Writing: the bytes behind size that text written in place may run into (0: none,
+    // the block is written out before such text whenever it would not fit).
+    std::size_t spill;
     bool writing;
     bool lastRead;  // reading: the file has no more bytes to give (its end, a 0x1A or a failure)
     bool failed;    // a read or a write failed; stays set
     int error;      // the last error of the first failure
 };
 
-// Starts a block over size bytes (more than TEXT_LINE_MOST) for a file just opened.
-void startTextBlock(TextBlock& block, char* bytes, std::size_t size, bool writing);
+// Starts a block over size bytes (more than TEXT_LINE_MOST) for a file just opened;
+// spill bytes more stand behind them for text written in place (writing only).
+void startTextBlock(TextBlock& block, char* bytes, std::size_t size, bool writing, std::size_t spill);
 
 // Writes out what waits in the block. False when that fails, or when a write failed
 // before (errno is then that failure's); the bytes are dropped either way.

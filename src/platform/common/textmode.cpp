@@ -81,8 +81,8 @@ bool putTranslated(TextFile* file, const char* text, std::size_t length) {
 
 }  // namespace
 
-void startTextBlock(TextBlock& block, char* bytes, std::size_t size, bool writing) {
-    block = TextBlock{bytes, size, 0, 0, writing, false, false, 0};
+void startTextBlock(TextBlock& block, char* bytes, std::size_t size, bool writing, std::size_t spill) {
+    block = TextBlock{bytes, size, 0, 0, writing ? spill : 0, writing, false, false, 0};
 }
 
 bool flushTextBlock(TextFile* file) {
@@ -157,21 +157,24 @@ int readLineSlowly(TextFile* file, TextBlock& block, const char** line, int most
 
 namespace {
 
-// Bytes as they are, with no translation: through the block, or straight to the system
-// when the block cannot hold them.
+// Bytes as they are, with no translation, through the block: it is filled to its end
+// and written out whole.
 bool putRaw(TextFile* file, const char* bytes, std::size_t length) {
     TextBlock& block = textBlockOf(file);
-    if (block.size - block.filled < length) {
+    for (;;) {
+        const std::size_t room = block.size - block.filled;
+        const std::size_t part = length < room ? length : room;
+        std::memcpy(block.bytes + block.filled, bytes, part);
+        block.filled += part;
+        if (part == length) {
+            return !block.failed;
+        }
         if (!flushTextBlock(file)) {
             return false;
         }
-        if (length > block.size) {
-            return writeFileBlock(file, bytes, length) || fail(block);
-        }
+        bytes += part;
+        length -= part;
     }
-    std::memcpy(block.bytes + block.filled, bytes, length);
-    block.filled += length;
-    return !block.failed;
 }
 
 // The one file whose lines are copied (copyLinesTo), kept apart from the files: the
@@ -312,13 +315,68 @@ std::size_t peekTextLines(TextFile* file, const char** bytes) {
     return block.filled - block.next;
 }
 
+// A line's characters, moved in line as up to four pieces of four bytes when they are
+// few (nearly every line of the INI file), else by memcpy.
+[[gnu::always_inline]] inline void copyLineCharacters(char* to, const char* from, std::size_t length) {
+    constexpr std::size_t PIECE = 4;
+    if (length < PIECE || length > 4 * PIECE) {
+        std::memcpy(to, from, length);
+        return;
+    }
+    const auto piece = [&](std::size_t at) {
+        uint32_t bytes = 0;
+        __builtin_memcpy(&bytes, from + at, PIECE);
+        __builtin_memcpy(to + at, &bytes, PIECE);
+    };
+    piece(0);
+    if (length > 2 * PIECE) {
+        piece(PIECE);
+    }
+    if (length > 3 * PIECE) {
+        piece(2 * PIECE);
+    }
+    piece(length - PIECE);
+}
+
+// Whole lines, each ended by CR LF or by a line feed alone (no other carriage return
+// among them), put with CR LF.
+void putLinesEndedByCrLf(TextFile* file, const char* text, std::size_t length) {
+    TextBlock& block = textBlockOf(file);
+    const char* const end = text + length;
+    while (text < end) {
+        const auto* lineFeed = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
+        auto characters = static_cast<std::size_t>(lineFeed - text);
+        if (characters > 0 && text[characters - 1] == '\r') {
+            --characters;
+        }
+        if (block.size - block.filled < characters + 2) {
+            putTranslated(file, text, characters);
+            putTranslated(file, "\n", 1);
+        } else {
+            char* out = block.bytes + block.filled;
+            copyLineCharacters(out, text, characters);
+            out[characters] = '\r';
+            out[characters + 1] = '\n';
+            block.filled += characters + 2;
+        }
+        text = lineFeed + 1;
+    }
+}
+
 // The lines taken join the copy's run where the last line handed out left it: that
 // line's carriage return is put back, and one that is not in the run is written first.
-void takeTextLines(TextFile* file, std::size_t length) {
+// Lines among which some end in a line feed alone end the run: they go to the copy line
+// by line, each with CR LF, and a new run starts behind them.
+void takeTextLines(TextFile* file, std::size_t length, bool lineFeedsAlone) {
     TextBlock& block = textBlockOf(file);
     if (lineCopy.source == file) {
         restoreCarriageReturn(block);
         copyPendingLine(block);
+        if (lineFeedsAlone) {
+            flushCopy(block, block.next);
+            putLinesEndedByCrLf(lineCopy.copy, block.bytes + block.next, length);
+            lineCopy.from = static_cast<uint16_t>(block.next + length);
+        }
         lineCopy.lastStart = static_cast<uint16_t>(block.next + length);
     }
     block.next += length;
@@ -377,16 +435,26 @@ bool writeTextLine(TextFile* file, const char* text, std::size_t length) {
 
 char* textRoom(TextFile* file, std::size_t most) {
     TextBlock& block = textBlockOf(file);
-    if (block.size - block.filled < most && !flushTextBlock(file)) {
+    if (block.size + block.spill - block.filled < most && !flushTextBlock(file)) {
         return nullptr;
     }
     return block.bytes + block.filled;
 }
 
+// Text that ran past the block's end: the block goes out whole, and the bytes behind it
+// start the next one.
 bool endText(TextFile* file, std::size_t length) {
     TextBlock& block = textBlockOf(file);
     block.filled += length;
-    return !block.failed;
+    if (block.spill == 0 || block.filled < block.size) {
+        return !block.failed;
+    }
+    const std::size_t over = block.filled - block.size;
+    block.filled = block.size;
+    const bool written = flushTextBlock(file);
+    std::memmove(block.bytes, block.bytes + block.size, over);
+    block.filled = over;
+    return written;
 }
 
 bool printText(TextFile* file, const char* format, ...) {

@@ -327,7 +327,7 @@ TextFile* newTextFile(bool writing, bool replacing) {
     file->handle = 0;
     file->replacing = false;
     file->stage = takeStage();
-    startTextBlock(file->text, static_cast<char*>(memory) + head, blockBytes, writing);
+    startTextBlock(file->text, static_cast<char*>(memory) + head, blockBytes, writing, 0);
     return file;
 }
 

@@ -63,7 +63,7 @@ TextFile* wrapDescriptor(int fd, bool writing) {
     }
     std::setvbuf(stream, nullptr, _IONBF, 0);
     file->stream = stream;
-    startTextBlock(file->text, file->block, writing ? TEXT_WRITE_BLOCK : TEXT_READ_BLOCK, writing);
+    startTextBlock(file->text, file->block, writing ? TEXT_WRITE_BLOCK : TEXT_READ_BLOCK, writing, TEXT_ROOM_MOST);
     file->replacement = nullptr;
     return file;
 }

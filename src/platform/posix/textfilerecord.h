@@ -18,7 +18,7 @@ struct TextFile {
     Replacement* replacement;  // a new file that is to take another's place, or nullptr
     // Lines go through this block rather than through the stream one at a time, which
     // keeps a large file's lines cheap.
-    char block[std::max(TEXT_READ_BLOCK, TEXT_WRITE_BLOCK)];
+    char block[std::max(TEXT_READ_BLOCK, TEXT_WRITE_BLOCK + TEXT_ROOM_MOST)];
 };
 
 // What a file that is not a regular one reports.

@@ -31,7 +31,7 @@ struct TextFile {
     // A new file that is to take the place of target once complete; empty otherwise.
     std::string target;
     std::string temporary;
-    char block[(std::max)(TEXT_READ_BLOCK, TEXT_WRITE_BLOCK)];
+    char block[(std::max)(TEXT_READ_BLOCK, TEXT_WRITE_BLOCK + TEXT_ROOM_MOST)];
 };
 
 TextBlock& textBlockOf(TextFile* file) { return file->text; }
@@ -92,7 +92,7 @@ TextFile* textFileOver(std::FILE* stream, bool writing) {
     }
     std::setvbuf(stream, nullptr, _IONBF, 0);
     file->stream = stream;
-    startTextBlock(file->text, file->block, writing ? TEXT_WRITE_BLOCK : TEXT_READ_BLOCK, writing);
+    startTextBlock(file->text, file->block, writing ? TEXT_WRITE_BLOCK : TEXT_READ_BLOCK, writing, TEXT_ROOM_MOST);
     return file;
 }
 
