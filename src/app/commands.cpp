@@ -417,35 +417,52 @@ Configuration* readSource(CommandState& state, const char* source) {
     return profiles;
 }
 
+// What became of a source's profile: the slot of the target's profile it went to, and
+// ADDED when that profile was made for it (else it replaced one).
+using Merged = uint32_t;
+constexpr Merged ADDED = 0x10000;
+
 // The source's profiles put into the configuration, each in place of the one of its name
-// or after the last; false when a new one finds no memory.
-bool merge(Configuration* configuration, const Configuration& source, bool* added) {
+// or after the last, and what became of each at merged; false when a new one finds no
+// memory.
+bool merge(Configuration* configuration, const Configuration& source, Merged* merged) {
     for (uint32_t slot = 0; slot < source.profileCount; ++slot) {
         const Profile& from = *source.profiles[slot];
         Profile* into = findProfile(configuration, from.name);
-        added[slot] = into == nullptr;
+        Merged outcome = 0;
         if (into == nullptr) {
             into = addProfile(configuration);
             if (into == nullptr) {
                 return false;
             }
+            outcome = ADDED | (configuration->profileCount - 1U);
+        } else {
+            while (configuration->profiles[outcome] != into) {
+                ++outcome;
+            }
         }
         *into = from;
         setProfileName(configuration, into, from.name);
+        merged[slot] = outcome;
     }
     return true;
 }
 
-// The profiles merged into the loaded configuration and saved, and what became of each
-// said; the exit status.
-int importInto(CommandState& state, Configuration* configuration, const Configuration& profiles, bool* added) {
-    if (added == nullptr || !merge(configuration, profiles, added)) {
+// The source's profiles (count of them) merged into the loaded configuration and saved,
+// and what became of each said; the exit status. The source is freed once merged, before
+// the save needs room.
+int importInto(CommandState& state, Configuration* configuration, Configuration*& source, Merged* merged) {
+    const uint32_t count = source->profileCount;
+    const bool fits = merge(configuration, *source, merged);
+    freeConfiguration(source);
+    source = nullptr;
+    if (!fits) {
         tell(configFilePath(), 0, "Error: Out of Memory!");
         return EXIT_FAILED;
     }
     if (!loadWouldFit(configuration, configuration->profileCount)) {
-        char count[11];
-        tell(configFilePath(), 0, decimal(configuration->profileCount, count),
+        char number[11];
+        tell(configFilePath(), 0, decimal(configuration->profileCount, number),
              " profiles are more than the DOS program can load; nothing imported");
         return EXIT_FAILED;
     }
@@ -453,22 +470,29 @@ int importInto(CommandState& state, Configuration* configuration, const Configur
         return EXIT_FAILED;
     }
     bool written = true;
-    for (uint32_t slot = 0; slot < profiles.profileCount && written; ++slot) {
-        written = writeStandardOutput(added[slot] ? "added " : "replaced ") &&
-                  writeStandardOutput(profiles.profiles[slot]->name) && writeStandardOutput("\n");
+    for (uint32_t slot = 0; slot < count && written; ++slot) {
+        const Profile& profile = *configuration->profiles[merged[slot] & (ADDED - 1)];
+        written = writeStandardOutput((merged[slot] & ADDED) != 0 ? "added " : "replaced ") &&
+                  writeStandardOutput(profile.name) && writeStandardOutput("\n");
     }
     return answered(written) ? 0 : EXIT_FAILED;
 }
 
 int import(CommandState& state, const char* source) {
+    const std::size_t heldBefore = heapUse().inUse;
     Configuration* profiles = readSource(state, source);
     if (profiles == nullptr) {
         return EXIT_FAILED;
     }
-    Configuration* configuration = loadTarget(state);
-    auto* added = static_cast<bool*>(heapAllocate(profiles->profileCount));
-    const int status = configuration == nullptr ? EXIT_FAILED : importInto(state, configuration, *profiles, added);
-    heapFree(added);
+    auto* merged = static_cast<Merged*>(heapAllocate(sizeof(Merged) * profiles->profileCount));
+    if (merged == nullptr) {
+        tell(nullptr, 0, "Error: Out of Memory!");
+        freeConfiguration(profiles);
+        return EXIT_FAILED;
+    }
+    Configuration* configuration = loadTarget(state, heapUse().inUse - heldBefore);
+    const int status = configuration == nullptr ? EXIT_FAILED : importInto(state, configuration, profiles, merged);
+    heapFree(merged);
     freeConfiguration(configuration);
     freeConfiguration(profiles);
     return status;
