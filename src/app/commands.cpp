@@ -484,14 +484,18 @@ int import(CommandState& state, const char* source) {
     if (profiles == nullptr) {
         return EXIT_FAILED;
     }
-    auto* merged = static_cast<Merged*>(heapAllocate(sizeof(Merged) * profiles->profileCount));
-    if (merged == nullptr) {
-        tell(nullptr, 0, "Error: Out of Memory!");
-        freeConfiguration(profiles);
-        return EXIT_FAILED;
-    }
     Configuration* configuration = loadTarget(state, heapUse().inUse - heldBefore);
-    const int status = configuration == nullptr ? EXIT_FAILED : importInto(state, configuration, profiles, merged);
+    // Taken after the load, in the room its files left, so that the source's blocks and
+    // that room make one free block again when the source is freed.
+    auto* merged = configuration == nullptr
+                       ? nullptr
+                       : static_cast<Merged*>(heapAllocate(sizeof(Merged) * profiles->profileCount));
+    int status = EXIT_FAILED;
+    if (merged != nullptr) {
+        status = importInto(state, configuration, profiles, merged);
+    } else if (configuration != nullptr) {
+        tell(configFilePath(), 0, "Error: Out of Memory!");
+    }
     heapFree(merged);
     freeConfiguration(configuration);
     freeConfiguration(profiles);
