@@ -19,13 +19,15 @@
 
 namespace {
 
-// What a command holds while it runs, on the heap: the console's report and the room
-// for the lines it writes.
+// What a command holds while it runs: the console's report, on the stack, so that the
+// heap holds what the editor's would and a file the editor loads and saves is set here
+// too. The lines a message is made into are made where it is told.
 struct CommandState {
     ConsoleReport report;
-    char text[PROFILE_TEXT_BYTES];
-    char line[ConsoleReport::MESSAGE_BYTES + ConsoleReport::TRIED_BYTES];
 };
+
+// A message as the one line it is told in.
+using MessageText = char[ConsoleReport::MESSAGE_BYTES + ConsoleReport::TRIED_BYTES];
 
 // A number as decimal digits, at out (11 bytes).
 const char* decimal(uint32_t number, char* out) {
@@ -74,10 +76,11 @@ bool answered(bool written) {
 
 // The message the console got, told with the file it is about; the report emptied.
 void tellReport(CommandState& state, const char* file) {
+    MessageText text;
     uint32_t line = 0;
-    messageLine(state.report.message, state.report.messageLength, state.line, sizeof state.line, &line);
-    if (state.line[0] != '\0') {
-        tell(file, line, state.line);
+    messageLine(state.report.message, state.report.messageLength, text, sizeof text, &line);
+    if (text[0] != '\0') {
+        tell(file, line, text);
     }
     clearReport(state.report);
 }
@@ -87,36 +90,53 @@ const char* fileOpened() {
     return configFileElsewhere != nullptr || configPathIndex < CONFIG_SEARCH_PATH_COUNT ? configFilePath() : nullptr;
 }
 
-// The places tried, "tried A, B" at state.line's end.
-void appendTried(CommandState& state) {
-    std::size_t used = std::strlen(state.line);
+// The places tried, "tried A, B" at text's end.
+void appendTried(const CommandState& state, MessageText& text) {
+    std::size_t used = std::strlen(text);
     const char* separator = " (tried ";
     for (std::size_t at = 0; at < state.report.triedLength;) {
         const char* name = state.report.tried + at;
         const std::size_t length = std::strlen(name);
-        if (used + std::strlen(separator) + length + 2 < sizeof state.line) {
-            std::memcpy(state.line + used, separator, std::strlen(separator));
+        if (used + std::strlen(separator) + length + 2 < sizeof text) {
+            std::memcpy(text + used, separator, std::strlen(separator));
             used += std::strlen(separator);
-            std::memcpy(state.line + used, name, length);
+            std::memcpy(text + used, name, length);
             used += length;
         }
         separator = ", ";
         at += length + 1;
     }
     if (state.report.triedLength > 0) {
-        state.line[used++] = ')';
+        text[used++] = ')';
     }
-    state.line[used] = '\0';
+    text[used] = '\0';
+}
+
+// The room the editor's backup takes while it loads, held through a load of the
+// commands, which make none: the file read is opened right after it, and the two leave
+// one free block when the load ends, as the editor's files do, in which the save's new
+// file finds room. nullptr where the backup takes no heap.
+void* holdBackupRoom() {
+    const std::size_t room = backupHeapBytes();
+    const std::size_t bookkeeping = heapBlockBytes(0);
+    return room > bookkeeping ? heapAllocate(room - bookkeeping) : nullptr;
 }
 
 // Loads the INI file as the editor does, locked, without a backup; nullptr after the
-// failure was told.
-Configuration* loadTarget(CommandState& state) {
+// failure was told. Its load reserve is the editor's: what the commands hold beside the
+// load (the backup's room, and heldBeside bytes: an import's source) is left out of it.
+Configuration* loadTarget(CommandState& state, std::size_t heldBeside = 0) {
     configPathIndex = CONFIG_SEARCH_PATH_COUNT;  // none opened yet
     clearReport(state.report);
+    const std::size_t heldBefore = heapUse().inUse;
+    void* backupRoom = holdBackupRoom();
+    const std::size_t held = heapUse().inUse - heldBefore + heldBeside;
     bool inUse = false;
     Configuration* configuration = loadConfigurationWithoutBackup(&inUse);
+    heapFree(backupRoom);
     if (configuration != nullptr) {
+        configuration->loadReserve =
+            static_cast<uint32_t>(configuration->loadReserve > held ? configuration->loadReserve - held : 0);
         clearReport(state.report);
         return configuration;
     }
@@ -124,12 +144,13 @@ Configuration* loadTarget(CommandState& state) {
     if (file == nullptr && (inUse || configFileOperand != nullptr)) {
         file = state.report.lastTried;
     }
+    MessageText text;
     uint32_t line = 0;
-    messageLine(state.report.message, state.report.messageLength, state.line, sizeof state.line, &line);
+    messageLine(state.report.message, state.report.messageLength, text, sizeof text, &line);
     if (file == nullptr) {
-        appendTried(state);
+        appendTried(state, text);
     }
-    tell(file, line, state.line);
+    tell(file, line, text);
     clearReport(state.report);
     return nullptr;
 }
@@ -241,10 +262,14 @@ int get(CommandState& state, const char* what) {
     for (const char* at = what; *at != '\0'; ++at) {
         dot = *at == '.' ? at : dot;
     }
+    auto* text = static_cast<char*>(heapAllocate(PROFILE_TEXT_BYTES));
     int status = 0;
     std::size_t length = 0;
-    if (profile != nullptr) {
-        length = composeProfileText(*profile, state.text);
+    if (text == nullptr) {
+        tell(nullptr, 0, "Error: Out of Memory!");
+        status = EXIT_FAILED;
+    } else if (profile != nullptr) {
+        length = composeProfileText(*profile, text);
     } else if (dot == nullptr ||
                (profile = profileNamed(configuration, what, static_cast<std::size_t>(dot - what))) == nullptr) {
         status = tellNoProfile(what, dot == nullptr ? std::strlen(what) : static_cast<std::size_t>(dot - what));
@@ -254,16 +279,17 @@ int get(CommandState& state, const char* what) {
             tell(nullptr, 0, "unknown key \"", dot + 1, "\"; see 'pelnocfg --help'");
             status = EXIT_USAGE;
         } else {
-            length = composeOptionLine(*profile, static_cast<std::size_t>(option), state.text);
+            length = composeOptionLine(*profile, static_cast<std::size_t>(option), text);
             if (length == 0) {
                 tell(configFilePath(), 0, profileOptions[option].key, " is not set in ", profile->name);
                 status = EXIT_FAILED;
             }
         }
     }
-    if (status == 0 && !answered(writeStandardBytes(state.text, length))) {
+    if (status == 0 && !answered(writeStandardBytes(text, length))) {
         status = EXIT_FAILED;
     }
+    heapFree(text);
     freeConfiguration(configuration);
     return status;
 }
@@ -362,10 +388,11 @@ Configuration* readSource(CommandState& state, const char* source) {
     TextFile* file = standardInput ? openStandardInput() : openTextFile(source, "r");
     if (file == nullptr) {
         reportError("Cannot open");
+        MessageText text;
         uint32_t line = 0;
-        messageLine(state.report.message, state.report.messageLength, state.line, sizeof state.line, &line);
+        messageLine(state.report.message, state.report.messageLength, text, sizeof text, &line);
         clearReport(state.report);
-        tell(shown, 0, state.line);
+        tell(shown, 0, text);
         return nullptr;
     }
     clearReport(state.report);
@@ -390,35 +417,52 @@ Configuration* readSource(CommandState& state, const char* source) {
     return profiles;
 }
 
+// What became of a source's profile: the slot of the target's profile it went to, and
+// ADDED when that profile was made for it (else it replaced one).
+using Merged = uint32_t;
+constexpr Merged ADDED = 0x10000;
+
 // The source's profiles put into the configuration, each in place of the one of its name
-// or after the last; false when a new one finds no memory.
-bool merge(Configuration* configuration, const Configuration& source, bool* added) {
+// or after the last, and what became of each at merged; false when a new one finds no
+// memory.
+bool merge(Configuration* configuration, const Configuration& source, Merged* merged) {
     for (uint32_t slot = 0; slot < source.profileCount; ++slot) {
         const Profile& from = *source.profiles[slot];
         Profile* into = findProfile(configuration, from.name);
-        added[slot] = into == nullptr;
+        Merged outcome = 0;
         if (into == nullptr) {
             into = addProfile(configuration);
             if (into == nullptr) {
                 return false;
             }
+            outcome = ADDED | (configuration->profileCount - 1U);
+        } else {
+            while (configuration->profiles[outcome] != into) {
+                ++outcome;
+            }
         }
         *into = from;
         setProfileName(configuration, into, from.name);
+        merged[slot] = outcome;
     }
     return true;
 }
 
-// The profiles merged into the loaded configuration and saved, and what became of each
-// said; the exit status.
-int importInto(CommandState& state, Configuration* configuration, const Configuration& profiles, bool* added) {
-    if (added == nullptr || !merge(configuration, profiles, added)) {
+// The source's profiles (count of them) merged into the loaded configuration and saved,
+// and what became of each said; the exit status. The source is freed once merged, before
+// the save needs room.
+int importInto(CommandState& state, Configuration* configuration, Configuration*& source, Merged* merged) {
+    const uint32_t count = source->profileCount;
+    const bool fits = merge(configuration, *source, merged);
+    freeConfiguration(source);
+    source = nullptr;
+    if (!fits) {
         tell(configFilePath(), 0, "Error: Out of Memory!");
         return EXIT_FAILED;
     }
     if (!loadWouldFit(configuration, configuration->profileCount)) {
-        char count[11];
-        tell(configFilePath(), 0, decimal(configuration->profileCount, count),
+        char number[11];
+        tell(configFilePath(), 0, decimal(configuration->profileCount, number),
              " profiles are more than the DOS program can load; nothing imported");
         return EXIT_FAILED;
     }
@@ -426,22 +470,33 @@ int importInto(CommandState& state, Configuration* configuration, const Configur
         return EXIT_FAILED;
     }
     bool written = true;
-    for (uint32_t slot = 0; slot < profiles.profileCount && written; ++slot) {
-        written = writeStandardOutput(added[slot] ? "added " : "replaced ") &&
-                  writeStandardOutput(profiles.profiles[slot]->name) && writeStandardOutput("\n");
+    for (uint32_t slot = 0; slot < count && written; ++slot) {
+        const Profile& profile = *configuration->profiles[merged[slot] & (ADDED - 1)];
+        written = writeStandardOutput((merged[slot] & ADDED) != 0 ? "added " : "replaced ") &&
+                  writeStandardOutput(profile.name) && writeStandardOutput("\n");
     }
     return answered(written) ? 0 : EXIT_FAILED;
 }
 
 int import(CommandState& state, const char* source) {
+    const std::size_t heldBefore = heapUse().inUse;
     Configuration* profiles = readSource(state, source);
     if (profiles == nullptr) {
         return EXIT_FAILED;
     }
-    Configuration* configuration = loadTarget(state);
-    auto* added = static_cast<bool*>(heapAllocate(profiles->profileCount));
-    const int status = configuration == nullptr ? EXIT_FAILED : importInto(state, configuration, *profiles, added);
-    heapFree(added);
+    Configuration* configuration = loadTarget(state, heapUse().inUse - heldBefore);
+    // Taken after the load, in the room its files left, so that the source's blocks and
+    // that room make one free block again when the source is freed.
+    auto* merged = configuration == nullptr
+                       ? nullptr
+                       : static_cast<Merged*>(heapAllocate(sizeof(Merged) * profiles->profileCount));
+    int status = EXIT_FAILED;
+    if (merged != nullptr) {
+        status = importInto(state, configuration, profiles, merged);
+    } else if (configuration != nullptr) {
+        tell(configFilePath(), 0, "Error: Out of Memory!");
+    }
+    heapFree(merged);
     freeConfiguration(configuration);
     freeConfiguration(profiles);
     return status;
@@ -465,21 +520,16 @@ int run(CommandState& state, const CommandLine& commandLine) {
 }  // namespace
 
 int runCommand(const CommandLine& commandLine) {
-    auto* state = static_cast<CommandState*>(heapAllocate(sizeof(CommandState)));
-    if (state == nullptr) {
-        tell(nullptr, 0, "Error: Out of Memory!");
-        return EXIT_FAILED;
-    }
-    clearReport(state->report);
+    CommandState state{};
+    clearReport(state.report);
     configFileOperand = commandLine.file;
     // The reader's and the writer's texts come here, not to a screen; the console model
     // they are drawn on is never shown.
     keepReportsOnConsole(true);
-    setConsoleTranscript(takeConsoleText, &state->report);
-    const int status = run(*state, commandLine);
+    setConsoleTranscript(takeConsoleText, &state.report);
+    const int status = run(state, commandLine);
     setConsoleTranscript(nullptr, nullptr);
     keepReportsOnConsole(false);
     releaseFileLock();
-    heapFree(state);
     return status;
 }

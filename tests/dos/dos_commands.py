@@ -12,6 +12,7 @@ import os
 
 FOLDER = "CMDS"
 OTHER = b"[Pelno]\r\nLogFile=x\r\n\r\n[default]\r\nKEY_B=30\r\n\r\n"
+NEW = b"[Pelno]\r\nLogFile=x\r\n\r\n[newone]\r\nKEY_B=30\r\n\r\n"
 
 
 def _status(run):
@@ -34,6 +35,12 @@ BATCH = ("cd " + FOLDER + "\n"
          + _run("IMPORT", "--import=- OTHER.INI", " <SHOOTER.OUT")
          + _run("SET", "--set=default.KEY_A=Space PELNO.INI")
          + "if exist PELNOCFG.TMP copy PELNO.INI K_SET.TXT >NUL\n"
+         # At the editor's limit: the file its last <New> was refused in (saved by the
+         # limit runs), and one it made a profile in.
+         + "copy ..\\OUT_LIM.INI LIMSET.INI >NUL\ncopy ..\\OUT_LIM.INI LIMADD.INI >NUL\n"
+         + _run("LIMSET", "--set=default.KEY_A=Space LIMSET.INI")
+         + _run("LIMADD", "--import=NEW.INI LIMADD.INI")
+         + _run("BELOW", "--import=NEW.INI BELOW.INI")
          + "cls\n"
          + _run("BAD", "--check BAD9.INI")
          + _run("WRONG", "--set=default.KEY_A=Space --set=default.KEY_B=Spacebar WRONG.INI")
@@ -43,8 +50,9 @@ BAD_LINE_9 = "pelnocfg: BAD9.INI:9: Hexandezimal Value expected or Value to larg
 WRONG_VALUE = "pelnocfg: wrong value \"Spacebar\" for KEY_B"
 
 
-def prepare(d, fixtures):
-    """The folder the runs work in, and CMDS.BAT, which RUN.BAT calls."""
+def prepare(d, fixtures, below_limit):
+    """The folder the runs work in, and CMDS.BAT, which RUN.BAT calls after the limit
+    runs; below_limit is the file those runs start from, in which <New> makes a profile."""
     folder = os.path.join(d, FOLDER)
     os.makedirs(folder)
     sample = _sample(fixtures)
@@ -55,6 +63,10 @@ def prepare(d, fixtures):
         f.write(sample.replace(b"KEY_UP=E048", b"KEY_UP=E0481", 1))
     with open(os.path.join(folder, "OTHER.INI"), "wb") as f:
         f.write(OTHER)
+    with open(os.path.join(folder, "NEW.INI"), "wb") as f:
+        f.write(NEW)
+    with open(os.path.join(folder, "BELOW.INI"), "wb") as f:
+        f.write(below_limit)
     with open(os.path.join(d, "CMDS.BAT"), "wb") as f:
         f.write(("@echo off\n" + BATCH).replace("\n", "\r\n").encode())
 
@@ -66,7 +78,7 @@ def flow_commands(box, check):
     box.keys("space")
 
 
-def check_results(d, fixtures, check):
+def check_results(d, fixtures, below_limit, check):
     folder = os.path.join(d, FOLDER)
 
     def read(name):
@@ -91,6 +103,9 @@ def check_results(d, fixtures, check):
         ("IMPORT", 0, b"added shooter\r\n"),
         ("SET", 0, b""),
         ("WRONG", 2, b""),
+        ("LIMSET", 0, b""),
+        ("LIMADD", 1, b""),
+        ("BELOW", 0, b"added newone\r\n"),
     ]
     for run, status, output in cases:
         check(level(run) == status, "%s: ERRORLEVEL %d, not %d" % (run, level(run), status))
@@ -98,8 +113,22 @@ def check_results(d, fixtures, check):
     check(read("PELNO.INI") == with_space, "the set leaves the editor's bytes: %r" % read("PELNO.INI"))
     check(read("OTHER.INI") == OTHER + shooter, "the profile got is added byte for byte: %r" % read("OTHER.INI"))
     check(read("WRONG.INI") == sample and read("BAD9.INI") is not None, "a wrong value writes nothing")
+    at_limit = read(os.path.join("..", "OUT_LIM.INI")) or b""
+    start = at_limit.find(b"[default]\r\n")
+    default = at_limit[start:at_limit.find(b"\r\n[", start) + 2]
+    check(at_limit != b"" and read("LIMSET.INI") == at_limit.replace(default, _set_key_a(default), 1),
+          "a set saves the file at the editor's limit")
+    check(read("LIMADD.INI") == at_limit, "an import refused at the limit leaves the file as it was")
+    check(read("BELOW.INI") == below_limit + NEW[NEW.find(b"[newone]"):],
+          "an import adds a profile where the editor's <New> makes one")
     left = sorted(n for n in os.listdir(folder) if n.startswith("K_") or n.upper() == "PELNOCFG.TMP")
     check(left == [], "no backup left behind by the commands: %s" % left)
+
+
+def _set_key_a(section):
+    """The section with KEY_A set to Space (39), in the place a save writes it."""
+    lines = section.split(b"\r\n")
+    return b"\r\n".join(b"KEY_A=39" if line.startswith(b"KEY_A=") else line for line in lines)
 
 
 def _sample(fixtures):

@@ -756,7 +756,7 @@ def main():
         f.write(BOM_INI)
     with open(os.path.join(d, "MARK.TXT"), "wb") as f:
         f.write(b"mark\r\n")
-    dos_commands.prepare(d, fixtures)
+    dos_commands.prepare(d, fixtures, big_ini(LIMIT_PROFILES))
     floppy = os.path.join(work, "floppy.img")
     with open(os.path.join(fixtures, "e2e", "typical.ini"), "rb") as f:
         one_free_entry_floppy(floppy, f.read())
@@ -860,7 +860,7 @@ def main():
         check(read("OUT_DOS2.TMP") == f.read(), "on DOS 2 the file named as the backup keeps its bytes")
     check(read("OUT_DOS2.INI") == typical_saved, "on DOS 2 the file is saved")
     check(read("PELNO.INI") == open(os.path.join(d, "BIG.INI"), "rb").read(), "D:\\PELNO.INI was left alone")
-    dos_commands.check_results(d, fixtures, check)
+    dos_commands.check_results(d, fixtures, big_ini(LIMIT_PROFILES), check)
     for failure in failures:
         print("FAILED:", failure, "\n")
     if failures:
