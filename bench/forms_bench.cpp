@@ -126,8 +126,6 @@ void BM_DurableSave(benchmark::State& state) {
         texts[size] = generatedIniText(profilesOf[size]);
         writeWholeFile("pelno.ini", texts[size]);
         writeWholeFile("baseline.ini", texts[size]);
-        resetScreen();
-        configurations[size] = loadConfiguration();
     }
     std::vector<double> times[SIZES];
     std::vector<double> baselines[SIZES];
@@ -136,6 +134,13 @@ void BM_DurableSave(benchmark::State& state) {
         double seconds = 0;
         for (int size = 0; size < SIZES; ++size) {
             std::filesystem::current_path(directories[size]);
+            // One file is edited at a time, as in the editor: the one loaded last, whose
+            // place a save of the same name goes to. Each size's file is loaded again
+            // (untimed) before its save, which then replaces that file and not the other
+            // size's.
+            freeConfiguration(configurations[size]);
+            resetScreen();
+            configurations[size] = loadConfiguration();
             resetScreen();
             int saved = 0;
             bool replaced = false;
