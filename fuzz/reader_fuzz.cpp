@@ -84,11 +84,18 @@ Reading readIni(std::string_view bytes) {
     return reading;
 }
 
-// Each line that a blank leaves short enough for a read, with a blank before it.
+// Each line that a blank leaves short enough for a read, with a blank before it. A byte
+// order mark at the start stays first, where the reader passes over it.
 std::string withLeadingBlanks(std::string_view input) {
     constexpr std::size_t LONGEST_LINE = 78;  // the most characters a line holds before its line feed
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
     std::string blanked;
-    for (std::size_t start = 0; start < input.size();) {
+    std::size_t first = 0;
+    if (input.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+        blanked = BYTE_ORDER_MARK;
+        first = BYTE_ORDER_MARK.size();
+    }
+    for (std::size_t start = first; start < input.size();) {
         const std::size_t lineFeed = input.find('\n', start);
         const std::size_t end = lineFeed == std::string_view::npos ? input.size() : lineFeed + 1;
         const std::string_view line = input.substr(start, end - start);
