@@ -10,34 +10,17 @@
 #include <string>
 
 #include "posix/e2e.h"
+#include "support/command_run.h"
 #include "support/expected.h"
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string output;
-    std::string error;
-};
+using Outcome = CommandOutcome;
 
 // The program with arguments (and input, a shell redirection or pipe, before it) in the
 // current directory, with no terminal.
 Outcome run(const TempDir& dir, const std::string& arguments, const std::string& before = "") {
-    const std::string command = "bash -c '" + before + std::string(PELNOCFG_BINARY) + " " + arguments + " " +
-                                (before.empty() ? "</dev/null " : "") + ">out.txt 2>err.txt'";
-    const int status = std::system(command.c_str());
-    Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("out.txt"), dir.read("err.txt")};
-    std::filesystem::remove(dir.path() / "out.txt");
-    std::filesystem::remove(dir.path() / "err.txt");
-    return result;
-}
-
-std::set<std::string> namesIn(const TempDir& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
+    return runInShell(dir, std::string(PELNOCFG_BINARY), arguments, before);
 }
 
 // The sample as the editor saves it, with Button A of "default" bound to the space bar.

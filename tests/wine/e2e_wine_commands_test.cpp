@@ -12,36 +12,18 @@
 #include <thread>
 
 #include "posix/tmux_session.h"
+#include "support/command_run.h"
 #include "support/expected.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string output;
-    std::string error;
-};
+using Outcome = CommandOutcome;
 
 // pelnocfg.exe with arguments in the test's directory; before, when given, is a shell
 // pipe or redirection that feeds its standard input.
 Outcome runCommand(const TempDir& dir, const std::string& arguments, const std::string& before = "") {
-    const std::string program = std::string(WINE_RUN) + " " + PELNOCFG_EXE;
-    const std::string command = "bash -c '" + before + program + " " + arguments + " " +
-                                (before.empty() ? "</dev/null " : "") + ">out.txt 2>err.txt'";
-    const int status = std::system(command.c_str());
-    Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("out.txt"), dir.read("err.txt")};
-    std::filesystem::remove(dir.path() / "out.txt");
-    std::filesystem::remove(dir.path() / "err.txt");
-    return result;
-}
-
-std::set<std::string> namesIn(const TempDir& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
+    return runInShell(dir, std::string(WINE_RUN) + " " + PELNOCFG_EXE, arguments, before);
 }
 
 const char* const SAMPLE = "../../examples/pelno.ini";
