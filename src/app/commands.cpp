@@ -123,14 +123,14 @@ void* holdBackupRoom() {
 }
 
 // Loads the INI file as the editor does, locked, without a backup; nullptr after the
-// failure was told. Its load reserve is the editor's: what the commands hold beside the
-// load (the backup's room, and heldBeside bytes: an import's source) is left out of it.
-Configuration* loadTarget(CommandState& state, std::size_t heldBeside = 0) {
+// failure was told. Its load reserve is the editor's: the backup's room the commands hold
+// is left out of it.
+Configuration* loadTarget(CommandState& state) {
     configPathIndex = CONFIG_SEARCH_PATH_COUNT;  // none opened yet
     clearReport(state.report);
     const std::size_t heldBefore = heapUse().inUse;
     void* backupRoom = holdBackupRoom();
-    const std::size_t held = heapUse().inUse - heldBefore + heldBeside;
+    const std::size_t held = heapUse().inUse - heldBefore;
     bool inUse = false;
     Configuration* configuration = loadConfigurationWithoutBackup(&inUse);
     heapFree(backupRoom);
@@ -478,22 +478,21 @@ int importInto(CommandState& state, Configuration* configuration, Configuration*
     return answered(written) ? 0 : EXIT_FAILED;
 }
 
+// The source is read after the load, so that the load holds what the editor's would: it
+// and its block list take the room the load's files left, which is one free block again
+// for the save's new file once the source is freed.
 int import(CommandState& state, const char* source) {
-    const std::size_t heldBefore = heapUse().inUse;
-    Configuration* profiles = readSource(state, source);
-    if (profiles == nullptr) {
+    Configuration* configuration = loadTarget(state);
+    if (configuration == nullptr) {
         return EXIT_FAILED;
     }
-    Configuration* configuration = loadTarget(state, heapUse().inUse - heldBefore);
-    // Taken after the load, in the room its files left, so that the source's blocks and
-    // that room make one free block again when the source is freed.
-    auto* merged = configuration == nullptr
-                       ? nullptr
-                       : static_cast<Merged*>(heapAllocate(sizeof(Merged) * profiles->profileCount));
+    Configuration* profiles = readSource(state, source);
+    auto* merged =
+        profiles == nullptr ? nullptr : static_cast<Merged*>(heapAllocate(sizeof(Merged) * profiles->profileCount));
     int status = EXIT_FAILED;
     if (merged != nullptr) {
         status = importInto(state, configuration, profiles, merged);
-    } else if (configuration != nullptr) {
+    } else if (profiles != nullptr) {
         tell(configFilePath(), 0, "Error: Out of Memory!");
     }
     heapFree(merged);

@@ -36,10 +36,13 @@ BATCH = ("cd " + FOLDER + "\n"
          + _run("SET", "--set=default.KEY_A=Space PELNO.INI")
          + "if exist PELNOCFG.TMP copy PELNO.INI K_SET.TXT >NUL\n"
          # At the editor's limit: the file its last <New> was refused in (saved by the
-         # limit runs), and one it made a profile in.
+         # limit runs), and one it made a profile in. An import that replaces a profile there
+         # saves it.
          + "copy ..\\OUT_LIM.INI LIMSET.INI >NUL\ncopy ..\\OUT_LIM.INI LIMADD.INI >NUL\n"
+         + "copy ..\\OUT_LIM.INI LIMREP.INI >NUL\n"
          + _run("LIMSET", "--set=default.KEY_A=Space LIMSET.INI")
          + _run("LIMADD", "--import=NEW.INI LIMADD.INI")
+         + _run("LIMREP", "--import=REPLACE.INI LIMREP.INI")
          + _run("BELOW", "--import=NEW.INI BELOW.INI")
          + "cls\n"
          + _run("BAD", "--check BAD9.INI")
@@ -62,6 +65,8 @@ def prepare(d, fixtures, below_limit):
     with open(os.path.join(folder, "BAD9.INI"), "wb") as f:
         f.write(sample.replace(b"KEY_UP=E048", b"KEY_UP=E0481", 1))
     with open(os.path.join(folder, "OTHER.INI"), "wb") as f:
+        f.write(OTHER)
+    with open(os.path.join(folder, "REPLACE.INI"), "wb") as f:
         f.write(OTHER)
     with open(os.path.join(folder, "NEW.INI"), "wb") as f:
         f.write(NEW)
@@ -105,6 +110,7 @@ def check_results(d, fixtures, below_limit, check):
         ("WRONG", 2, b""),
         ("LIMSET", 0, b""),
         ("LIMADD", 1, b""),
+        ("LIMREP", 0, b"replaced default\r\n"),
         ("BELOW", 0, b"added newone\r\n"),
     ]
     for run, status, output in cases:
@@ -118,6 +124,8 @@ def check_results(d, fixtures, below_limit, check):
     default = at_limit[start:at_limit.find(b"\r\n[", start) + 2]
     check(at_limit != b"" and read("LIMSET.INI") == at_limit.replace(default, _set_key_a(default), 1),
           "a set saves the file at the editor's limit")
+    check(at_limit != b"" and read("LIMREP.INI") == at_limit.replace(default, OTHER[OTHER.find(b"[default]"):], 1),
+          "an import replaces a profile in the file at the editor's limit")
     check(read("LIMADD.INI") == at_limit, "an import refused at the limit leaves the file as it was")
     check(read("BELOW.INI") == below_limit + NEW[NEW.find(b"[newone]"):],
           "an import adds a profile where the editor's <New> makes one")
