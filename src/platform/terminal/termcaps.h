@@ -8,9 +8,8 @@
 // A string capability, nullptr where the type has none.
 const char* capability(const char* name);
 
-// A terminfo string as it is sent: tputs turns its padding into pad bytes where the
-// terminal needs them, and drops it where it does not (xon, or below the padding baud
-// rate). "" for nullptr.
+// A terminfo string as it is sent: its padding marks ("$<5>") taken out, never waited
+// for nor sent as pad bytes. "" for nullptr.
 std::string sendable(const char* text);
 
 // A string capability as it is sent, "" where the type has none.
