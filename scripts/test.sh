@@ -76,7 +76,10 @@ done < <(x86_64-w64-mingw32-g++-posix -xc++ -E -v - </dev/null 2>&1 |
          sed -n '/^#include <...> search starts here:/,/^End of search list./{/^ /s/^ //p}')
 tidy build/windows --extra-arg=--target=x86_64-w64-mingw32 "${mingw_headers[@]}"
 echo "== windows tests (under wine)"
-ctest --preset windows
+# One at a time: every test process under wine shares one wineserver, whose lock names
+# are a file's volume and index; a test's file deleted while its process still holds a
+# lock lets another test's new file, given the freed index, find that lock held.
+ctest --preset windows --parallel 1
 echo "== windows end-to-end tests (under wine, in tmux)"
 cmake --preset windows-e2e >/dev/null
 cmake --build --preset windows-e2e
