@@ -258,19 +258,17 @@ std::string utf8Text(const std::filesystem::path& path) {
 
 std::wstring wide(const std::string& text) { return utf8Path(text).wstring(); }
 
-bool secondProcessFinds(const std::string& path, bool held, const std::filesystem::path& directory) {
+// This test program run again in directory, only the tests filter names: whether they
+// passed.
+bool childTestsPass(const wchar_t* filter, const std::filesystem::path& directory) {
     wchar_t self[MAX_PATH];
     EXPECT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0U);
-    std::wstring command = std::wstring(L"\"") + self + L"\" --gtest_filter=WindowsLockChild.*";
-    SetEnvironmentVariableW(LOCK_CHILD_PATH, wide(path).c_str());
-    SetEnvironmentVariableW(LOCK_CHILD_EXPECTS_HELD, held ? L"1" : L"0");
+    std::wstring command = std::wstring(L"\"") + self + L"\" --gtest_filter=" + filter;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                         directory.wstring().c_str(), &startup, &process);
-    SetEnvironmentVariableW(LOCK_CHILD_PATH, nullptr);
-    SetEnvironmentVariableW(LOCK_CHILD_EXPECTS_HELD, nullptr);
     if (started == 0) {
         ADD_FAILURE() << "the second process did not start: " << GetLastError();
         return false;
@@ -281,6 +279,15 @@ bool secondProcessFinds(const std::string& path, bool held, const std::filesyste
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return status == 0;
+}
+
+bool secondProcessFinds(const std::string& path, bool held, const std::filesystem::path& directory) {
+    SetEnvironmentVariableW(LOCK_CHILD_PATH, wide(path).c_str());
+    SetEnvironmentVariableW(LOCK_CHILD_EXPECTS_HELD, held ? L"1" : L"0");
+    const bool passed = childTestsPass(L"WindowsLockChild.*", directory);
+    SetEnvironmentVariableW(LOCK_CHILD_PATH, nullptr);
+    SetEnvironmentVariableW(LOCK_CHILD_EXPECTS_HELD, nullptr);
+    return passed;
 }
 
 // The file's path through drive Z:, which wine maps to the root of the Linux file system:
@@ -567,26 +574,10 @@ TEST_F(WindowsFiles, AStartRemovesOnlyTheNewFilesOfKilledSaves) {
 constexpr const wchar_t* BACKUP_CHILD_FILE = L"PELNOCFG_BACKUP_CHILD_FILE";
 
 bool secondProcessIsKeptFromTheBackup(const std::filesystem::path& file, const std::filesystem::path& directory) {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = std::wstring(L"\"") + self + L"\" --gtest_filter=WindowsBackupChild.*";
     SetEnvironmentVariableW(BACKUP_CHILD_FILE, file.wstring().c_str());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        directory.wstring().c_str(), &startup, &process);
+    const bool passed = childTestsPass(L"WindowsBackupChild.*", directory);
     SetEnvironmentVariableW(BACKUP_CHILD_FILE, nullptr);
-    if (started == 0) {
-        ADD_FAILURE() << "the second process did not start: " << GetLastError();
-        return false;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 1;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return status == 0;
+    return passed;
 }
 
 TEST(WindowsBackupChild, IsKeptFromTheBackupOfTheFirst) {
