@@ -13,6 +13,8 @@ function(dos_program name)
   # Arguments in registers: a call costs a third of the instructions it costs on the stack,
   # and the hot paths of the load and the save are made of small calls.
   target_compile_options(${name}.elf PRIVATE -Os -mregparm=3 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion $<$<BOOL:${PELNOCFG_WERROR}>:-Werror>)
+  # The shared code's short comparisons and searches use the 386's string instructions.
+  target_compile_definitions(${name}.elf PRIVATE PELNOCFG_STRING_INSTRUCTIONS)
   set_target_properties(${name}.elf PROPERTIES LINK_DEPENDS ${DOS_SCRIPT})
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/${name}.COM

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "config/options.h"
 #include "config/profilekeys.h"
@@ -33,23 +34,85 @@ constexpr std::size_t PIECE_BYTES = 4;
 constexpr std::size_t KEY_PIECES = 4;  // the longest key and its '=' ("ScreenUpdate=") fit
 constexpr uint8_t NO_BINDING = 0xFF;
 
-// A key and its '=' as pieces of four bytes: a text starts with them when each piece,
-// its letters made small and the bytes past the '=' dropped, is the key's.
+// A key as the lines judged in place spell it: as the table does, or in small letters
+// (a key in another mix of capitals is judged as any line is). Each spelling is
+// compared as one run of bytes.
 struct KeyPattern {
-    uint32_t lower[KEY_PIECES];    // the key in small letters and '=', zero behind
-    uint32_t letters[KEY_PIECES];  // 0x20 on each letter: the bit that makes it small
-    uint32_t keep[KEY_PIECES];     // 0xFF on each byte of the key and its '='
+    char lower[KEY_PIECES * PIECE_BYTES];  // the key in small letters and '='
+    const char* spelled;                   // the key as the table spells it, without its '='
     const ProfileKey* key;
-    const KeyPattern* next;  // the key the editor writes after this one's, or nullptr
-    uint8_t pieces;          // the pieces that hold them
-    uint8_t length;          // the key and '='
-    uint8_t binding;         // a binding's number, NO_BINDING for a word option
+    const ProfileOption* option;
+    const struct WordTable* words;  // a word option's words
+    const KeyPattern* next;         // the key the editor writes after this one's, or nullptr
+    uint16_t presenceBit;           // a binding's bit in keyMask
+    uint8_t keyLength;              // the key
+    uint8_t length;                 // the key and '='
+    uint8_t binding;                // a binding's number, NO_BINDING for a word option
+};
+
+// A word a value may be, spelled as its table spells it, and the value it stores (a
+// second name already made the value it names).
+struct ValueWord {
+    const char* text;
+    uint8_t length;
+    uint8_t stored;
+};
+
+// The words a value of the word options may be, each option's found through a hash of
+// the word (wordSlot): a slot holds the word's place in InPlaceForm::words and 1, or
+// NO_WORD, or MANY_WORDS where two words share it (then each is compared in turn).
+constexpr std::size_t WORD_SLOTS = 32;
+constexpr uint8_t NO_WORD = 0;
+constexpr uint8_t MANY_WORDS = 0xFF;
+
+// Options that read the same words (the same table, the same range and the same second
+// names) share one table of them.
+constexpr bool sameWords(const ProfileOption& a, const ProfileOption& b) {
+    return a.kind == OPTION_WORD && b.kind == OPTION_WORD && a.firstWord == b.firstWord && a.lastWord == b.lastWord &&
+           a.highestValue == b.highestValue && a.synonymValue == b.synonymValue &&
+           std::string_view(a.words[a.firstWord]) == std::string_view(b.words[b.firstWord]);
+}
+// Whether the option at index is the first of the options that share its words.
+constexpr bool firstWithWords(std::size_t index) {
+    for (std::size_t before = 0; before < index; ++before) {
+        if (sameWords(profileOptions[before], profileOptions[index])) {
+            return false;
+        }
+    }
+    return profileOptions[index].kind == OPTION_WORD;
+}
+constexpr std::size_t countWordTables() {
+    std::size_t count = 0;
+    for (std::size_t option = 0; option < PROFILE_OPTION_COUNT; ++option) {
+        count += firstWithWords(option) ? 1U : 0U;
+    }
+    return count;
+}
+constexpr std::size_t countTableWords() {
+    std::size_t count = 0;
+    for (std::size_t option = 0; option < PROFILE_OPTION_COUNT; ++option) {
+        const ProfileOption& words = profileOptions[option];
+        count += firstWithWords(option) ? words.lastWord - words.firstWord + 1U : 0U;
+    }
+    return count;
+}
+constexpr std::size_t WORD_OPTION_COUNT = countWordTables();
+constexpr std::size_t OPTION_WORD_COUNT = countTableWords();
+static_assert(OPTION_WORD_COUNT < MANY_WORDS, "a slot holds a word's place and 1 in a byte");
+
+struct WordTable {
+    uint8_t slot[WORD_SLOTS];
+    const ValueWord* first;  // the option's first and last words
+    const ValueWord* last;
 };
 
 // What the lines judged in place are compared with, made once a load: each profile key's
-// pattern, in the table's order, and each byte's value as a hexadecimal digit.
+// pattern, in the table's order, each word option's words, and each byte's value as a
+// hexadecimal digit.
 struct InPlaceForm {
     KeyPattern keys[PROFILE_KEY_COUNT];
+    WordTable wordTables[WORD_OPTION_COUNT];
+    ValueWord words[OPTION_WORD_COUNT];
     uint8_t hexValue[256];
     const KeyPattern* firstKey;  // the pattern of a profile's first written key
 };
@@ -70,6 +133,8 @@ struct Reading {
     // again as any is, and reports it, without asking again; the load then removes the
     // part of the backup made.
     bool outOfMemory;
+    bool lineFeedsAlone;  // some line judged in place ends in a line feed alone
+    bool smallLetters;    // the last key judged in place was spelled in small letters
     char keyText[TEXT_BYTES];
     char valueText[TEXT_BYTES];
 };
@@ -321,11 +386,11 @@ Line splitLine(const char* bytes, int end) {
 // ---- Lines judged where they stand ----
 //
 // Nearly every line of a profile is its header, an empty line, a comment or a key line
-// whose key is one the table knows (in any mix of capitals, as the reader takes it) and
-// whose value is what the editor writes: two or four hexadecimal digits, or one word of
-// the key's table spelled as the table spells it. Such lines are judged where they stand
-// in the file's block, many at a time: the key and its '=' are two to four comparisons
-// of four bytes, the value leaves no room for a comment, a blank or a NUL, and the line
+// whose key is one the table knows (spelled as the table spells it or in small letters)
+// and whose value is what the editor writes: two or four hexadecimal digits, or one word
+// of the key's table spelled as the table spells it. Such lines are judged where they
+// stand in the file's block, many at a time: the key and its '=' are one comparison of
+// their bytes, the value leaves no room for a comment, a blank or a NUL, and the line
 // ends in CR LF or a line feed alone with no other carriage return. The key looked for
 // first is the one the editor writes after the last (then those after it, for options a
 // profile leaves unset). What they store is what judging them line by line stores. Any
@@ -335,37 +400,77 @@ constexpr uint8_t NOT_HEX = 0xFF;
 // The longest line a read hands out whole, its line feed not counted: longer ones are
 // the general path's to refuse.
 constexpr std::size_t LONGEST_LINE = LINE_BUFFER_BYTES - 2;
-// The fewest bytes a key line is looked for in: its key's pieces are read whole.
+// The fewest bytes a key line is looked for in: its key and '=' are read whole.
 constexpr std::size_t KEY_LINE_ROOM = KEY_PIECES * PIECE_BYTES + 4;
+static_assert(KEY_PIECES * PIECE_BYTES <= SHORT_RUN_MOST && WORD_BYTES + 1 <= SHORT_RUN_MOST,
+              "a key and its '=', and a word and its line feed, are compared and searched as short runs");
 
 KeyPattern patternOf(const ProfileKey& key) {
     KeyPattern pattern{};
-    char lower[KEY_PIECES * PIECE_BYTES] = {};
-    char letters[sizeof lower] = {};
-    char keep[sizeof lower] = {};
     const std::size_t length = key.name.length + std::size_t{1};
-    for (std::size_t i = 0; i < key.name.length; ++i) {
-        lower[i] = key.name.lower[i];
-        letters[i] = lower[i] >= 'a' && lower[i] <= 'z' ? 0x20 : 0;
-    }
-    lower[key.name.length] = '=';
-    std::memset(keep, 0xFF, length);
-    std::memcpy(pattern.lower, lower, sizeof lower);
-    std::memcpy(pattern.letters, letters, sizeof letters);
-    std::memcpy(pattern.keep, keep, sizeof keep);
+    std::memcpy(pattern.lower, key.name.lower, key.name.length);
+    pattern.lower[key.name.length] = '=';
+    pattern.spelled = key.option->key;
     pattern.key = &key;
-    pattern.pieces = static_cast<uint8_t>((length + PIECE_BYTES - 1) / PIECE_BYTES);
+    pattern.option = key.option;
+    pattern.keyLength = key.name.length;
     pattern.length = static_cast<uint8_t>(length);
     pattern.binding = key.option->kind == OPTION_SCAN_CODE ? key.option->binding : NO_BINDING;
+    pattern.presenceBit = static_cast<uint16_t>(pattern.binding != NO_BINDING ? 1U << pattern.binding : 0U);
     return pattern;
+}
+
+// The slot of a word of length characters (at least one; the byte before it is read
+// too): its first and last two bytes, which tell apart the words of every table.
+[[gnu::always_inline]] inline std::size_t wordSlot(const char* text, std::size_t length) {
+    const auto byte = [&](std::size_t at) { return std::size_t{static_cast<unsigned char>(text[at])}; };
+    return (byte(0) + byte(length - 1) * 5 + byte(length - 2)) % WORD_SLOTS;
+}
+
+// The words a value of key may be, as the general path takes them: a binding's name as
+// the binding keys spell it, any other word as its table does.
+void prepareWordTable(InPlaceForm& form, WordTable& table, std::size_t& words, const ProfileKey& key) {
+    const ProfileOption& option = *key.option;
+    table.first = &form.words[words];
+    for (int word = option.firstWord; word <= option.lastWord; ++word) {
+        ValueWord& entry = form.words[words];
+        if (option.words == bindingKeyNames) {
+            const ProfileKey& named = profileKeys[static_cast<std::size_t>(word)];
+            entry = ValueWord{named.option->key, named.name.length, named.option->binding};
+        } else {
+            const auto stored = static_cast<uint8_t>(word > option.highestValue ? option.synonymValue : word);
+            entry = ValueWord{option.words[word], valueWord(key, word).length, stored};
+        }
+        char text[WORD_BYTES + 1] = {};
+        std::memcpy(text + 1, entry.text, entry.length);
+        uint8_t& slot = table.slot[wordSlot(text + 1, entry.length)];
+        slot = slot == NO_WORD ? static_cast<uint8_t>(words + 1) : MANY_WORDS;
+        ++words;
+    }
+    table.last = &form.words[words - 1];
 }
 
 void prepareInPlaceForm(InPlaceForm& form) {
     static_assert(WORD_BYTES <= KEY_PIECES * PIECE_BYTES);
+    std::memset(form.wordTables, 0, sizeof form.wordTables);
+    std::size_t tables = 0;
+    std::size_t words = 0;
     for (std::size_t key = 0; key < PROFILE_KEY_COUNT; ++key) {
         form.keys[key] = patternOf(profileKeys[key]);
         const uint8_t next = profileKeys[key].next;
         form.keys[key].next = next != NO_NEXT_KEY ? &form.keys[next] : nullptr;
+        if (form.keys[key].binding != NO_BINDING) {
+            continue;
+        }
+        for (std::size_t before = 0; before < key; ++before) {
+            if (sameWords(*profileKeys[before].option, *profileKeys[key].option)) {
+                form.keys[key].words = form.keys[before].words;
+            }
+        }
+        if (form.keys[key].words == nullptr) {
+            form.keys[key].words = &form.wordTables[tables];
+            prepareWordTable(form, form.wordTables[tables++], words, profileKeys[key]);
+        }
     }
     form.firstKey = &form.keys[firstKey - profileKeys.data()];
     for (unsigned byte = 0; byte < 256; ++byte) {
@@ -375,13 +480,22 @@ void prepareInPlaceForm(InPlaceForm& form) {
 }
 
 // Whether the bytes (at least KEY_PIECES * PIECE_BYTES of them) start with the key and
-// its '=', which take two pieces at least.
-[[gnu::always_inline]] inline bool startsWithKey(const char* bytes, const KeyPattern& pattern) {
-    const auto piece = [&](std::size_t index) {
-        return ((loadFour(bytes + index * PIECE_BYTES) | pattern.letters[index]) & pattern.keep[index]) ==
-               pattern.lower[index];
+// its '=', spelled as the table spells it or in small letters. The spelling the last key
+// had is compared first (a file spells its keys one way): smallLetters says which, and
+// follows the key found.
+[[gnu::always_inline]] inline bool startsWithKey(const char* bytes, const KeyPattern& pattern, bool& smallLetters) {
+    const auto spelled = [&] {
+        return sameBytes(bytes, pattern.spelled, pattern.keyLength) && bytes[pattern.keyLength] == '=';
     };
-    return piece(0) && piece(1) && (pattern.pieces < 3 || piece(2)) && (pattern.pieces < 4 || piece(3));
+    const auto small = [&] { return sameBytes(bytes, pattern.lower, pattern.length); };
+    if (smallLetters ? small() : spelled()) {
+        return true;
+    }
+    if (smallLetters ? spelled() : small()) {
+        smallLetters = !smallLetters;
+        return true;
+    }
+    return false;
 }
 
 // The length of a line end at bytes: 2 for CR LF, 1 for a line feed alone, 0 for none;
@@ -393,83 +507,133 @@ void prepareInPlaceForm(InPlaceForm& form) {
     return bytes[0] == '\r' && bytes[1] == '\n' ? 2 : 0;
 }
 
+constexpr uint16_t CR_LF = '\r' | '\n' << 8;
+
+// The two bytes at bytes as one number, the first the low byte.
+[[gnu::always_inline]] inline uint16_t loadTwo(const char* bytes) {
+    uint16_t value = 0;
+    __builtin_memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
 // A value of two or four hexadecimal digits and its line end, stored as the binding's
 // scan code: the length taken, 0 for none. At least seven bytes stand at value.
-std::size_t takeScanCode(Reading& reading, int binding, const char* value) {
+[[gnu::always_inline]] inline std::size_t takeScanCode(Reading& reading, const KeyPattern& pattern, const char* value,
+                                                       bool& lineFeedAlone) {
     const uint8_t* hexValue = reading.form->hexValue;
     const unsigned high = hexValue[static_cast<unsigned char>(value[0])];
     const unsigned low = hexValue[static_cast<unsigned char>(value[1])];
-    if ((high | low) == NOT_HEX || ((high | low) & 0x80U) != 0) {
+    if (((high | low) & 0x80U) != 0) {
         return 0;
     }
     unsigned scanCode = high * 16 + low;
     std::size_t digits = 2;
-    std::size_t lineEnd = lineEndAt(value + 2);
-    if (lineEnd == 0) {
-        const unsigned third = hexValue[static_cast<unsigned char>(value[2])];
-        const unsigned fourth = hexValue[static_cast<unsigned char>(value[3])];
-        if (((third | fourth) & 0x80U) != 0) {
-            return 0;
+    if (loadTwo(value + 2) != CR_LF) {
+        if (value[2] != '\n') {
+            const unsigned third = hexValue[static_cast<unsigned char>(value[2])];
+            const unsigned fourth = hexValue[static_cast<unsigned char>(value[3])];
+            if (((third | fourth) & 0x80U) != 0) {
+                return 0;
+            }
+            scanCode = scanCode * 256 + third * 16 + fourth;
+            digits = 4;
         }
-        scanCode = scanCode * 256 + third * 16 + fourth;
-        digits = 4;
-        lineEnd = lineEndAt(value + 4);
-        if (lineEnd == 0) {
-            return 0;
+        if (loadTwo(value + digits) != CR_LF) {
+            if (value[digits] != '\n') {
+                return 0;
+            }
+            lineFeedAlone = true;
+            --digits;  // the line end takes one byte, not two
         }
     }
-    setBinding(*reading.profile, binding, static_cast<uint16_t>(scanCode));
-    return digits + lineEnd;
+    // As setBinding stores it, the binding's bit made once a load.
+    Profile& profile = *reading.profile;
+    profile.keyMask = static_cast<uint16_t>(profile.keyMask | pattern.presenceBit);
+    profile.scanLow[pattern.binding] = static_cast<uint8_t>(scanCode & 0xFF);
+    profile.scanHigh[pattern.binding] = static_cast<uint8_t>(scanCode >> 8);
+    return digits + 2;
 }
 
 // A word of the key's table and its line end, stored: the length taken, 0 for none. At
-// least the longest word and two bytes stand at value.
-std::size_t takeWord(Reading& reading, const ProfileKey& key, const char* value) {
-    const auto* lineFeed = static_cast<const char*>(std::memchr(value, '\n', WORD_BYTES + 1));
-    if (lineFeed == nullptr || lineFeed == value) {
+// least the longest word and two bytes stand at value, and the key's '=' before it.
+[[gnu::always_inline]] inline std::size_t takeWord(Reading& reading, const KeyPattern& pattern, const char* value,
+                                                   bool& lineFeedAlone) {
+    const char* const lineFeed = findByteOrLast(value, '\n', WORD_BYTES + 1);
+    if (*lineFeed != '\n') {
         return 0;
     }
-    const std::size_t lineEnd = lineFeed[-1] == '\r' ? 2 : 1;
-    const auto length = static_cast<std::size_t>(lineFeed - value) + 1 - lineEnd;
-    const ProfileOption& option = *key.option;
-    if (option.words == bindingKeyNames) {
-        // A binding's name, as the binding keys spell it.
-        for (int binding = option.firstWord; binding <= option.lastWord; ++binding) {
-            const ProfileKey& named = profileKeys[static_cast<std::size_t>(binding)];
-            if (named.name.length == length && sameShort(value, named.option->key, length)) {
-                storeValue(reading, option, static_cast<unsigned>(named.option->binding));
-                return length + lineEnd;
+    const char* contentEnd = lineFeed;
+    if (lineFeed[-1] == '\r') {
+        --contentEnd;
+    }
+    if (contentEnd <= value) {
+        return 0;
+    }
+    const auto length = static_cast<std::size_t>(contentEnd - value);
+    const WordTable& table = *pattern.words;
+    const uint8_t slot = table.slot[wordSlot(value, length)];
+    if (slot == NO_WORD) {
+        return 0;
+    }
+    const ValueWord* word = table.first;
+    const ValueWord* last = table.last;
+    if (slot != MANY_WORDS) {
+        word = &reading.form->words[slot - 1];
+        last = word;
+    }
+    for (;; ++word) {
+        if (word->length == length && sameBytes(value, word->text, length)) {
+            // As storeValue stores it, the second names already made the values they name.
+            const ProfileOption& option = *pattern.option;
+            Profile& profile = *reading.profile;
+            profile.*option.value = word->stored;
+            if (option.presenceMask != nullptr) {
+                profile.*option.presenceMask = static_cast<uint16_t>(profile.*option.presenceMask | option.presenceBit);
             }
+            lineFeedAlone = lineFeedAlone || contentEnd == lineFeed;
+            return static_cast<std::size_t>(lineFeed + 1 - value);
         }
-        return 0;
-    }
-    for (int word = option.firstWord; word <= option.lastWord; ++word) {
-        if (valueWord(key, word).length == length && sameShort(value, option.words[word], length)) {
-            storeValue(reading, option, static_cast<unsigned>(word));
-            return length + lineEnd;
-        }
-    }
-    return 0;
-}
-
-// A key line of the profile, the expected key's or one of the keys the editor writes
-// after it: the length taken, 0 for none. At least KEY_LINE_ROOM bytes stand there, and
-// past the key that many more than the longest value takes.
-std::size_t takeKeyLine(Reading& reading, const char* bytes) {
-    for (const KeyPattern* pattern = reading.expected; pattern != nullptr; pattern = pattern->next) {
-        if (!startsWithKey(bytes, *pattern)) {
-            continue;
-        }
-        const char* value = bytes + pattern->length;
-        const std::size_t taken = pattern->binding != NO_BINDING ? takeScanCode(reading, pattern->binding, value)
-                                                                 : takeWord(reading, *pattern->key, value);
-        if (taken == 0) {
+        if (word == last) {
             return 0;
         }
-        reading.expected = pattern->next;
-        return pattern->length + taken;
     }
-    return 0;
+}
+
+// The key lines that stand next, each the expected key's or one of the keys the editor
+// writes after it, taken one after the other: where they end. Before roomy, at least
+// KEY_LINE_ROOM bytes stand at a line, and past its key that many more than the longest
+// value takes. Apart from the loop of the other lines, so that its few values stay in
+// the registers of the 386.
+[[gnu::noinline]] const char* takeKeyLines(Reading& reading, const char* at, const char* const roomy) {
+    const KeyPattern* expected = reading.expected;
+    bool smallLetters = reading.smallLetters;
+    uint32_t lines = 0;
+    while (at < roomy && expected != nullptr) {
+        const KeyPattern* pattern = expected;
+        while (!startsWithKey(at, *pattern, smallLetters)) {
+            pattern = pattern->next;
+            if (pattern == nullptr) {
+                goto done;
+            }
+        }
+        {
+            const char* value = at + pattern->length;
+            const std::size_t taken = pattern->binding != NO_BINDING
+                                          ? takeScanCode(reading, *pattern, value, reading.lineFeedsAlone)
+                                          : takeWord(reading, *pattern, value, reading.lineFeedsAlone);
+            if (taken == 0) {
+                break;
+            }
+            at = value + taken;
+        }
+        expected = pattern->next;
+        ++lines;
+    }
+done:
+    reading.expected = expected;
+    reading.smallLetters = smallLetters;
+    reading.lineNumber += lines;
+    return at;
 }
 
 // A profile's header ("[name]" and the line end, no control character in the name),
@@ -545,24 +709,26 @@ void takeLinesInPlace(Reading& reading, TextFile* iniFile) {
     // and the longest value stand there whole.
     const char* const roomy = available > KEY_LINE_ROOM + WORD_BYTES ? end - KEY_LINE_ROOM - WORD_BYTES : bytes;
     const char* at = bytes;
-    bool lineFeedsAlone = false;  // some line ends in a line feed alone
+    reading.lineFeedsAlone = false;
     uint32_t lines = 0;
     for (;;) {
-        std::size_t length = at < roomy && reading.expected != nullptr ? takeKeyLine(reading, at) : 0;
-        if (length != 0) {
-            // A key line is longer than its line end.
-            lineFeedsAlone = lineFeedsAlone | (at[length - 2] != '\r');
-        } else {
-            if (end - at < 2 || (length = takeOtherLine(reading, at, static_cast<std::size_t>(end - at))) == 0) {
-                break;
+        if (at < roomy && reading.expected != nullptr) {
+            const char* const after = takeKeyLines(reading, at, roomy);
+            if (after != at) {
+                at = after;
+                continue;
             }
-            lineFeedsAlone = lineFeedsAlone || length < 2 || at[length - 2] != '\r';
         }
+        std::size_t length = 0;
+        if (end - at < 2 || (length = takeOtherLine(reading, at, static_cast<std::size_t>(end - at))) == 0) {
+            break;
+        }
+        reading.lineFeedsAlone = reading.lineFeedsAlone || length < 2 || at[length - 2] != '\r';
         at += length;
         ++lines;
     }
     if (at > bytes) {
-        takeTextLines(iniFile, static_cast<std::size_t>(at - bytes), lineFeedsAlone);
+        takeTextLines(iniFile, static_cast<std::size_t>(at - bytes), reading.lineFeedsAlone);
     }
     reading.lineNumber += lines;
 }
