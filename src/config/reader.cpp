@@ -423,8 +423,9 @@ KeyPattern patternOf(const ProfileKey& key) {
 // The slot of a word of length characters (at least one; the byte before it is read
 // too): its first and last two bytes, which tell apart the words of every table.
 [[gnu::always_inline]] inline std::size_t wordSlot(const char* text, std::size_t length) {
-    const auto byte = [&](std::size_t at) { return std::size_t{static_cast<unsigned char>(text[at])}; };
-    return (byte(0) + byte(length - 1) * 5 + byte(length - 2)) % WORD_SLOTS;
+    const char* const last = text + length - 1;
+    const auto byte = [](const char* at) { return std::size_t{static_cast<unsigned char>(*at)}; };
+    return (byte(text) + byte(last) * 5 + byte(last - 1)) % WORD_SLOTS;
 }
 
 // The words a value of key may be, as the general path takes them: a binding's name as
