@@ -3,8 +3,8 @@
 in an emulated 386 (unicorn, from python3-unicorn) with a small DOS of its own, every
 instruction counted by the function it belongs to, for each part PELBENCH times (load,
 save, line copy, bound). The counts follow DOSBox's charges: an instruction costs one
-cycle, and so does each element that rep movs or rep stos moves, while rep scas and rep
-cmps cost one cycle whatever their count. DOS's own calls cost nothing here (in DOSBox
+cycle, and so does each element that rep movs or rep stos moves and each one that rep scas
+or rep cmps looks at. DOS's own calls cost nothing here (in DOSBox
 each costs about 0.6 ms), so the times this prints are the program's work alone, at
 8,000 cycles a millisecond as bench/dos_bench.py runs it.
 
@@ -174,19 +174,11 @@ def run(build, ini):
     cpu.hook_add(unicorn.UC_HOOK_CODE, step, None, BASE, BASE + 0xFFFF)
     cpu.emu_start(BASE + 0x100, 0xFFFFFFFF)
 
-    def free_repeats(offset):
-        """Whether the instruction is rep scas or rep cmps, whose turns DOSBox does not charge."""
-        code = bytes(cpu.mem_read(BASE + offset, 6))
-        i, rep = 0, False
-        while code[i] in (0x66, 0x67, 0xF2, 0xF3, 0x26, 0x2E, 0x36, 0x3E):
-            rep |= code[i] in (0xF2, 0xF3)
-            i += 1
-        return rep and code[i] in (0xA6, 0xA7, 0xAE, 0xAF)
-
+    # Every turn of a rep instruction is charged: DOSBox takes a cycle for each element that
+    # rep movs or rep stos moves, and for each one that rep scas or rep cmps looks at.
     cycles = collections.Counter(counts)
     for key, turns in repeats.items():
-        if not free_repeats(key[1]):
-            cycles[key] += turns
+        cycles[key] += turns
 
     def function_of(offset):
         i = bisect.bisect_right(starts, offset) - 1

@@ -85,6 +85,16 @@ const std::vector<ReaderCase> readerCases = {
     {"LastLineWithoutLineFeed", "[Pelno]\n[default]\nKEY_A=1E", nullptr, Form::Success, 0, "", ALL_LINES},
     {"LastLineOfBlanks", "[Pelno]\n[default]\n    ", nullptr, Form::Success, 0, "", ALL_LINES},
     {"EndMarkEndsInput", "[Pelno]\n[default]\n\x1A[broken\n", nullptr, Form::Success, 0, "", ALL_LINES},
+    // The mark within a line of the form the editor writes, whose lines are judged many at a time.
+    {"EndMarkInComment", WRITTEN_START + WRITTEN_KEYS + "; a\x1A\r\n[broken\r\n", nullptr, Form::Success, 0, "",
+     ALL_LINES},
+    {"EndMarkInValue",
+     WRITTEN_START + "KEY_UP=4\x1A"
+                     "8\r\n[broken\r\n",
+     nullptr, Form::Success, 0, "", ALL_LINES},
+    // The file ends within the header, which then has no ']'.
+    {"EndMarkInHeader", WRITTEN_START + WRITTEN_KEYS + "\r\n[p\x1A]\r\n", nullptr, Form::Syntax, 18, MISSING_BRACKET,
+     18},
     {"LineOf78", "[Pelno]\n[default]\n" + oneLine('x', 78) + "\n", nullptr, Form::Success, 0, "", ALL_LINES},
     {"NameOf8", "[Pelno]\n[abcdefgh]\n[default]\n", nullptr, Form::Success, 0, "", ALL_LINES},
     {"BlankBeforeEqualsInProfile", "[Pelno]\n[default]\nKEY_A =1E\n", nullptr, Form::Success, 0, WARNING.c_str(),

@@ -664,8 +664,8 @@ std::size_t takeHeader(Reading& reading, const char* bytes, std::size_t availabl
 }
 
 // A comment line that starts at the line's first character, whole within the bytes and
-// no longer than a read hands out, with no carriage return but before its line feed: the
-// length taken, 0 for none.
+// no longer than a read hands out, with no carriage return but before its line feed and
+// no end of the file (TEXT_END_MARK): the length taken, 0 for none.
 std::size_t takeComment(const char* bytes, std::size_t available) {
     const std::size_t most = available < LONGEST_LINE + 2 ? available : LONGEST_LINE + 2;
     const auto* lineFeed = static_cast<const char*>(std::memchr(bytes, '\n', most));
@@ -677,7 +677,8 @@ std::size_t takeComment(const char* bytes, std::size_t available) {
     if (content > 0 && bytes[content - 1] == '\r') {
         --content;
     }
-    if (content > LONGEST_LINE || std::memchr(bytes, '\r', content) != nullptr) {
+    if (content > LONGEST_LINE || std::memchr(bytes, '\r', content) != nullptr ||
+        std::memchr(bytes, TEXT_END_MARK, content) != nullptr) {
         return 0;
     }
     return length;

@@ -45,8 +45,10 @@ int readTextLine(TextFile* file, const char** line, int most);
 // readTextLine reads on). They are as the file holds them, carriage returns included,
 // and stay valid until the next read of the file. A reader that finds whole lines
 // ended by CR LF among them takes them with takeTextLines instead of reading them one
-// by one.
+// by one. The file ends at its first TEXT_END_MARK, which may stand among them: the
+// lines taken must hold none (readTextLine ends the file there).
 std::size_t peekTextLines(TextFile* file, const char** bytes);
+inline constexpr char TEXT_END_MARK = 0x1A;
 // Hands out the first length bytes that peekTextLines showed, which are whole lines each
 // ended by CR LF (with lineFeedsAlone, some of them by a line feed alone; no other
 // carriage return stands among them), as readTextLine would have handed them out one by

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr char END_OF_FILE_MARK = 0x1A;
-
 bool fail(TextBlock& block) {
     if (!block.failed) {
         block.failed = true;
@@ -25,8 +23,10 @@ bool fail(TextBlock& block) {
     return false;
 }
 
-// Reads more bytes behind the filled ones, up to the first 0x1A: the file ends there,
-// so whatever follows it is never handed out. False when no byte was added.
+// Reads more bytes behind the filled ones. False when no byte was added. The file ends at
+// its first TEXT_END_MARK, which is not looked for here (on DOS a look at every byte
+// costs a step for each): the line readers look for it in each line they hand out, with
+// bytesBeforeMark, and the lines peekTextLines' reader takes hold none.
 bool readMore(TextFile* file, TextBlock& block) {
     if (block.lastRead) {
         return false;
@@ -40,15 +40,20 @@ bool readMore(TextFile* file, TextBlock& block) {
         }
         return false;
     }
-    const auto count = static_cast<std::size_t>(got);
-    const void* mark = std::memchr(block.bytes + before, END_OF_FILE_MARK, count);
-    if (mark != nullptr) {
-        block.filled = static_cast<std::size_t>(static_cast<const char*>(mark) - block.bytes);
-        block.lastRead = true;
-    } else {
-        block.filled = before + count;
+    block.filled = before + static_cast<std::size_t>(got);
+    return true;
+}
+
+// The bytes among the length at from that stand before the file's end: all of them, or
+// those before a TEXT_END_MARK, where the block then ends and no more is read.
+std::size_t bytesBeforeMark(TextBlock& block, const char* from, std::size_t length) {
+    const auto* mark = static_cast<const char*>(std::memchr(from, TEXT_END_MARK, length));
+    if (mark == nullptr) {
+        return length;
     }
-    return block.filled > before;
+    block.filled = static_cast<std::size_t>(mark - block.bytes);
+    block.lastRead = true;
+    return static_cast<std::size_t>(mark - from);
 }
 
 // Puts text into the block with every "\n" turned into CR LF: the run up to each line
@@ -127,7 +132,12 @@ int readLineSlowly(TextFile* file, TextBlock& block, const char** line, int most
         const std::size_t left = block.filled - scan;
         const std::size_t span = left < room ? left : room;
         const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', span));
-        const std::size_t upTo = lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - from) + 1 : span;
+        std::size_t upTo = lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - from) + 1 : span;
+        const std::size_t beforeMark = bytesBeforeMark(block, from, upTo);
+        if (beforeMark < upTo) {
+            upTo = beforeMark;
+            lineFeed = nullptr;  // the file ends within the line
+        }
         const auto* carriageReturn = static_cast<const char*>(std::memchr(from, '\r', upTo));
         const std::size_t take = carriageReturn != nullptr ? static_cast<std::size_t>(carriageReturn - from) : upTo;
         if (out != scan) {
@@ -241,7 +251,7 @@ int readCopiedLine(TextFile* file, TextBlock& block, const char** line, int most
     const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', left < wanted ? left : wanted));
     if (lineFeed != nullptr && lineFeed > from && lineFeed[-1] == '\r') {
         const auto length = static_cast<std::size_t>(lineFeed - from);
-        if (std::memchr(from, '\r', length - 1) == nullptr) {
+        if (std::memchr(from, '\r', length - 1) == nullptr && std::memchr(from, TEXT_END_MARK, length) == nullptr) {
             from[length - 1] = '\n';
             lineCopy.carriageReturn = true;
             lineCopy.lastStart = static_cast<uint16_t>(start);
@@ -291,7 +301,7 @@ int readTextLine(TextFile* file, const char** line, int most) {
     const std::size_t left = block.filled - block.next;
     const auto wanted = static_cast<std::size_t>(most);
     const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', left < wanted ? left : wanted));
-    if (lineFeed != nullptr) {
+    if (lineFeed != nullptr && std::memchr(from, TEXT_END_MARK, static_cast<std::size_t>(lineFeed - from)) == nullptr) {
         const auto length = static_cast<std::size_t>(lineFeed - from);
         auto* carriageReturn = static_cast<char*>(std::memchr(from, '\r', length));
         if (carriageReturn == nullptr) {
