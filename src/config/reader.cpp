@@ -56,14 +56,16 @@ struct ValueWord {
     const char* text;
     uint8_t length;
     uint8_t stored;
+    uint8_t next;  // the next word in the same slot: its place in InPlaceForm::words and 1, or NO_WORD
 };
 
-// The words a value of the word options may be, each option's found through a hash of
-// the word (wordSlot): a slot holds the word's place in InPlaceForm::words and 1, or
-// NO_WORD, or MANY_WORDS where two words share it (then each is compared in turn).
-constexpr std::size_t WORD_SLOTS = 32;
+// The words a value of the word options may be, each option's found through a hash of four
+// bytes that every word of its table holds (wordSlot), which needs no look for the line's
+// end: a slot holds its first word's place in InPlaceForm::words and 1, or NO_WORD; words
+// whose four bytes hash alike are chained.
+constexpr std::size_t WORD_SLOT_BITS = 5;
+constexpr std::size_t WORD_SLOTS = std::size_t{1} << WORD_SLOT_BITS;
 constexpr uint8_t NO_WORD = 0;
-constexpr uint8_t MANY_WORDS = 0xFF;
 
 // Options that read the same words (the same table, the same range and the same second
 // names) share one table of them.
@@ -98,12 +100,13 @@ constexpr std::size_t countTableWords() {
 }
 constexpr std::size_t WORD_OPTION_COUNT = countWordTables();
 constexpr std::size_t OPTION_WORD_COUNT = countTableWords();
-static_assert(OPTION_WORD_COUNT < MANY_WORDS, "a slot holds a word's place and 1 in a byte");
+static_assert(OPTION_WORD_COUNT < 0xFF, "a slot holds a word's place and 1 in a byte");
 
 struct WordTable {
     uint8_t slot[WORD_SLOTS];
-    const ValueWord* first;  // the option's first and last words
-    const ValueWord* last;
+    // Where the four bytes hashed start: past the bytes that every word of the table
+    // begins with (a binding's name: "KEY_"), within the shortest word.
+    uint8_t hashedFrom;
 };
 
 // What the lines judged in place are compared with, made once a load: each profile key's
@@ -420,35 +423,48 @@ KeyPattern patternOf(const ProfileKey& key) {
     return pattern;
 }
 
-// The slot of a word of length characters (at least one; the byte before it is read
-// too): its first and last two bytes, which tell apart the words of every table.
-[[gnu::always_inline]] inline std::size_t wordSlot(const char* text, std::size_t length) {
-    const char* const last = text + length - 1;
-    const auto byte = [](const char* at) { return std::size_t{static_cast<unsigned char>(*at)}; };
-    return (byte(text) + byte(last) * 5 + byte(last - 1)) % WORD_SLOTS;
+// The slot of the word whose four bytes from hashedFrom stand at text + hashedFrom.
+[[gnu::always_inline]] inline std::size_t wordSlot(const char* text, const WordTable& table) {
+    constexpr uint32_t SPREAD = 0x9E3779B1U;  // odd: the product's top bits depend on every byte
+    return (loadFour(text + table.hashedFrom) * SPREAD) >> (32 - WORD_SLOT_BITS);
 }
 
 // The words a value of key may be, as the general path takes them: a binding's name as
 // the binding keys spell it, any other word as its table does.
 void prepareWordTable(InPlaceForm& form, WordTable& table, std::size_t& words, const ProfileKey& key) {
     const ProfileOption& option = *key.option;
-    table.first = &form.words[words];
+    const std::size_t first = words;
     for (int word = option.firstWord; word <= option.lastWord; ++word) {
-        ValueWord& entry = form.words[words];
+        ValueWord& entry = form.words[words++];
         if (option.words == bindingKeyNames) {
             const ProfileKey& named = profileKeys[static_cast<std::size_t>(word)];
-            entry = ValueWord{named.option->key, named.name.length, named.option->binding};
+            entry = ValueWord{named.option->key, named.name.length, named.option->binding, NO_WORD};
         } else {
             const auto stored = static_cast<uint8_t>(word > option.highestValue ? option.synonymValue : word);
-            entry = ValueWord{option.words[word], valueWord(key, word).length, stored};
+            entry = ValueWord{option.words[word], valueWord(key, word).length, stored, NO_WORD};
         }
-        char text[WORD_BYTES + 1] = {};
-        std::memcpy(text + 1, entry.text, entry.length);
-        uint8_t& slot = table.slot[wordSlot(text + 1, entry.length)];
-        slot = slot == NO_WORD ? static_cast<uint8_t>(words + 1) : MANY_WORDS;
-        ++words;
     }
-    table.last = &form.words[words - 1];
+    // The bytes every word begins with, and the shortest word: the four hashed stand
+    // within it, as far on as it allows.
+    std::size_t shortest = WORD_BYTES;
+    std::size_t common = WORD_BYTES;
+    for (std::size_t at = first; at < words; ++at) {
+        const ValueWord& entry = form.words[at];
+        shortest = std::min<std::size_t>(shortest, entry.length);
+        std::size_t same = 0;
+        while (same < common && same < entry.length && entry.text[same] == form.words[first].text[same]) {
+            ++same;
+        }
+        common = same;
+    }
+    table.hashedFrom = static_cast<uint8_t>(std::min(common, shortest - SHORT_BYTES_LEAST));
+    for (std::size_t at = words; at-- > first;) {
+        char text[WORD_BYTES + SHORT_BYTES_LEAST] = {};
+        std::memcpy(text, form.words[at].text, form.words[at].length);
+        uint8_t& slot = table.slot[wordSlot(text, table)];
+        form.words[at].next = slot;
+        slot = static_cast<uint8_t>(at + 1);
+    }
 }
 
 void prepareInPlaceForm(InPlaceForm& form) {
@@ -559,45 +575,33 @@ constexpr uint16_t CR_LF = '\r' | '\n' << 8;
 // least the longest word and two bytes stand at value, and the key's '=' before it.
 [[gnu::always_inline]] inline std::size_t takeWord(Reading& reading, const KeyPattern& pattern, const char* value,
                                                    bool& lineFeedAlone) {
-    const char* const lineFeed = findByteOrLast(value, '\n', WORD_BYTES + 1);
-    if (*lineFeed != '\n') {
-        return 0;
-    }
-    const char* contentEnd = lineFeed;
-    if (lineFeed[-1] == '\r') {
-        --contentEnd;
-    }
-    if (contentEnd <= value) {
-        return 0;
-    }
-    const auto length = static_cast<std::size_t>(contentEnd - value);
     const WordTable& table = *pattern.words;
-    const uint8_t slot = table.slot[wordSlot(value, length)];
-    if (slot == NO_WORD) {
-        return 0;
-    }
-    const ValueWord* word = table.first;
-    const ValueWord* last = table.last;
-    if (slot != MANY_WORDS) {
-        word = &reading.form->words[slot - 1];
-        last = word;
-    }
-    for (;; ++word) {
-        if (word->length == length && sameBytes(value, word->text, length)) {
-            // As storeValue stores it, the second names already made the values they name.
-            const ProfileOption& option = *pattern.option;
-            Profile& profile = *reading.profile;
-            profile.*option.value = word->stored;
-            if (option.presenceMask != nullptr) {
-                profile.*option.presenceMask = static_cast<uint16_t>(profile.*option.presenceMask | option.presenceBit);
+    const ValueWord* const words = reading.form->words;
+    for (uint8_t next = table.slot[wordSlot(value, table)]; next != NO_WORD;) {
+        const ValueWord& word = words[next - 1];
+        next = word.next;
+        const char* const end = value + word.length;
+        if (!sameBytes(value, word.text, word.length)) {
+            continue;
+        }
+        std::size_t taken = word.length + std::size_t{2};
+        if (loadTwo(end) != CR_LF) {
+            if (*end != '\n') {
+                continue;
             }
-            lineFeedAlone = lineFeedAlone || contentEnd == lineFeed;
-            return static_cast<std::size_t>(lineFeed + 1 - value);
+            lineFeedAlone = true;
+            --taken;
         }
-        if (word == last) {
-            return 0;
+        // As storeValue stores it, the second names already made the values they name.
+        const ProfileOption& option = *pattern.option;
+        Profile& profile = *reading.profile;
+        profile.*option.value = word.stored;
+        if (option.presenceMask != nullptr) {
+            profile.*option.presenceMask = static_cast<uint16_t>(profile.*option.presenceMask | option.presenceBit);
         }
+        return taken;
     }
+    return 0;
 }
 
 // The key lines that stand next, each the expected key's or one of the keys the editor

@@ -46,17 +46,16 @@ inline constexpr std::size_t SHORT_BYTES_MOST = 12;
            (length <= 2 * SHORT_BYTES_LEAST || loadFour(a + SHORT_BYTES_LEAST) == loadFour(b + SHORT_BYTES_LEAST));
 }
 
-// The most bytes the short searches and comparisons look at: what their string
-// instructions read.
+// The most bytes sameBytes compares: what its string instruction reads.
 inline constexpr std::size_t SHORT_RUN_MOST = 16;
 struct ShortRun {
     char bytes[SHORT_RUN_MOST];
 };
 
-// Whether the length bytes (1 to SHORT_RUN_MOST) at a and b are the same. Where the build
-// runs on the 386 itself (the DOS program), one string instruction compares them: an emulator
-// counts it as one step whatever the length, and a 386 takes fewer cycles a byte than a
-// loop would. Elsewhere the pieces above do it.
+// Whether the length bytes (1 to SHORT_RUN_MOST) at a and b are the same. In the DOS
+// program one string instruction compares them: as fast as the pieces above where a step
+// is charged for each byte (DOSBox), faster on a 386, and less code. Elsewhere the pieces
+// do it.
 [[gnu::always_inline]] inline bool sameBytes(const char* a, const char* b, std::size_t length) {
 #if defined(PELNOCFG_STRING_INSTRUCTIONS)
     bool same = false;
@@ -68,19 +67,5 @@ struct ShortRun {
     return same;
 #else
     return sameShort(a, b, length);
-#endif
-}
-
-// The first byte equal to c among the length bytes (1 to SHORT_RUN_MOST) at from, or, where
-// none is, the last of them: one string instruction in the DOS program (an
-// emulator counts it as one step whatever the length).
-[[gnu::always_inline]] inline const char* findByteOrLast(const char* from, char c, std::size_t length) {
-#if defined(PELNOCFG_STRING_INSTRUCTIONS)
-    auto count = static_cast<uint32_t>(length);
-    asm("cld\n\trepne scasb" : "+D"(from), "+c"(count) : "a"(c), "m"(*reinterpret_cast<const ShortRun*>(from)) : "cc");
-    return from - 1;
-#else
-    const auto* found = static_cast<const char*>(std::memchr(from, c, length));
-    return found != nullptr ? found : from + length - 1;
 #endif
 }
