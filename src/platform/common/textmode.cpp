@@ -350,26 +350,56 @@ std::size_t peekTextLines(TextFile* file, const char** bytes) {
 
 // Whole lines, each ended by CR LF or by a line feed alone (no other carriage return
 // among them), put with CR LF.
+// The first line feed among the length bytes (at least one) at from, which hold one. In
+// the DOS program the string instruction stands in line: a call to memchr costs as many
+// steps again as the search of a short line.
+[[gnu::always_inline]] inline const char* lineFeedIn(const char* from, std::size_t length) {
+#if defined(PELNOCFG_STRING_INSTRUCTIONS)
+    struct Bytes {
+        char bytes[UINT16_MAX];
+    };
+    auto count = static_cast<uint32_t>(length);
+    asm("cld\n\trepne scasb" : "+D"(from), "+c"(count) : "a"('\n'), "m"(*reinterpret_cast<const Bytes*>(from)) : "cc");
+    return from - 1;
+#else
+    return static_cast<const char*>(std::memchr(from, '\n', length));
+#endif
+}
+
 void putLinesEndedByCrLf(TextFile* file, const char* text, std::size_t length) {
     TextBlock& block = textBlockOf(file);
     const char* const end = text + length;
     while (text < end) {
-        const auto* lineFeed = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
-        auto characters = static_cast<std::size_t>(lineFeed - text);
-        if (characters > 0 && text[characters - 1] == '\r') {
-            --characters;
-        }
-        if (block.size - block.filled < characters + 2) {
-            putTranslated(file, text, characters);
-            putTranslated(file, "\n", 1);
-        } else {
-            char* out = block.bytes + block.filled;
+        // The lines that fit in the block's room go in one after the other, the room and
+        // the place they go to kept here; the line that does not fit goes through
+        // putTranslated, which writes the block out.
+        char* const start = block.bytes + block.filled;
+        char* out = start;
+        std::size_t room = block.size - block.filled;
+        for (;;) {
+            const char* const lineFeed = lineFeedIn(text, static_cast<std::size_t>(end - text));
+            auto characters = static_cast<std::size_t>(lineFeed - text);
+            if (characters > 0 && text[characters - 1] == '\r') {
+                --characters;
+            }
+            if (room < characters + 2) {
+                block.filled += static_cast<std::size_t>(out - start);
+                putTranslated(file, text, characters);
+                putTranslated(file, "\n", 1);
+                text = lineFeed + 1;
+                break;
+            }
             copyLineCharacters(out, text, characters);
             out[characters] = '\r';
             out[characters + 1] = '\n';
-            block.filled += characters + 2;
+            out += characters + 2;
+            room -= characters + 2;
+            text = lineFeed + 1;
+            if (text == end) {
+                block.filled += static_cast<std::size_t>(out - start);
+                break;
+            }
         }
-        text = lineFeed + 1;
     }
 }
 
