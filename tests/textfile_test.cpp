@@ -103,7 +103,8 @@ void takeLines(TextFile* file, std::size_t want, int most, std::vector<std::stri
         }
         const bool alone = lineFeed == 0 || rest[lineFeed - 1] != '\r';
         const std::size_t content = alone ? lineFeed : lineFeed - 1;
-        if (rest.substr(0, content).find('\r') != std::string_view::npos ||
+        // A line taken holds no carriage return but at its end, and no end mark.
+        if (rest.substr(0, content).find_first_of("\r\x1A") != std::string_view::npos ||
             content + 1 > static_cast<std::size_t>(most)) {
             break;
         }
