@@ -405,8 +405,8 @@ constexpr uint8_t NOT_HEX = 0xFF;
 constexpr std::size_t LONGEST_LINE = LINE_BUFFER_BYTES - 2;
 // The fewest bytes a key line is looked for in: its key and '=' are read whole.
 constexpr std::size_t KEY_LINE_ROOM = KEY_PIECES * PIECE_BYTES + 4;
-static_assert(KEY_PIECES * PIECE_BYTES <= SHORT_RUN_MOST && WORD_BYTES + 1 <= SHORT_RUN_MOST,
-              "a key and its '=', and a word and its line feed, are compared and searched as short runs");
+static_assert(KEY_PIECES * PIECE_BYTES <= SHORT_RUN_MOST && WORD_BYTES <= SHORT_RUN_MOST,
+              "a key and its '=', and a word, are compared as short runs");
 
 KeyPattern patternOf(const ProfileKey& key) {
     KeyPattern pattern{};
