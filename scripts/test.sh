@@ -79,11 +79,14 @@ echo "== windows tests (under wine)"
 # One at a time: every test process under wine shares one wineserver, whose lock names
 # are a file's volume and index; a test's file deleted while its process still holds a
 # lock lets another test's new file, given the freed index, find that lock held.
-ctest --preset windows --parallel 1
+# A test that fails runs once more: now and then wine ends a program before it starts
+# (status 1 within a few milliseconds and no output at all, a different test each time,
+# about once in a thousand starts); a test that fails for its own reasons fails twice.
+ctest --preset windows --parallel 1 --repeat until-pass:2
 echo "== windows end-to-end tests (under wine, in tmux)"
 cmake --preset windows-e2e >/dev/null
 cmake --build --preset windows-e2e
-ctest --preset windows-e2e
+ctest --preset windows-e2e --repeat until-pass:2
 
 echo "== release artefacts, built twice: the same bytes"
 ./scripts/release.sh build/release
