@@ -615,26 +615,23 @@ constexpr uint16_t CR_LF = '\r' | '\n' << 8;
     uint32_t lines = 0;
     while (at < roomy && expected != nullptr) {
         const KeyPattern* pattern = expected;
-        while (!startsWithKey(at, *pattern, smallLetters)) {
+        while (pattern != nullptr && !startsWithKey(at, *pattern, smallLetters)) {
             pattern = pattern->next;
-            if (pattern == nullptr) {
-                goto done;
-            }
         }
-        {
-            const char* value = at + pattern->length;
-            const std::size_t taken = pattern->binding != NO_BINDING
-                                          ? takeScanCode(reading, *pattern, value, reading.lineFeedsAlone)
-                                          : takeWord(reading, *pattern, value, reading.lineFeedsAlone);
-            if (taken == 0) {
-                break;
-            }
-            at = value + taken;
+        if (pattern == nullptr) {
+            break;
         }
+        const char* value = at + pattern->length;
+        const std::size_t taken = pattern->binding != NO_BINDING
+                                      ? takeScanCode(reading, *pattern, value, reading.lineFeedsAlone)
+                                      : takeWord(reading, *pattern, value, reading.lineFeedsAlone);
+        if (taken == 0) {
+            break;
+        }
+        at = value + taken;
         expected = pattern->next;
         ++lines;
     }
-done:
     reading.expected = expected;
     reading.smallLetters = smallLetters;
     reading.lineNumber += lines;

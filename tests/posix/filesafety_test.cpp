@@ -82,6 +82,24 @@ std::string asUser(uid_t user, gid_t group, const std::vector<gid_t>& groups,
     });
 }
 
+// A second pelnocfg, in a child process, loading FILE (operand; nullptr: the file the
+// first found): "kept out" where it found the file in use and loaded nothing, else "got
+// in", then what it printed.
+std::string secondEditorLoads(const char* operand) {
+    return asUser(0, 0, {}, [operand] {
+        if (operand != nullptr) {
+            configFileOperand = operand;
+        }
+        std::string console;
+        bool inUse = false;
+        resetScreen();
+        setTestTranscript(&console);
+        const ConfigurationPtr loaded(loadConfiguration(&inUse), freeConfiguration);
+        setTestTranscript(nullptr);
+        return std::string(inUse && loaded == nullptr ? "kept out" : "got in") + console;
+    });
+}
+
 class FileSafety : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -192,16 +210,7 @@ TEST_F(FileSafety, ASecondEditorInTheDirectoryKeepsOutOfTheBackup) {
     const ConfigurationPtr configuration = loadQuietly();
     ASSERT_NE(configuration, nullptr);
 
-    const std::string second = asUser(0, 0, {}, [] {
-        configFileOperand = "b/pelno.ini";
-        std::string console;
-        bool inUse = false;
-        resetScreen();
-        setTestTranscript(&console);
-        const ConfigurationPtr loaded(loadConfiguration(&inUse), freeConfiguration);
-        setTestTranscript(nullptr);
-        return std::string(inUse && loaded == nullptr ? "kept out" : "got in") + console;
-    });
+    const std::string second = secondEditorLoads("b/pelno.ini");
     EXPECT_EQ(second, "kept out\r\nOpening Config File\r\nTrying b/pelno.ini...\r\n\r\nError: " +
                           (dir.path() / BACKUP).string() +
                           " is in use by another pelnocfg.\r\nStart pelnocfg from another directory.\r\n");
@@ -360,16 +369,8 @@ TEST_F(FileSafety, ASecondEditorKeepsOutAfterARenameInPlace) {
     dir.write("new.ini", INI_TEXT);
     std::filesystem::rename("new.ini", INI);
 
-    const std::string second = asUser(0, 0, {}, [] {
-        std::string console;
-        bool inUse = false;
-        resetScreen();
-        setTestTranscript(&console);
-        const ConfigurationPtr loaded(loadConfiguration(&inUse), freeConfiguration);
-        setTestTranscript(nullptr);
-        return std::string(inUse && loaded == nullptr ? "kept out: " : "got in: ") + console;
-    });
-    EXPECT_EQ(second.substr(0, 10), "kept out: ");
+    const std::string second = secondEditorLoads(nullptr);
+    EXPECT_EQ(second.substr(0, 8), "kept out");
     EXPECT_NE(second.find("Error: Config File is being edited\r\nby another pelnocfg!"), std::string::npos) << second;
 }
 
